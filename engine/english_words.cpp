@@ -1,0 +1,84 @@
+#include "engine/english_words.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/vowel_table.h"
+
+namespace quillmar {
+namespace {
+
+// Sorted, for binary search.
+constexpr std::array<std::u32string_view, 147> kEnglishWords = {
+    U"about", U"access", U"address", U"after", U"again", U"all", U"also",
+    U"and", U"any", U"are", U"as", U"back", U"because", U"before",
+    U"best", U"browser", U"but", U"camera", U"can", U"chat", U"code",
+    U"copy", U"could", U"customer", U"date", U"day", U"design", U"do",
+    U"document", U"download", U"email", U"english", U"excel", U"file", U"first",
+    U"for", U"from", U"game", U"get", U"give", U"google", U"great",
+    U"have", U"hello", U"help", U"here", U"how", U"image", U"into",
+    U"invoice", U"is", U"just", U"keyboard", U"know", U"last", U"later",
+    U"like", U"link", U"live", U"look", U"make", U"many", U"meeting",
+    U"message", U"more", U"new", U"news", U"next", U"not", U"note",
+    U"notion", U"now", U"number", U"offer", U"office", U"one", U"open",
+    U"or", U"order", U"our", U"out", U"page", U"password", U"paste",
+    U"payment", U"please", U"project", U"read", U"reply", U"report", U"right",
+    U"same", U"save", U"send", U"server", U"settings", U"should", U"slack",
+    U"software", U"some", U"staff", U"start", U"store", U"success", U"support",
+    U"swift", U"system", U"take", U"team", U"test", U"text", U"thank",
+    U"that", U"the", U"their", U"them", U"then", U"there", U"these",
+    U"this", U"time", U"today", U"tomorrow", U"type", U"use", U"user",
+    U"very", U"want", U"was", U"web", U"website", U"well", U"were",
+    U"what", U"when", U"where", U"which", U"will", U"with", U"word",
+    U"work", U"world", U"would", U"write", U"yes", U"you", U"your",
+};
+
+constexpr std::size_t longestWord() {
+  std::size_t n = 0;
+  for (auto w : kEnglishWords) n = std::max(n, w.size());
+  return n;
+}
+constexpr std::size_t kLongestWord = longestWord();
+
+constexpr std::array<std::u32string_view, 29> kOnsets = {
+    U"",   U"b",  U"c",  U"ch", U"d",  U"đ",   U"g",  U"gh", U"gi", U"h",
+    U"k",  U"kh", U"l",  U"m",  U"n",  U"ng",  U"ngh", U"nh", U"p",  U"ph",
+    U"q",  U"qu", U"r",  U"s",  U"t",  U"th",  U"tr", U"v",  U"x"};
+constexpr std::array<std::u32string_view, 9> kCodas = {U"",  U"c", U"ch", U"m", U"n",
+                                                       U"ng", U"nh", U"p", U"t"};
+
+template <std::size_t N>
+bool contains(const std::array<std::u32string_view, N>& set, std::u32string_view s) {
+  return std::find(set.begin(), set.end(), s) != set.end();
+}
+
+}  // namespace
+
+bool isEnglishWord(std::u32string_view keys) {
+  if (keys.empty() || keys.size() > kLongestWord) return false;
+  char32_t lower[kLongestWord];
+  for (std::size_t i = 0; i < keys.size(); ++i) lower[i] = toLowerLetter(keys[i]);
+  return std::binary_search(kEnglishWords.begin(), kEnglishWords.end(),
+                            std::u32string_view(lower, keys.size()));
+}
+
+bool isValidSyllable(std::u32string_view word) {
+  if (word.empty() || hasVowelGap(word)) return false;
+  std::size_t first = word.size(), last = 0;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (isVowel(word[i])) {
+      if (first == word.size()) first = i;
+      last = i;
+    }
+  }
+  if (first == word.size() || last - first > 2) return false;
+  // Onsets have at most 3 and codas at most 2 letters; anything longer fails.
+  const std::size_t codaLen = word.size() - last - 1;
+  if (first > 3 || codaLen > 2) return false;
+  char32_t onset[3], coda[2];
+  for (std::size_t i = 0; i < first; ++i) onset[i] = toLowerLetter(word[i]);
+  for (std::size_t i = 0; i < codaLen; ++i) coda[i] = toLowerLetter(word[last + 1 + i]);
+  return contains(kOnsets, {onset, first}) && contains(kCodas, {coda, codaLen});
+}
+
+}  // namespace quillmar

@@ -1,0 +1,15 @@
+// English words that Telex would mangle, and the shape check of a Vietnamese
+// syllable used by the end-of-word restore.
+#pragma once
+
+#include <string_view>
+
+namespace quillmar {
+
+// True when keys, lower-cased letter by letter, is one of the 147 listed words.
+bool isEnglishWord(std::u32string_view keys);
+
+// Onset + at most three unbroken vowels + coda, each from the allowed sets.
+bool isValidSyllable(std::u32string_view word);
+
+}  // namespace quillmar

@@ -1,0 +1,13 @@
+// Subcommands of quillmar-cli; argv holds the arguments after the command name.
+#pragma once
+
+namespace quillmar::cli {
+
+// type [--vni] [--old-tone] [--no-restore] [--triggers]: stdin lines typed into a plain edit box.
+int runType(int argc, char** argv);
+
+int runCheckLibrary(int argc, char** argv);
+int runPayload(int argc, char** argv);
+int runConvert(int argc, char** argv);
+
+}  // namespace quillmar::cli
