@@ -1,0 +1,47 @@
+// Small owners for GDI+ flat-API objects and COM streams, so that no error
+// path leaks them. GDI+ must have been started (GdiplusStartup) by the caller.
+#pragma once
+
+#include <objidl.h>
+#include <windows.h>
+// objidl.h first: the GDI+ headers need IStream.
+#include <gdiplus.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace quillmar {
+
+namespace gdip = Gdiplus::DllExports;
+
+struct GdipImageDeleter {
+  void operator()(Gdiplus::GpImage* image) const { gdip::GdipDisposeImage(image); }
+};
+struct GdipGraphicsDeleter {
+  void operator()(Gdiplus::GpGraphics* graphics) const { gdip::GdipDeleteGraphics(graphics); }
+};
+struct GdipBrushDeleter {
+  void operator()(Gdiplus::GpBrush* brush) const { gdip::GdipDeleteBrush(brush); }
+};
+struct ComReleaser {
+  void operator()(IUnknown* object) const { object->Release(); }
+};
+
+using GdipBitmapPtr = std::unique_ptr<Gdiplus::GpBitmap, GdipImageDeleter>;
+using GdipGraphicsPtr = std::unique_ptr<Gdiplus::GpGraphics, GdipGraphicsDeleter>;
+using GdipBrushPtr = std::unique_ptr<Gdiplus::GpBrush, GdipBrushDeleter>;
+using StreamPtr = std::unique_ptr<IStream, ComReleaser>;
+
+// A read-only memory stream holding a copy of the bytes; null when the system
+// cannot make one.
+StreamPtr memoryStream(std::span<const uint8_t> bytes);
+
+// Decodes a picture file held in memory; null when GDI+ cannot decode it.
+GdipBitmapPtr decodeBitmap(std::span<const uint8_t> bytes);
+
+// A new bitmap of the given size and GDI+ pixel format, cleared to `argb`;
+// null when GDI+ refuses (size 0, out of memory).
+GdipBitmapPtr blankBitmap(int width, int height, Gdiplus::PixelFormat format, Gdiplus::ARGB argb);
+
+}  // namespace quillmar

@@ -1,0 +1,56 @@
+// library.json and backup files: one JSON format, also written by the macOS
+// edition. Reading checks every field in a fixed order and raises on the first
+// problem; writing goes through a temporary file and an atomic move.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "library/template_model.h"
+
+namespace quillmar {
+
+inline constexpr std::size_t kMaxFileBytes = 200'000'000;
+inline constexpr std::size_t kMaxAllPictureBytes = 150'000'000;
+
+// JSON value -> document. Raises the program's own messages ("Ban sao luu khong
+// duoc ho tro", "Ma mau khong hop le", ...) or the JSON library's errors
+// (302, 304, 403) unchanged. Nothing of a partly read value is returned.
+LibraryDocument parseLibraryDocument(const nlohmann::json& value);
+
+// Document -> JSON value in the written layout ("images" as a flat array,
+// "createdAt" as seconds since 2001-01-01 UTC).
+nlohmann::json buildLibraryJson(const LibraryDocument& document);
+
+// Serializes `value` (two-space indentation, raw UTF-8, strict UTF-8 check) to
+// `path` + ".tmp", then moves it onto `path`. Raises "Du lieu qua 200 MB",
+// "Khong ghi duoc file" or "Khong luu duoc file"; `path` then keeps its old
+// content (or stays absent).
+void writeJsonAtomically(const std::filesystem::path& path, const nlohmann::json& value);
+
+// Whole file -> JSON value (comments not allowed, a UTF-8 BOM accepted). Raises
+// "File qua 200 MB", the file system's error for a missing file, or the JSON
+// library's parse error.
+nlohmann::json readJsonFile(const std::filesystem::path& path);
+
+// Where saveLibrary and loadLibrary find library.json; set once at start-up
+// by the data folder code.
+void setLibraryFilePath(std::filesystem::path path);
+std::filesystem::path libraryFilePath();
+
+// toDocument + buildLibraryJson + writeJsonAtomically to library.json. The
+// caller holds libraryMutex.
+void saveLibrary(const std::vector<Snippet>& snippets, const QrProfile& profile);
+
+// readJsonFile + parseLibraryDocument + fromDocument of library.json, which then
+// replaces the live list and profile. Start-up only, before other threads exist.
+void loadLibrary();
+
+// The move step of writeJsonAtomically (replaceFileAtomically by default).
+// Tests swap it to make the move fail; returns the previous function.
+using ReplaceFileFn = bool (*)(const std::filesystem::path& from, const std::filesystem::path& to);
+ReplaceFileFn setReplaceFileForTesting(ReplaceFileFn replace);
+
+}  // namespace quillmar

@@ -1,0 +1,32 @@
+// Placeholders such as {ten_khach} in template texts, and the accent-free
+// search of the template list and the picker.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/template_model.h"
+
+namespace quillmar {
+
+// "{" + one ASCII letter + ASCII letters, digits, "_" + "}"; names are
+// case-sensitive. Distinct names of the UTF-8 text in order of first appearance.
+std::vector<std::string> extractPlaceholders(std::string_view text);
+
+// Every placeholder replaced by its value, inserted literally (never expanded
+// again). Raises "Hay dien day du thong tin" when a name has no value or only
+// spaces, CR, LF and tabs.
+std::string fillPlaceholders(std::string_view text,
+                             const std::map<std::string, std::string>& values);
+
+// Per UTF-16 unit: Vietnamese letters to their plain ASCII letter, ASCII to
+// lower case, everything else unchanged. Same length as the input.
+std::u16string foldForSearch(std::u16string_view text);
+
+// Snippet with content whose folded title + " " + trigger + " " + text holds
+// the folded query (as typed, not trimmed); an empty query matches all.
+bool matchesSearch(const Snippet& snippet, std::u16string_view query);
+
+}  // namespace quillmar

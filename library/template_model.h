@@ -1,0 +1,162 @@
+// The reply-template library in memory: records, conversions to the file form,
+// the live state under its one lock, and the operations the UI thread and the
+// hook thread call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmar {
+
+inline constexpr std::size_t kMaxSnippets = 5000;
+inline constexpr std::size_t kBlankSnippetsAtStart = 20;
+
+// One template as the program holds it. Texts are UTF-16; line breaks are CR LF.
+struct Snippet {
+  std::u16string title;
+  std::u16string trigger;       // ";baogia", or empty for no code
+  std::u16string text;          // may hold placeholders such as {ten_khach}
+  std::string id;               // 36-character UUID text; empty until first saved
+  std::string imageData;        // Base64 of the picture file; empty = no picture
+  std::string fileExtension;    // "png" etc. without dot; empty without picture
+  bool dynamicQR = false;       // paste a transfer QR made from the library's QrProfile
+  bool quickReply = false;      // kept through load, save, export and import only
+  std::int32_t hotkeySlot = 0;  // 0 = none, 1..9 = Ctrl+Alt+1..9
+
+  bool operator==(const Snippet&) const = default;
+};
+
+// The one bank account of the library, all texts UTF-8.
+struct QrProfile {
+  std::string bankID;  // alias or BIN as the user left it
+  std::string accountNumber;
+  std::string accountName;
+  std::string amount;  // digits or empty
+  std::string defaultMemo;
+  bool randomMemo = true;
+
+  bool operator==(const QrProfile&) const = default;
+};
+
+// Snippet in file form: the same fields, title/trigger/text in UTF-8.
+struct SnippetRecord {
+  std::string title;
+  std::string trigger;
+  std::string text;
+  std::string id;
+  std::string imageData;
+  std::string fileExtension;
+  bool dynamicQR = false;
+  bool quickReply = false;
+  std::int32_t hotkeySlot = 0;
+
+  bool operator==(const SnippetRecord&) const = default;
+};
+
+struct LibraryDocument {
+  std::vector<SnippetRecord> snippets;
+  QrProfile qrProfile;
+
+  bool operator==(const LibraryDocument&) const = default;
+};
+
+// Text, a picture or the QR flag; title and trigger do not count. Snippets
+// without content stay in the list and the file but are hidden everywhere.
+bool hasContent(const Snippet& snippet);
+
+// Texts through utf16ToUtf8, the rest copied.
+LibraryDocument toDocument(const std::vector<Snippet>& snippets, const QrProfile& profile);
+// Texts through utf8ToUtf16 (invalid UTF-8 becomes empty). No records give one
+// blank snippet with a fresh id, so a loaded list is never empty.
+std::vector<Snippet> fromDocument(const LibraryDocument& document);
+
+// ---- Live state ----------------------------------------------------------
+
+// Guards liveLibrary. Non-recursive: never taken twice by one thread.
+extern std::mutex libraryMutex;
+
+struct LiveLibrary {
+  std::vector<Snippet> snippets = std::vector<Snippet>(kBlankSnippetsAtStart);
+  QrProfile profile;
+};
+// Read and written only with libraryMutex held (start-up loading excepted,
+// which runs before any other thread exists).
+extern LiveLibrary liveLibrary;
+
+struct LibrarySnapshot {
+  std::vector<Snippet> snippets;
+  QrProfile profile;
+};
+
+// ---- Operations (UI thread unless marked) ---------------------------------
+
+// Copy-on-write save of one element: the copy gets `snippet` at `index` (with a
+// fresh id when its id is empty), is written to library.json and only then
+// becomes live. Any error (bad index, id, file) leaves everything as it was and
+// returns false.
+bool updateSnippetAt(std::size_t index, const Snippet& snippet);
+
+// Index of the first snippet without content, else of a newly appended blank
+// snippet (not saved). Raises "Toi da 5000 mau" when the list is full.
+std::size_t addSnippet();
+
+// Replaces the element by a blank snippet with a fresh id (it stays in the list
+// and the file, hidden). False as for updateSnippetAt.
+bool deleteSnippetAt(std::size_t index);
+
+// Writes the live list with `profile`, then makes `profile` live. Save errors
+// propagate; the live profile then stays as it was.
+void saveQrProfile(const QrProfile& profile);
+
+// Writes `snippets` with `profile` to library.json, then makes both live, in one
+// locked step (import). Errors propagate; the live library then stays as it was.
+void replaceLibrary(std::vector<Snippet> snippets, QrProfile profile);
+
+LibrarySnapshot snapshotLibrary();
+
+// Hook thread: the first snippet on `slot`, with or without content.
+std::optional<Snippet> findByHotkey(std::int32_t slot);
+// Hook thread: the one snippet whose trigger equals `code` exactly (";" included,
+// case-sensitive), if it has content; no match or several matches give nothing.
+std::optional<Snippet> findByTrigger(std::u16string_view code);
+
+// ---- Editor rules ----------------------------------------------------------
+
+// A message box the editor shows: text and caption, UTF-8.
+struct EditorMessage {
+  std::string_view text;
+  std::string_view caption;
+};
+
+inline constexpr EditorMessage kSaveFailedMessage{
+    "Không lưu được dữ liệu. Kiểm tra dung lượng và quyền ghi thư mục dữ liệu.", "Lỗi lưu"};
+inline constexpr EditorMessage kDeleteFailedMessage{"Không lưu được thay đổi.", "Lỗi"};
+inline constexpr EditorMessage kTriggerFormatMessage{
+    "Mã gõ dùng chữ không dấu, số hoặc dấu gạch dưới; ví dụ ;baogia.", "Mã gõ"};
+inline constexpr EditorMessage kTriggerTakenMessage{"Mã này đã có ở mẫu khác. Hãy chọn mã riêng.",
+                                                    "Trùng mã"};
+inline constexpr EditorMessage kNothingToSaveMessage{
+    "Nhập tên mẫu và nội dung, ảnh hoặc chọn QR trước khi lưu.", "Lưu mẫu"};
+inline constexpr EditorMessage kHotkeyTakenMessage{"Phím tắt này đã được gán cho mẫu khác.",
+                                                   "Phím tắt"};
+
+// ";" in front of a non-empty code that lacks it.
+std::u16string normalizeTrigger(std::u16string_view code);
+
+// For a normalized trigger of the snippet at `index`: the format rule (2..64
+// units of ";A-Za-z0-9_", ";" only first), then uniqueness among the other
+// snippets (takes the lock). Empty codes always pass.
+std::optional<EditorMessage> validateTrigger(std::u16string_view code, std::size_t index);
+
+// A title and content are needed to save.
+std::optional<EditorMessage> checkSnippetForSave(const Snippet& snippet);
+
+// A non-zero slot held by any snippet but the one at `index` (takes the lock).
+std::optional<EditorMessage> checkHotkeySlot(std::int32_t slot, std::size_t index);
+
+}  // namespace quillmar
