@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "engine/vowel_table.h"
 
@@ -33,12 +34,31 @@ constexpr std::array<std::u32string_view, 147> kEnglishWords = {
     U"work", U"world", U"would", U"write", U"yes", U"you", U"your",
 };
 
-constexpr std::size_t longestWord() {
-  std::size_t n = 0;
-  for (auto w : kEnglishWords) n = std::max(n, w.size());
-  return n;
+// Each word (at most 8 ASCII letters) packed into one integer: a lookup is
+// then one binary search over integers.
+constexpr std::size_t kLongestWord = 8;
+
+constexpr uint64_t pack(std::u32string_view word) {
+  uint64_t key = 0;
+  for (char32_t c : word) key = (key << 8) | static_cast<uint64_t>(c);
+  return key;
 }
-constexpr std::size_t kLongestWord = longestWord();
+
+constexpr std::array<uint64_t, kEnglishWords.size()> makePackedWords() {
+  std::array<uint64_t, kEnglishWords.size()> packed{};
+  for (std::size_t i = 0; i < kEnglishWords.size(); ++i) packed[i] = pack(kEnglishWords[i]);
+  std::sort(packed.begin(), packed.end());
+  return packed;
+}
+constexpr auto kPackedWords = makePackedWords();
+
+constexpr bool allFit() {
+  for (auto w : kEnglishWords) {
+    if (w.size() > kLongestWord) return false;
+  }
+  return true;
+}
+static_assert(allFit());
 
 constexpr std::array<std::u32string_view, 29> kOnsets = {
     U"",   U"b",  U"c",  U"ch", U"d",  U"đ",   U"g",  U"gh", U"gi", U"h",
@@ -56,10 +76,13 @@ bool contains(const std::array<std::u32string_view, N>& set, std::u32string_view
 
 bool isEnglishWord(std::u32string_view keys) {
   if (keys.empty() || keys.size() > kLongestWord) return false;
-  char32_t lower[kLongestWord];
-  for (std::size_t i = 0; i < keys.size(); ++i) lower[i] = toLowerLetter(keys[i]);
-  return std::binary_search(kEnglishWords.begin(), kEnglishWords.end(),
-                            std::u32string_view(lower, keys.size()));
+  uint64_t key = 0;
+  for (char32_t k : keys) {
+    const char32_t low = toLowerLetter(k);
+    if (low < U'a' || low > U'z') return false;  // the list is plain ASCII
+    key = (key << 8) | low;
+  }
+  return std::binary_search(kPackedWords.begin(), kPackedWords.end(), key);
 }
 
 bool isValidSyllable(std::u32string_view word) {

@@ -39,7 +39,7 @@ struct VowelCell {
 namespace detail {
 // Direct lookup replacing the scan of the table (identical results): every
 // table code point lies below U+0200 or in U+1EA0..U+1EFF.
-// Byte: 0 = not in the table; bit 7 = upper table; bits 0..6 = row * 6 + column + 1.
+// Byte: 0 = not in the table; bits 0..3 = row + 1; bits 4..6 = column; bit 7 = upper table.
 struct CellIndex {
   std::array<uint8_t, 0x200> low{};
   std::array<uint8_t, 0x60> high{};
@@ -55,8 +55,8 @@ constexpr CellIndex makeCellIndex() {
   };
   for (int r = 11; r >= 0; --r) {  // backwards, so the first row wins
     for (int t = 5; t >= 0; --t) {
-      put(kUpperVowels[r][t], static_cast<uint8_t>(0x80 | (r * 6 + t + 1)));
-      put(kLowerVowels[r][t], static_cast<uint8_t>(r * 6 + t + 1));
+      put(kUpperVowels[r][t], static_cast<uint8_t>(0x80 | (t << 4) | (r + 1)));
+      put(kLowerVowels[r][t], static_cast<uint8_t>((t << 4) | (r + 1)));
     }
   }
   return index;
@@ -65,19 +65,19 @@ inline constexpr CellIndex kCellIndex = makeCellIndex();
 
 constexpr uint8_t cellByte(char32_t ch) {
   if (ch < 0x200) return kCellIndex.low[ch];
-  if (ch >= 0x1EA0 && ch < 0x1F00) return kCellIndex.high[ch - 0x1EA0];
+  if (ch - 0x1EA0 < 0x60) return kCellIndex.high[ch - 0x1EA0];
   return 0;
 }
+constexpr int rowOf(uint8_t b) { return (b & 0x0F) - 1; }
+constexpr int columnOf(uint8_t b) { return (b >> 4) & 0x07; }
+constexpr bool upperOf(uint8_t b) { return (b & 0x80) != 0; }
 }  // namespace detail
 
 constexpr char32_t toLowerLetter(char32_t ch) {
   if (ch >= U'A' && ch <= U'Z') return ch + 32;
   if (ch == kUpperDd) return kLowerDd;
   const uint8_t b = detail::cellByte(ch);
-  if (b & 0x80) {
-    const int cell = (b & 0x7F) - 1;
-    return kLowerVowels[cell / 6][cell % 6];
-  }
+  if (detail::upperOf(b)) return kLowerVowels[detail::rowOf(b)][detail::columnOf(b)];
   return ch;
 }
 
@@ -85,31 +85,27 @@ constexpr char32_t toUpperLetter(char32_t ch) {
   if (ch >= U'a' && ch <= U'z') return ch - 32;
   if (ch == kLowerDd) return kUpperDd;
   const uint8_t b = detail::cellByte(ch);
-  if (b != 0 && !(b & 0x80)) {
-    const int cell = b - 1;
-    return kUpperVowels[cell / 6][cell % 6];
-  }
+  if (b != 0 && !detail::upperOf(b)) return kUpperVowels[detail::rowOf(b)][detail::columnOf(b)];
   return ch;
 }
 
 constexpr std::optional<VowelCell> vowelCell(char32_t ch) {
   const uint8_t b = detail::cellByte(ch);
   if (b == 0) return std::nullopt;
-  const int cell = (b & 0x7F) - 1;
-  return VowelCell{cell / 6, cell % 6};
+  return VowelCell{detail::rowOf(b), detail::columnOf(b)};
 }
 
 constexpr bool isVowel(char32_t ch) { return detail::cellByte(ch) != 0; }
 
 constexpr int toneOf(char32_t ch) {
   const uint8_t b = detail::cellByte(ch);
-  return b == 0 ? 0 : ((b & 0x7F) - 1) % 6;
+  return detail::columnOf(b);
 }
 
 // Lower case, tone removed, shape kept: Ấ -> â, Đ -> đ, B -> b.
 constexpr char32_t baseLetter(char32_t ch) {
   const uint8_t b = detail::cellByte(ch);
-  if (b != 0) return kLowerVowels[((b & 0x7F) - 1) / 6][0];
+  if (b != 0) return kLowerVowels[detail::rowOf(b)][0];
   return toLowerLetter(ch);
 }
 
@@ -118,15 +114,15 @@ constexpr bool isLowerForm(char32_t ch) {
   if (ch >= U'a' && ch <= U'z') return true;
   if (ch == kLowerDd) return true;
   const uint8_t b = detail::cellByte(ch);
-  return b != 0 && !(b & 0x80);
+  return b != 0 && !detail::upperOf(b);
 }
 
 // tone in 0..5; replaces any tone already present. Non-vowels unchanged.
 constexpr char32_t withTone(char32_t ch, int tone) {
   const uint8_t b = detail::cellByte(ch);
   if (b == 0) return ch;
-  const int row = ((b & 0x7F) - 1) / 6;
-  return (b & 0x80) ? kUpperVowels[row][tone] : kLowerVowels[row][tone];
+  const int row = detail::rowOf(b);
+  return detail::upperOf(b) ? kUpperVowels[row][tone] : kLowerVowels[row][tone];
 }
 
 // The lower-case row head `shape` carrying the tone and the case of ch.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace quillmar {
@@ -16,9 +17,17 @@ struct Word {
   uint8_t len = 0;
 
   Word() = default;
+  // Copies only the used part: words are short and the hook copies them often.
+  Word(const Word& other) : len(other.len) { copyFrom(other); }
+  Word& operator=(const Word& other) {
+    len = other.len;
+    copyFrom(other);
+    return *this;
+  }
   explicit Word(std::u32string_view text) {
     assert(text.size() <= kMaxWordKeys);
-    for (char32_t c : text) push_back(c);
+    len = static_cast<uint8_t>(text.size() < kMaxWordKeys ? text.size() : kMaxWordKeys);
+    std::memcpy(cp.data(), text.data(), len * sizeof(char32_t));
   }
 
   std::size_t size() const { return len; }
@@ -39,6 +48,10 @@ struct Word {
   const char32_t* begin() const { return cp.data(); }
   const char32_t* end() const { return cp.data() + len; }
   std::u32string_view view() const { return {cp.data(), len}; }
+
+  void copyFrom(const Word& other) {
+    std::memcpy(cp.data(), other.cp.data(), len * sizeof(char32_t));
+  }
 
   friend bool operator==(const Word& a, const Word& b) { return a.view() == b.view(); }
 };
