@@ -22,3 +22,6 @@ cmake --build --preset windows
 wine_env_up
 trap wine_env_down EXIT
 ctest --preset windows
+
+echo "== end to end under Wine (real keys)"
+bash tests/e2e/run.sh

@@ -1,0 +1,351 @@
+// Controller of the end-to-end tests (console program, run under Wine by the
+// shell harness). Output goes to standard output as raw UTF-8 bytes, without a
+// line end unless the command prints lines. Exit code 0 on success, 1 when the
+// window, control or data was not found, 2 on a usage error.
+//
+//   get EDIT            text of a target edit (exact)
+//   clear EDIT          empty a target edit and its paste count
+//   focus EDIT          make the target foreground and focus the edit
+//   pastes EDIT         WM_PASTE messages the edit received since its last clear
+//   rect EDIT           screen rectangle of the edit: "left top right bottom"
+//   probe-arm           install the target's timing hook
+//   probe-dump          write the timing records to the target's --probe-file
+//   echo ARG            ARG back (checks how arguments reach Windows programs)
+//   uia                 the UI Automation answer for the focused element, as the
+//                       input method reads it (needs the stand-in registered)
+//   foreground          class and title of the foreground window and its focus
+//   windows             visible top-level windows: "hwnd pid class|title" lines
+//   rect-of TITLE       screen rectangle of the first visible top-level window
+//                       whose title contains TITLE
+//   click TITLE BUTTON  press the button whose text (without "&") is BUTTON in
+//                       the first visible top-level window whose title contains TITLE
+//   pid-of CLASS        process id of the first window of that class
+//   clip-formats        clipboard format names, one a line
+//   clip-text           CF_UNICODETEXT as UTF-8
+//   clip-png            the bytes of the registered "PNG" format
+//   clip-bmp            CF_DIB as a .bmp file
+
+// initguid.h must come right before the header whose GUIDs it defines.
+// clang-format off
+#include <windows.h>
+#include <initguid.h>
+#include <ole2.h>
+#include <oleauto.h>
+#include <uiautomationclient.h>
+// clang-format on
+
+#include <cwchar>
+#include <string>
+
+#include "tests/e2e/e2e_protocol.h"
+
+namespace quillmar::e2e {
+namespace {
+
+void writeOut(const void* data, size_t size) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD n = 0;
+    if (!WriteFile(out, p, static_cast<DWORD>(size), &n, nullptr) || n == 0) return;
+    p += n;
+    size -= n;
+  }
+}
+
+std::string toUtf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                      nullptr);
+  return s;
+}
+
+void print(const std::wstring& w) {
+  const std::string s = toUtf8(w);
+  writeOut(s.data(), s.size());
+}
+
+std::wstring windowText(HWND hwnd) {
+  wchar_t buf[512] = {};
+  InternalGetWindowText(hwnd, buf, 512);
+  return buf;
+}
+
+std::wstring className(HWND hwnd) {
+  wchar_t buf[256] = {};
+  GetClassNameW(hwnd, buf, 256);
+  return buf;
+}
+
+HWND targetEdit(const wchar_t* name, HWND* main = nullptr) {
+  HWND top = FindWindowW(kTargetClass, kTargetTitle);
+  if (main) *main = top;
+  const int id = editIdByName(name);
+  return top && id ? GetDlgItem(top, id) : nullptr;
+}
+
+LRESULT sendTarget(UINT msg, WPARAM wp, bool* ok) {
+  HWND top = FindWindowW(kTargetClass, kTargetTitle);
+  DWORD_PTR result = 0;
+  *ok = top && SendMessageTimeoutW(top, msg, wp, 0, SMTO_ABORTIFHUNG, 10000, &result);
+  return static_cast<LRESULT>(result);
+}
+
+struct FindTitle {
+  const wchar_t* part;
+  HWND found;
+};
+
+HWND topWindowWithTitle(const wchar_t* part) {
+  FindTitle f{part, nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        auto* state = reinterpret_cast<FindTitle*>(lp);
+        if (!IsWindowVisible(hwnd)) return TRUE;
+        if (windowText(hwnd).find(state->part) == std::wstring::npos) return TRUE;
+        state->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+std::wstring withoutAmpersand(std::wstring s) {
+  std::wstring r;
+  for (wchar_t c : s)
+    if (c != L'&') r += c;
+  return r;
+}
+
+HWND buttonWithText(HWND top, const wchar_t* text) {
+  struct Find {
+    const wchar_t* text;
+    HWND found;
+  } f{text, nullptr};
+  EnumChildWindows(
+      top,
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        auto* state = reinterpret_cast<Find*>(lp);
+        if (_wcsicmp(className(hwnd).c_str(), L"Button") != 0) return TRUE;
+        if (_wcsicmp(withoutAmpersand(windowText(hwnd)).c_str(), state->text) != 0) return TRUE;
+        state->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+// The first visible top-level window whose title contains title and which has
+// the button; several windows may share words of their titles.
+int cmdClick(const wchar_t* title, const wchar_t* button) {
+  struct Find {
+    const wchar_t* title;
+    const wchar_t* button;
+    HWND found;
+  } f{title, button, nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        auto* state = reinterpret_cast<Find*>(lp);
+        if (!IsWindowVisible(hwnd)) return TRUE;
+        if (windowText(hwnd).find(state->title) == std::wstring::npos) return TRUE;
+        state->found = buttonWithText(hwnd, state->button);
+        return state->found ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&f));
+  if (!f.found) return 1;
+  // What a click does for a push button: WM_COMMAND/BN_CLICKED to its parent.
+  PostMessageW(GetParent(f.found), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(f.found), BN_CLICKED),
+               reinterpret_cast<LPARAM>(f.found));
+  return 0;
+}
+
+int cmdWindows() {
+  EnumWindows(
+      [](HWND hwnd, LPARAM) -> BOOL {
+        if (!IsWindowVisible(hwnd)) return TRUE;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        wchar_t head[64];
+        swprintf(head, 64, L"%p %lu ", static_cast<void*>(hwnd), static_cast<unsigned long>(pid));
+        print(head + className(hwnd) + L"|" + windowText(hwnd) + L"\n");
+        return TRUE;
+      },
+      0);
+  return 0;
+}
+
+int printRect(HWND hwnd) {
+  RECT r;
+  if (!hwnd || !GetWindowRect(hwnd, &r)) return 1;
+  wchar_t buf[80];
+  swprintf(buf, 80, L"%ld %ld %ld %ld", r.left, r.top, r.right, r.bottom);
+  print(buf);
+  return 0;
+}
+
+int cmdForeground() {
+  HWND fg = GetForegroundWindow();
+  if (!fg) {
+    print(L"none\n");
+    return 1;
+  }
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(fg, nullptr), &info);
+  std::wstring line = className(fg) + L"|" + windowText(fg) + L"|focus=";
+  if (info.hwndFocus)
+    line += className(info.hwndFocus) + L"#" + std::to_wstring(GetDlgCtrlID(info.hwndFocus));
+  print(line + L"\n");
+  return 0;
+}
+
+int cmdUia() {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IUIAutomation* uia = nullptr;
+  HRESULT hr = CoCreateInstance(CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IUIAutomation, reinterpret_cast<void**>(&uia));
+  wchar_t buf[160];
+  if (FAILED(hr)) {
+    swprintf(buf, 160, L"create failed 0x%08lx\n", static_cast<unsigned long>(hr));
+    print(buf);
+    return 1;
+  }
+  IUIAutomationElement* el = nullptr;
+  hr = uia->GetFocusedElement(&el);
+  if (FAILED(hr) || !el) {
+    swprintf(buf, 160, L"no focused element 0x%08lx\n", static_cast<unsigned long>(hr));
+    print(buf);
+    uia->Release();
+    return 1;
+  }
+  CONTROLTYPEID type = 0;
+  BOOL password = 1, enabled = 0;
+  BSTR name = nullptr;
+  el->get_CurrentControlType(&type);
+  el->get_CurrentIsPassword(&password);
+  el->get_CurrentIsEnabled(&enabled);
+  el->get_CurrentName(&name);
+  swprintf(buf, 160, L"type=%d password=%d enabled=%d name=", type, password ? 1 : 0,
+           enabled ? 1 : 0);
+  print(buf + std::wstring(name ? name : L"") + L"\n");
+  SysFreeString(name);
+  el->Release();
+  uia->Release();
+  CoUninitialize();
+  return 0;
+}
+
+struct Clipboard {
+  bool open = false;
+  Clipboard() {
+    for (int i = 0; i < 50 && !open; ++i) {
+      open = OpenClipboard(nullptr);
+      if (!open) Sleep(20);
+    }
+  }
+  ~Clipboard() {
+    if (open) CloseClipboard();
+  }
+};
+
+int cmdClip(const std::wstring& what) {
+  Clipboard clip;
+  if (!clip.open) return 1;
+  if (what == L"clip-formats") {
+    for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f)) {
+      wchar_t name[128] = {};
+      if (!GetClipboardFormatNameW(f, name, 128)) swprintf(name, 128, L"#%u", f);
+      print(std::wstring(name) + L"\n");
+    }
+    return 0;
+  }
+  UINT format = what == L"clip-text"  ? CF_UNICODETEXT
+                : what == L"clip-bmp" ? CF_DIB
+                                      : RegisterClipboardFormatW(L"PNG");
+  HANDLE h = GetClipboardData(format);
+  if (!h) return 1;
+  const void* p = GlobalLock(h);
+  const size_t size = GlobalSize(h);
+  if (!p) return 1;
+  if (format == CF_UNICODETEXT) {
+    print(static_cast<const wchar_t*>(p));
+  } else if (format == CF_DIB) {
+    const auto* info = static_cast<const BITMAPINFOHEADER*>(p);
+    DWORD offset =
+        info->biSize + (info->biCompression == BI_BITFIELDS ? 12 : 0) + info->biClrUsed * 4;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfSize = static_cast<DWORD>(sizeof file + size);
+    file.bfOffBits = static_cast<DWORD>(sizeof file + offset);
+    writeOut(&file, sizeof file);
+    writeOut(p, size);
+  } else {
+    writeOut(p, size);
+  }
+  GlobalUnlock(h);
+  return 0;
+}
+
+int run(int argc, wchar_t** argv) {
+  if (argc < 2) return 2;
+  const std::wstring cmd = argv[1];
+  const wchar_t* arg = argc > 2 ? argv[2] : L"";
+  bool ok = false;
+  if (cmd == L"get") {
+    HWND edit = targetEdit(arg);
+    if (!edit) return 1;
+    DWORD_PTR len = 0;
+    if (!SendMessageTimeoutW(edit, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &len)) return 1;
+    std::wstring text(len + 1, L'\0');
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(edit, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, 10000, &got))
+      return 1;
+    text.resize(got);
+    print(text);
+    return 0;
+  }
+  if (cmd == L"clear" || cmd == L"focus" || cmd == L"pastes") {
+    const int id = editIdByName(arg);
+    if (!id) return 2;
+    const UINT msg = cmd == L"clear" ? kMsgClear : cmd == L"focus" ? kMsgFocus : kMsgPastes;
+    const LRESULT r = sendTarget(msg, static_cast<WPARAM>(id), &ok);
+    if (!ok) return 1;
+    if (cmd == L"pastes") print(std::to_wstring(r));
+    return r >= 0 ? 0 : 1;
+  }
+  if (cmd == L"rect") return printRect(targetEdit(arg));
+  if (cmd == L"probe-arm") return sendTarget(kMsgProbeArm, 0, &ok) == 1 && ok ? 0 : 1;
+  if (cmd == L"probe-dump") {
+    const LRESULT n = sendTarget(kMsgProbeDump, 0, &ok);
+    if (!ok || n < 0) return 1;
+    print(std::to_wstring(n));
+    return 0;
+  }
+  if (cmd == L"echo") {
+    print(arg);
+    return 0;
+  }
+  if (cmd == L"uia") return cmdUia();
+  if (cmd == L"foreground") return cmdForeground();
+  if (cmd == L"windows") return cmdWindows();
+  if (cmd == L"rect-of") return printRect(topWindowWithTitle(arg));
+  if (cmd == L"click" && argc > 3) return cmdClick(arg, argv[3]);
+  if (cmd == L"pid-of") {
+    HWND hwnd = FindWindowW(arg, nullptr);
+    DWORD pid = 0;
+    if (!hwnd || !GetWindowThreadProcessId(hwnd, &pid)) return 1;
+    print(std::to_wstring(pid));
+    return 0;
+  }
+  if (cmd.rfind(L"clip-", 0) == 0) return cmdClip(cmd);
+  return 2;
+}
+
+}  // namespace
+}  // namespace quillmar::e2e
+
+int wmain(int argc, wchar_t** argv) { return quillmar::e2e::run(argc, argv); }

@@ -1,0 +1,449 @@
+// UI Automation stand-in for the end-to-end tests under Wine, which has no
+// CUIAutomation. Registered only in the test prefix as the in-process server of
+// CLSID_CUIAutomation; never shipped.
+//
+// It answers from plain Win32 state, as UI Automation's Win32 proxy does:
+// - the focused element is hwndFocus of the foreground window's thread (the
+//   foreground window itself when that thread has no focus);
+// - control type: class name containing "edit" (any case) is an edit (50004),
+//   anything else a pane (50033);
+// - IsPassword: ES_PASSWORD on an edit class;
+// - Name: for an edit, the text of the static label just before it in the
+//   z-order (how Windows names unlabelled edits in dialogs), otherwise the
+//   window's own text. Read with InternalGetWindowText: it sends no message, so
+//   a busy target cannot hang the caller's polling thread.
+// Setting QUILLMAR_E2E_UIA_LOG to a file path appends one line whenever the
+// answer for a caller changes (the tests wait on it).
+
+// initguid.h must come right before the header whose GUIDs it defines.
+// clang-format off
+#define CINTERFACE
+#define COBJMACROS
+#include <windows.h>
+#include <initguid.h>
+#include <ole2.h>
+#include <oleauto.h>
+#include <uiautomationclient.h>
+// clang-format on
+
+#include <cstdio>
+#include <cwchar>
+#include <new>
+
+namespace {
+
+constexpr int kEditType = 50004;  // UIA_EditControlTypeId
+constexpr int kPaneType = 50033;  // UIA_PaneControlTypeId
+
+LONG gObjects = 0;
+LONG gLocks = 0;
+CRITICAL_SECTION gLogLock;
+
+HRESULT STDMETHODCALLTYPE notImplemented() { return E_NOTIMPL; }
+
+// Fills every slot of a C vtable with notImplemented. Safe on x64: one calling
+// convention, the caller cleans the stack, so the argument count never matters.
+template <typename Vtbl>
+void fillNotImplemented(Vtbl& vtbl) {
+  using Slot = HRESULT(STDMETHODCALLTYPE*)();
+  Slot* slots = reinterpret_cast<Slot*>(&vtbl);
+  for (size_t i = 0; i < sizeof(Vtbl) / sizeof(Slot); ++i) slots[i] = notImplemented;
+}
+
+bool classContainsEdit(HWND hwnd) {
+  wchar_t cls[128] = {};
+  if (GetClassNameW(hwnd, cls, 128) == 0) return false;
+  for (wchar_t* p = cls; *p; ++p) *p = towlower(*p);
+  return wcsstr(cls, L"edit") != nullptr;
+}
+
+bool isStaticLabel(HWND hwnd) {
+  wchar_t cls[32] = {};
+  GetClassNameW(hwnd, cls, 32);
+  return _wcsicmp(cls, L"Static") == 0;
+}
+
+// The accessible name of hwnd; the caller frees it with SysFreeString.
+BSTR elementName(HWND hwnd) {
+  HWND source = hwnd;
+  if (classContainsEdit(hwnd)) {
+    HWND prev = GetWindow(hwnd, GW_HWNDPREV);
+    source = prev && isStaticLabel(prev) ? prev : nullptr;
+  }
+  wchar_t text[512] = {};
+  if (source) InternalGetWindowText(source, text, 512);
+  return SysAllocString(text);
+}
+
+struct Element {
+  IUIAutomationElement iface;
+  LONG refs;
+  HWND hwnd;
+};
+
+struct Automation {
+  IUIAutomation iface;
+  LONG refs;
+  wchar_t lastAnswer[700];
+};
+
+Element* asElement(IUIAutomationElement* p) { return reinterpret_cast<Element*>(p); }
+Automation* asAutomation(IUIAutomation* p) { return reinterpret_cast<Automation*>(p); }
+
+int controlType(HWND hwnd) { return classContainsEdit(hwnd) ? kEditType : kPaneType; }
+BOOL isPassword(HWND hwnd) {
+  return classContainsEdit(hwnd) && (GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_PASSWORD) ? TRUE
+                                                                                       : FALSE;
+}
+BOOL hasKeyboardFocus(HWND hwnd) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info) && info.hwndFocus == hwnd
+             ? TRUE
+             : FALSE;
+}
+
+// ---- IUIAutomationElement ----
+
+HRESULT STDMETHODCALLTYPE elQueryInterface(IUIAutomationElement* self, REFIID riid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IUIAutomationElement)) {
+    *out = self;
+    InterlockedIncrement(&asElement(self)->refs);
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+ULONG STDMETHODCALLTYPE elAddRef(IUIAutomationElement* self) {
+  return InterlockedIncrement(&asElement(self)->refs);
+}
+ULONG STDMETHODCALLTYPE elRelease(IUIAutomationElement* self) {
+  const LONG n = InterlockedDecrement(&asElement(self)->refs);
+  if (n == 0) {
+    delete asElement(self);
+    InterlockedDecrement(&gObjects);
+  }
+  return n;
+}
+
+#define ELEMENT_GETTER(name, Type, expr)                                           \
+  HRESULT STDMETHODCALLTYPE name(IUIAutomationElement* self, Type* out) {          \
+    if (!out) return E_POINTER;                                                    \
+    const HWND hwnd = asElement(self)->hwnd;                                       \
+    if (!IsWindow(hwnd)) return static_cast<HRESULT>(0x80040201); /* not avail. */ \
+    *out = (expr);                                                                 \
+    return S_OK;                                                                   \
+  }
+
+ELEMENT_GETTER(elControlType, CONTROLTYPEID, controlType(hwnd))
+ELEMENT_GETTER(elName, BSTR, elementName(hwnd))
+ELEMENT_GETTER(elIsEnabled, BOOL, IsWindowEnabled(hwnd) ? TRUE : FALSE)
+ELEMENT_GETTER(elIsPassword, BOOL, isPassword(hwnd))
+ELEMENT_GETTER(elHasKeyboardFocus, BOOL, hasKeyboardFocus(hwnd))
+ELEMENT_GETTER(elIsKeyboardFocusable, BOOL,
+               IsWindowEnabled(hwnd) && IsWindowVisible(hwnd) ? TRUE : FALSE)
+ELEMENT_GETTER(elIsOffscreen, BOOL, IsWindowVisible(hwnd) ? FALSE : TRUE)
+ELEMENT_GETTER(elNativeWindowHandle, UIA_HWND, hwnd)
+ELEMENT_GETTER(elLocalizedControlType, BSTR,
+               SysAllocString(controlType(hwnd) == kEditType ? L"edit" : L"pane"))
+ELEMENT_GETTER(elFrameworkId, BSTR, SysAllocString(L"Win32"))
+
+HRESULT STDMETHODCALLTYPE elProcessId(IUIAutomationElement* self, int* out) {
+  if (!out) return E_POINTER;
+  DWORD pid = 0;
+  if (!GetWindowThreadProcessId(asElement(self)->hwnd, &pid)) return 0x80040201;
+  *out = static_cast<int>(pid);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE elClassName(IUIAutomationElement* self, BSTR* out) {
+  if (!out) return E_POINTER;
+  wchar_t cls[256] = {};
+  if (!GetClassNameW(asElement(self)->hwnd, cls, 256)) return 0x80040201;
+  *out = SysAllocString(cls);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE elAutomationId(IUIAutomationElement* self, BSTR* out) {
+  if (!out) return E_POINTER;
+  wchar_t id[16] = {};
+  swprintf(id, 16, L"%d", GetDlgCtrlID(asElement(self)->hwnd));
+  *out = SysAllocString(id);
+  return S_OK;
+}
+
+// The same properties through the generic accessor (UIA_*PropertyId values).
+HRESULT STDMETHODCALLTYPE elPropertyValue(IUIAutomationElement* self, PROPERTYID id, VARIANT* out) {
+  if (!out) return E_POINTER;
+  VariantInit(out);
+  HRESULT hr = S_OK;
+  BOOL flag = FALSE;
+  int number = 0;
+  auto asInt = [&](HRESULT r) {
+    if (SUCCEEDED(r)) {
+      out->vt = VT_I4;
+      out->lVal = number;
+    }
+    return r;
+  };
+  auto asBool = [&](HRESULT r) {
+    if (SUCCEEDED(r)) {
+      out->vt = VT_BOOL;
+      out->boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    return r;
+  };
+  switch (id) {
+    case 30002:
+      hr = asInt(elProcessId(self, &number));
+      break;
+    case 30003:
+      hr = asInt(elControlType(self, &number));
+      break;
+    case 30004:
+      out->vt = VT_BSTR;
+      hr = elLocalizedControlType(self, &out->bstrVal);
+      break;
+    case 30005:
+      out->vt = VT_BSTR;
+      hr = elName(self, &out->bstrVal);
+      break;
+    case 30008:
+      hr = asBool(elHasKeyboardFocus(self, &flag));
+      break;
+    case 30009:
+      hr = asBool(elIsKeyboardFocusable(self, &flag));
+      break;
+    case 30010:
+      hr = asBool(elIsEnabled(self, &flag));
+      break;
+    case 30011:
+      out->vt = VT_BSTR;
+      hr = elAutomationId(self, &out->bstrVal);
+      break;
+    case 30012:
+      out->vt = VT_BSTR;
+      hr = elClassName(self, &out->bstrVal);
+      break;
+    case 30019:
+      hr = asBool(elIsPassword(self, &flag));
+      break;
+    case 30020:
+      out->vt = VT_I4;
+      out->lVal = static_cast<LONG>(reinterpret_cast<LONG_PTR>(asElement(self)->hwnd));
+      break;
+    case 30022:
+      hr = asBool(elIsOffscreen(self, &flag));
+      break;
+    case 30024:
+      out->vt = VT_BSTR;
+      hr = elFrameworkId(self, &out->bstrVal);
+      break;
+    default:
+      return S_OK;  // VT_EMPTY: property not supported
+  }
+  if (FAILED(hr)) VariantInit(out);
+  return hr;
+}
+HRESULT STDMETHODCALLTYPE elPropertyValueEx(IUIAutomationElement* self, PROPERTYID id, BOOL,
+                                            VARIANT* out) {
+  return elPropertyValue(self, id, out);
+}
+
+const IUIAutomationElementVtbl* elementVtbl() {
+  static IUIAutomationElementVtbl vtbl = [] {
+    IUIAutomationElementVtbl v;
+    fillNotImplemented(v);
+    v.QueryInterface = elQueryInterface;
+    v.AddRef = elAddRef;
+    v.Release = elRelease;
+    v.GetCurrentPropertyValue = elPropertyValue;
+    v.GetCurrentPropertyValueEx = elPropertyValueEx;
+    v.get_CurrentProcessId = elProcessId;
+    v.get_CurrentControlType = elControlType;
+    v.get_CurrentLocalizedControlType = elLocalizedControlType;
+    v.get_CurrentName = elName;
+    v.get_CurrentHasKeyboardFocus = elHasKeyboardFocus;
+    v.get_CurrentIsKeyboardFocusable = elIsKeyboardFocusable;
+    v.get_CurrentIsEnabled = elIsEnabled;
+    v.get_CurrentAutomationId = elAutomationId;
+    v.get_CurrentClassName = elClassName;
+    v.get_CurrentIsPassword = elIsPassword;
+    v.get_CurrentNativeWindowHandle = elNativeWindowHandle;
+    v.get_CurrentIsOffscreen = elIsOffscreen;
+    v.get_CurrentFrameworkId = elFrameworkId;
+    return v;
+  }();
+  return &vtbl;
+}
+
+HRESULT newElement(HWND hwnd, IUIAutomationElement** out) {
+  Element* e = new (std::nothrow) Element{};
+  if (!e) return E_OUTOFMEMORY;
+  e->iface.lpVtbl = const_cast<IUIAutomationElementVtbl*>(elementVtbl());
+  e->refs = 1;
+  e->hwnd = hwnd;
+  InterlockedIncrement(&gObjects);
+  *out = &e->iface;
+  return S_OK;
+}
+
+// ---- IUIAutomation ----
+
+void logAnswer(Automation* a, HWND hwnd) {
+  wchar_t path[MAX_PATH] = {};
+  if (!GetEnvironmentVariableW(L"QUILLMAR_E2E_UIA_LOG", path, MAX_PATH)) return;
+  wchar_t line[700] = {};
+  if (hwnd) {
+    wchar_t cls[128] = {};
+    GetClassNameW(hwnd, cls, 128);
+    BSTR name = elementName(hwnd);
+    swprintf(line, 700, L"class=%ls type=%d password=%d enabled=%d name=%ls", cls,
+             controlType(hwnd), isPassword(hwnd), IsWindowEnabled(hwnd) ? 1 : 0, name ? name : L"");
+    SysFreeString(name);
+  } else {
+    wcscpy(line, L"no focused element");
+  }
+  EnterCriticalSection(&gLogLock);
+  const bool changed = wcscmp(line, a->lastAnswer) != 0;
+  if (changed) wcscpy(a->lastAnswer, line);
+  LeaveCriticalSection(&gLogLock);
+  if (!changed) return;
+  wchar_t exe[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  const wchar_t* base = wcsrchr(exe, L'\\');
+  wchar_t full[1000] = {};
+  swprintf(full, 1000, L"%lu exe=%ls pid=%lu %ls\n", static_cast<unsigned long>(GetTickCount()),
+           base ? base + 1 : exe, GetCurrentProcessId(), line);
+  char utf8[3000] = {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, full, -1, utf8, sizeof utf8, nullptr, nullptr);
+  EnterCriticalSection(&gLogLock);
+  HANDLE f = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    if (n > 1) WriteFile(f, utf8, static_cast<DWORD>(n - 1), &written, nullptr);
+    CloseHandle(f);
+  }
+  LeaveCriticalSection(&gLogLock);
+}
+
+HRESULT STDMETHODCALLTYPE auQueryInterface(IUIAutomation* self, REFIID riid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IUIAutomation)) {
+    *out = self;
+    InterlockedIncrement(&asAutomation(self)->refs);
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+ULONG STDMETHODCALLTYPE auAddRef(IUIAutomation* self) {
+  return InterlockedIncrement(&asAutomation(self)->refs);
+}
+ULONG STDMETHODCALLTYPE auRelease(IUIAutomation* self) {
+  const LONG n = InterlockedDecrement(&asAutomation(self)->refs);
+  if (n == 0) {
+    delete asAutomation(self);
+    InterlockedDecrement(&gObjects);
+  }
+  return n;
+}
+
+HRESULT STDMETHODCALLTYPE auGetFocusedElement(IUIAutomation* self, IUIAutomationElement** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  HWND hwnd = GetForegroundWindow();
+  if (hwnd) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info) && info.hwndFocus)
+      hwnd = info.hwndFocus;
+  }
+  logAnswer(asAutomation(self), hwnd);
+  if (!hwnd) return static_cast<HRESULT>(0x80040201);  // UIA_E_ELEMENTNOTAVAILABLE
+  return newElement(hwnd, out);
+}
+
+HRESULT STDMETHODCALLTYPE auElementFromHandle(IUIAutomation*, UIA_HWND hwnd,
+                                              IUIAutomationElement** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!IsWindow(static_cast<HWND>(hwnd))) return E_INVALIDARG;
+  return newElement(static_cast<HWND>(hwnd), out);
+}
+
+const IUIAutomationVtbl* automationVtbl() {
+  static IUIAutomationVtbl vtbl = [] {
+    IUIAutomationVtbl v;
+    fillNotImplemented(v);
+    v.QueryInterface = auQueryInterface;
+    v.AddRef = auAddRef;
+    v.Release = auRelease;
+    v.GetFocusedElement = auGetFocusedElement;
+    v.ElementFromHandle = auElementFromHandle;
+    return v;
+  }();
+  return &vtbl;
+}
+
+// ---- class factory ----
+
+HRESULT STDMETHODCALLTYPE cfQueryInterface(IClassFactory* self, REFIID riid, void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
+    *out = self;
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+ULONG STDMETHODCALLTYPE cfAddRef(IClassFactory*) { return 2; }
+ULONG STDMETHODCALLTYPE cfRelease(IClassFactory*) { return 1; }
+HRESULT STDMETHODCALLTYPE cfCreateInstance(IClassFactory*, IUnknown* outer, REFIID riid,
+                                           void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  Automation* a = new (std::nothrow) Automation{};
+  if (!a) return E_OUTOFMEMORY;
+  a->iface.lpVtbl = const_cast<IUIAutomationVtbl*>(automationVtbl());
+  a->refs = 1;
+  InterlockedIncrement(&gObjects);
+  const HRESULT hr = auQueryInterface(&a->iface, riid, out);
+  auRelease(&a->iface);
+  return hr;
+}
+HRESULT STDMETHODCALLTYPE cfLockServer(IClassFactory*, BOOL lock) {
+  if (lock) {
+    InterlockedIncrement(&gLocks);
+  } else {
+    InterlockedDecrement(&gLocks);
+  }
+  return S_OK;
+}
+
+IClassFactoryVtbl gFactoryVtbl = {cfQueryInterface, cfAddRef, cfRelease, cfCreateInstance,
+                                  cfLockServer};
+IClassFactory gFactory = {&gFactoryVtbl};
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) InitializeCriticalSection(&gLogLock);
+  return TRUE;
+}
+
+HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!IsEqualCLSID(clsid, CLSID_CUIAutomation)) return CLASS_E_CLASSNOTAVAILABLE;
+  return cfQueryInterface(&gFactory, riid, out);
+}
+
+HRESULT WINAPI DllCanUnloadNow() { return gObjects == 0 && gLocks == 0 ? S_OK : S_FALSE; }
+
+}  // extern "C"
