@@ -17,6 +17,8 @@
 //   windows             visible top-level windows: "hwnd pid class|title" lines
 //   rect-of TITLE       screen rectangle of the first visible top-level window
 //                       whose title contains TITLE
+//   client-of TITLE     the same for its client area
+//   rect-class CLASS    screen rectangle of the visible top-level window of CLASS
 //   click TITLE BUTTON  press the button whose text (without "&") is BUTTON in
 //                       the first visible top-level window whose title contains TITLE
 //   pid-of CLASS        process id of the first window of that class
@@ -333,6 +335,20 @@ int run(int argc, wchar_t** argv) {
   if (cmd == L"foreground") return cmdForeground();
   if (cmd == L"windows") return cmdWindows();
   if (cmd == L"rect-of") return printRect(topWindowWithTitle(arg));
+  if (cmd == L"client-of") {
+    HWND hwnd = topWindowWithTitle(arg);
+    RECT r;
+    if (!hwnd || !GetClientRect(hwnd, &r)) return 1;
+    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    wchar_t buf[80];
+    swprintf(buf, 80, L"%ld %ld %ld %ld", r.left, r.top, r.right, r.bottom);
+    print(buf);
+    return 0;
+  }
+  if (cmd == L"rect-class") {
+    HWND hwnd = FindWindowW(arg, nullptr);
+    return printRect(hwnd && IsWindowVisible(hwnd) ? hwnd : nullptr);
+  }
   if (cmd == L"click" && argc > 3) return cmdClick(arg, argv[3]);
   if (cmd == L"pid-of") {
     HWND hwnd = FindWindowW(arg, nullptr);

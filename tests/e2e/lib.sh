@@ -33,7 +33,6 @@ E2E_OWN_ENV=0
 E2E_TARGET_PID=""
 E2E_TARGET_WID=""
 E2E_PROGRAM_PID=""
-E2E_CASE=""
 
 e2e_note() { printf '    %s\n' "$*"; }
 e2e_error() { printf '    FAIL: %s\n' "$*" >&2; }
@@ -166,7 +165,6 @@ e2e_expect_text_stays() {
 # e2e_case NAME FUNCTION: runs one case in this shell, counts it, screenshots
 # a failure. A case returns 0 (ok), 77 (skipped) or anything else (failed).
 e2e_case() {
-  E2E_CASE="$1"
   local log="$QUILLMAR_WINE_ROOT/case.log" rc
   printf '  %-36s ' "$1"
   "$2" >"$log" 2>&1

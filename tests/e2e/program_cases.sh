@@ -1,1 +1,478 @@
-e2e_program_cases() { :; }
+# Cases of the program under test (quillmar-revuzeverar.exe), typed for real
+# into the target window. Sourced by run.sh. Each configuration (settings.ini,
+# library.json, command line) starts the program once; cases of the same
+# configuration share that run.
+#
+# What the program must offer to be testable here: main window class
+# "QuillmarRevuzeverarWindows"; the data folder under %LOCALAPPDATA%; the tray
+# icon as the first icon of Wine's tray window; the fill-in dialog titled
+# "Điền thông tin mẫu" then "Xem trước" with the buttons "Tiếp tục", "Dán" and
+# "Hủy"; the exit question titled "Thoát Quillmar".
+
+E2E_CONFIG=""
+E2E_DIFF_STREAMS="${E2E_DIFF_STREAMS:-300}"
+E2E_LATENCY_KEYS="${E2E_LATENCY_KEYS:-300}"
+readonly QR_ACCOUNT='0011001932418'
+
+# Library of the template cases; the picture is made at run time.
+prog_library_json() {
+  local png
+  png="$(convert -size 40x30 xc:'#1f6feb' png:- | base64 -w0)"
+  cat <<EOF
+{
+  "version": 1,
+  "snippets": [
+    {"id": "11111111-1111-4111-8111-111111111111", "title": "Chao", "trigger": ";chao",
+     "text": "Xin chào quý khách"},
+    {"id": "22222222-2222-4222-8222-222222222222", "title": "Mot", "hotkeySlot": 1,
+     "text": "Mẫu số một"},
+    {"id": "33333333-3333-4333-8333-333333333333", "title": "Ten", "trigger": ";ten",
+     "text": "Chào {ten_khach}!"},
+    {"id": "44444444-4444-4444-8444-444444444444", "title": "Anh", "trigger": ";anh",
+     "text": "Ảnh sản phẩm", "imageFilename": "44444444-4444-4444-8444-444444444444.png"},
+    {"id": "55555555-5555-4555-8555-555555555555", "title": "QR", "trigger": ";qr",
+     "text": "", "dynamicQR": true}
+  ],
+  "images": ["44444444-4444-4444-8444-444444444444", {"fileExtension": "png", "data": "$png"}],
+  "qrProfile": {"bankID": "970436", "accountNumber": "$QR_ACCOUNT", "accountName": "NGUYEN VAN A",
+                "amount": "", "defaultMemo": "", "randomMemo": true}
+}
+EOF
+}
+
+# prog_config NAME: the program runs with that configuration, composing in the
+# normal edit of the target.
+#   plain     Telex, new tone placement, no library.json
+#   library   plain + the template library
+#   vni       VNI input       oldtone   old tone placement
+#   background  library, started with --background
+prog_config() {
+  if [ "$E2E_CONFIG" = "$1" ] && e2e_program_alive; then
+    e2e_wait_composing normal "$([ "$1" = vni ] && echo 1)"
+    return
+  fi
+  E2E_CONFIG=""
+  e2e_program_stop
+  e2e_reset_data
+  local args=()
+  case "$1" in
+    plain | library | background) e2e_write_settings 0 1 1 ;;
+    vni) e2e_write_settings 1 1 1 ;;
+    oldtone) e2e_write_settings 0 0 1 ;;
+  esac
+  if [ "$1" = library ] || [ "$1" = background ]; then
+    prog_library_json >"$QUILLMAR_WINE_ROOT/library.json"
+    e2e_write_library "$QUILLMAR_WINE_ROOT/library.json"
+  fi
+  [ "$1" = background ] && args=(--background)
+  e2e_program_start "${args[@]}" || return 1
+  E2E_CONFIG="$1"
+  e2e_wait_composing normal "$([ "$1" = vni ] && echo 1)"
+}
+
+# prog_oracle STREAM [CLI FLAG...]: what quillmar-cli types for STREAM.
+prog_oracle() {
+  local s="$1"
+  shift
+  printf '%s\n' "$s" | "$E2E_CLI" type "$@" | tr -d '\r'
+}
+
+# prog_typed EDIT STREAM EXPECTED: clear, type the stream as keys, compare.
+prog_typed() {
+  e2e_clear "$1"
+  e2e_type_stream "$2"
+  e2e_expect_text "$1" "$3"
+}
+
+# The stand-in's log shows a reading of the program for the element NAME.
+prog_program_saw() {
+  tail -n 5 "$E2E_UIA_LOG" | grep "exe=$(basename "$E2E_PROGRAM") " | tail -1 | grep -q "name=$1\$"
+}
+
+# prog_focus_settled EDIT NAME: focus EDIT and wait until the program has read
+# it through UI Automation, so that its decision for EDIT applies to the keys.
+prog_focus_settled() {
+  e2e_focus_edit "$1" || return 1
+  e2e_wait_until "$E2E_TIMEOUT" prog_program_saw "$2" ||
+    { e2e_error "the program never read the $1 edit through UI Automation"; return 1; }
+  sleep 0.2
+}
+
+# ---------- typing ----------
+
+case_telex_words() {
+  prog_config plain || return 1
+  prog_typed normal 'vieejt ' 'việt ' &&
+    prog_typed normal 'tieengs Vieejt zoom office ' 'tiếng Việt zoom office ' &&
+    prog_typed normal 'hoaf dd ' 'hoà đ ' &&
+    prog_typed normal 'duwowngf truwowngf ' "$(prog_oracle 'duwowngf truwowngf ')"
+}
+
+case_backspace_in_word() {
+  prog_config plain || return 1
+  local s
+  for s in $'vieej\bt ' $'tieengs\b\bs ' $'dd\b\bdda ' $'truwow\bngf '; do
+    prog_typed normal "$s" "$(prog_oracle "$s")" || { e2e_error "stream $(printf %q "$s")"; return 1; }
+  done
+}
+
+case_shift_capslock() {
+  prog_config plain || return 1
+  e2e_clear normal
+  e2e_type 'Vieejt '
+  e2e_expect_text normal 'Việt ' || return 1
+  e2e_clear normal
+  e2e_keys Caps_Lock v i e e j t space Caps_Lock
+  e2e_expect_text normal 'VIỆT ' || return 1
+  e2e_clear normal
+  e2e_keys Caps_Lock shift+v shift+i shift+e shift+e shift+j shift+t space Caps_Lock
+  e2e_expect_text normal 'việt ' || return 1
+}
+
+case_long_word() {
+  prog_config plain || return 1
+  local s
+  s="$(printf 'tieengs%.0s' 1 2 3 4 5 6 7 8 9 10) "  # 70 letters
+  prog_typed normal "$s" "$(prog_oracle "$s")"
+}
+
+case_vni() {
+  prog_config vni || return 1
+  prog_typed normal 'vie65t ' 'việt ' &&
+    prog_typed normal 'hoa2 d9 ' 'hoà đ ' &&
+    prog_typed normal 'Tie61ng Vie65t ' "$(prog_oracle 'Tie61ng Vie65t ' --vni)"
+}
+
+case_old_tone() {
+  prog_config oldtone || return 1
+  prog_typed normal 'hoaf ' 'hòa ' &&
+    prog_typed normal 'thuyr khoer ' "$(prog_oracle 'thuyr khoer ' --old-tone)"
+}
+
+# ---------- where the program must not compose ----------
+
+case_password_and_address_raw() {
+  prog_config plain || return 1
+  local text='vieejt tieengs hoaf dd '
+  prog_focus_settled password Password && e2e_clear password && e2e_type "$text" &&
+    e2e_expect_text password "$text" || return 1
+  prog_focus_settled address 'Address and search bar' && e2e_clear address &&
+    e2e_type "$text" && e2e_expect_text address "$text" || return 1
+  # Back in the normal edit composition resumes.
+  e2e_wait_composing normal && prog_typed normal 'vieejt ' 'việt '
+}
+
+# ---------- words ended by the mouse and by cursor keys ----------
+
+case_click_ends_word() {
+  prog_config plain || return 1
+  e2e_clear normal
+  e2e_type 'tieng'
+  e2e_expect_text normal 'tieng' || return 1
+  # Click into the empty right part of the edit: the caret stays at the end.
+  local l t r b
+  read -r l t r b <<<"$(e2e_ctl rect normal)"
+  xdotool mousemove $((r - 20)) $(((t + b) / 2)) click 1
+  e2e_type 's '
+  e2e_expect_text normal 'tiengs ' || return 1
+}
+
+case_left_arrow_ends_word() {
+  prog_config plain || return 1
+  e2e_clear normal
+  e2e_keys t i e n g Left s End space
+  e2e_expect_text normal 'tiensg '
+}
+
+# ---------- Vi/En toggle and the tray icon ----------
+
+# Screen point of the first icon in Wine's tray window (explorer makes the
+# window when the first icon arrives).
+prog_tray_point() {
+  local l t r b
+  _tray_shown() { e2e_ctl client-of 'Wine System Tray' >/dev/null; }
+  e2e_wait_until "$E2E_TIMEOUT" _tray_shown || return 1
+  read -r l t r b <<<"$(e2e_ctl client-of 'Wine System Tray')"
+  echo "$((l + 10)) $((t + 10))"
+}
+
+# prog_tray_shots NAME: the icon and, hovered, its tip, as artifacts
+# tray-NAME.png and tray-tip-NAME.png.
+prog_tray_shots() {
+  local x y tl tt tr tb
+  read -r x y <<<"$(prog_tray_point)"
+  [ -n "$y" ] || { e2e_error "no Wine tray window"; return 1; }
+  e2e_shot "screen-$1"
+  convert "$E2E_ARTIFACTS/screen-$1.png" -crop "20x20+$((x - 10))+$((y - 10))" +repage \
+    "$E2E_ARTIFACTS/tray-$1.png"
+  xdotool mousemove "$x" "$y"
+  _tip_shown() { e2e_ctl rect-class tooltips_class32 >/dev/null; }
+  if e2e_wait_until "$E2E_TIMEOUT" _tip_shown; then
+    read -r tl tt tr tb <<<"$(e2e_ctl rect-class tooltips_class32)"
+    e2e_shot "screen-tip-$1"
+    convert "$E2E_ARTIFACTS/screen-tip-$1.png" -crop "$((tr - tl))x$((tb - tt))+$tl+$tt" +repage \
+      "$E2E_ARTIFACTS/tray-tip-$1.png"
+  else
+    e2e_error "the tray icon shows no tip"
+    return 1
+  fi
+  xdotool mousemove 1200 780
+  e2e_wait_until "$E2E_TIMEOUT" sh -c '! wine "$0" rect-class tooltips_class32 >/dev/null 2>&1' \
+    "$E2E_BIN/quillmar-e2e-ctl.exe"
+  rm -f "$E2E_ARTIFACTS/screen-$1.png" "$E2E_ARTIFACTS/screen-tip-$1.png"
+}
+
+prog_same_image() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+
+case_toggle_vi_en() {
+  prog_config plain || return 1
+  local a="$E2E_ARTIFACTS"
+  prog_tray_shots vi || return 1
+  e2e_focus_edit normal || return 1
+  e2e_keys ctrl+alt+0
+  prog_typed normal 'vieejt ' 'vieejt ' || return 1
+  prog_tray_shots en || return 1
+  e2e_focus_edit normal || return 1
+  e2e_keys ctrl+alt+0
+  e2e_wait_composing normal && prog_typed normal 'vieejt ' 'việt ' || return 1
+  prog_tray_shots vi-again || return 1
+  prog_same_image "$a/tray-vi.png" "$a/tray-en.png" && { e2e_error "icon unchanged by En"; return 1; }
+  prog_same_image "$a/tray-tip-vi.png" "$a/tray-tip-en.png" &&
+    { e2e_error "tip unchanged by En"; return 1; }
+  prog_same_image "$a/tray-vi.png" "$a/tray-vi-again.png" ||
+    { e2e_error "icon differs after switching back to Vi"; return 1; }
+  prog_same_image "$a/tray-tip-vi.png" "$a/tray-tip-vi-again.png" ||
+    { e2e_error "tip differs after switching back to Vi"; return 1; }
+  e2e_note "look at tray-vi.png, tray-en.png, tray-tip-vi.png, tray-tip-en.png"
+}
+
+# ---------- templates ----------
+
+prog_pastes_are() {
+  local got
+  _pastes_is() { got="$(e2e_ctl pastes "$1")"; [ "$got" = "$2" ]; }
+  e2e_wait_until "$E2E_TIMEOUT" _pastes_is "$1" "$2" ||
+    { e2e_error "$1 edit received $got pastes, expected $2"; return 1; }
+}
+
+case_trigger_paste() {
+  prog_config library || return 1
+  prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' && prog_pastes_are normal 1
+}
+
+case_trigger_case_sensitive() {
+  prog_config library || return 1
+  e2e_clear normal
+  e2e_type ';CHAO '
+  e2e_expect_text_stays normal ';CHAO ' 1 && prog_pastes_are normal 0
+}
+
+case_hotkey_slot() {
+  prog_config library || return 1
+  e2e_clear normal
+  e2e_type 'xin '
+  e2e_keys ctrl+alt+1
+  e2e_expect_text normal 'xin Mẫu số một' && prog_pastes_are normal 1
+}
+
+prog_window_shown() { e2e_ctl rect-of "$1" >/dev/null; }
+
+# After the dialogs the program brings the target back; keys reach Wine only
+# while X focus is on a Wine window, so the harness puts it back only when the
+# program did not.
+prog_back_to_target() {
+  local want='QuillmarE2ETarget|Quillmar E2E Target|focus=Edit#101'
+  if ! e2e_wait_until 2 e2e_foreground_is "$want"; then
+    e2e_note "target not foreground after the dialog ($(e2e_ctl foreground)); focusing it"
+    xdotool windowfocus --sync "$E2E_TARGET_WID" 2>/dev/null
+  fi
+}
+
+case_fill_in_dialog() {
+  prog_config library || return 1
+  e2e_clear normal
+  e2e_type ';ten '
+  e2e_wait_until "$E2E_TIMEOUT" prog_window_shown 'Điền thông tin mẫu' ||
+    { e2e_error "no fill-in dialog"; return 1; }
+  local wid
+  wid="$(xdotool search --name 'Điền thông tin mẫu' | head -1)"
+  [ -n "$wid" ] || { e2e_error "fill-in dialog has no X window"; return 1; }
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  e2e_type 'Lan'
+  sleep 0.3
+  e2e_shot fill-in
+  e2e_note "look at fill-in.png"
+  e2e_ctl click 'Điền thông tin mẫu' 'Tiếp tục' || { e2e_error "no Tiếp tục button"; return 1; }
+  e2e_wait_until "$E2E_TIMEOUT" prog_window_shown 'Xem trước' || { e2e_error "no preview"; return 1; }
+  e2e_shot fill-in-preview
+  e2e_ctl click 'Xem trước' 'Dán' || { e2e_error "no Dán button"; return 1; }
+  prog_back_to_target
+  e2e_expect_text normal 'Chào Lan!' && prog_pastes_are normal 1
+}
+
+case_fill_in_cancel() {
+  prog_config library || return 1
+  e2e_clear normal
+  e2e_type ';ten '
+  e2e_wait_until "$E2E_TIMEOUT" prog_window_shown 'Điền thông tin mẫu' ||
+    { e2e_error "no fill-in dialog"; return 1; }
+  e2e_ctl click 'Điền thông tin mẫu' 'Hủy' || { e2e_error "no Hủy button"; return 1; }
+  prog_back_to_target
+  e2e_expect_text_stays normal ';ten' 1.5 && prog_pastes_are normal 0
+}
+
+case_picture_template() {
+  prog_config library || return 1
+  e2e_clear normal
+  e2e_type ';anh '
+  e2e_expect_text normal 'Ảnh sản phẩm' || return 1
+  prog_pastes_are normal 2 || return 1  # the text, then the picture 600 ms later
+  local formats f="$QUILLMAR_WINE_ROOT"
+  formats="$(e2e_ctl clip-formats | tr -d '\r' | tr '\n' ' ')"
+  case " $formats " in *' #8 '*' PNG '* | *' PNG '*' #8 '*) ;;
+    *) e2e_error "clipboard formats: $formats"; return 1 ;;
+  esac
+  e2e_ctl clip-bmp >"$f/clip.bmp" && e2e_ctl clip-png >"$f/clip.png" || return 1
+  [ "$(identify -format '%m %wx%h' "$f/clip.bmp")" = 'BMP 40x30' ] ||
+    { e2e_error "CF_DIB: $(identify "$f/clip.bmp" 2>&1)"; return 1; }
+  [ "$(identify -format '%m %wx%h' "$f/clip.png")" = 'PNG 40x30' ] ||
+    { e2e_error "PNG: $(identify "$f/clip.png" 2>&1)"; return 1; }
+}
+
+case_qr_template() {
+  prog_config library || return 1
+  local i payload first=""
+  for i in 1 2; do
+    e2e_clear normal
+    e2e_type ';qr '
+    prog_pastes_are normal 1 && e2e_expect_text normal '' || return 1
+    e2e_ctl clip-png >"$QUILLMAR_WINE_ROOT/qr.png" || { e2e_error "no PNG on the clipboard"; return 1; }
+    cp "$QUILLMAR_WINE_ROOT/qr.png" "$E2E_ARTIFACTS/qr-$i.png"
+    payload="$(zbarimg -q --raw "$QUILLMAR_WINE_ROOT/qr.png" | tr -d '\r\n')"
+    case "$payload" in 000201*"$QR_ACCOUNT"*) ;;
+      *) e2e_error "QR payload [$payload]"; return 1 ;;
+    esac
+    [ -n "$first" ] || first="$payload"
+  done
+  e2e_note "QR payload: $payload"
+}
+
+# ---------- lifetime ----------
+
+case_second_start() {
+  prog_config library || return 1
+  local pid rc
+  wine "$E2E_PROGRAM" >/dev/null 2>&1 &
+  pid=$!
+  _ok_pressed() { e2e_ctl click 'Quillmar' 'OK'; }
+  e2e_wait_until 10 _ok_pressed || { e2e_error "no message box with OK"; kill "$pid"; return 1; }
+  wait "$pid"
+  rc=$?
+  [ "$rc" = 0 ] || { e2e_error "second start ended with $rc"; return 1; }
+  e2e_program_alive || { e2e_error "the first copy ended"; return 1; }
+}
+
+case_background_start() {
+  prog_config background || return 1
+  if e2e_ctl windows | grep -q ' QuillmarRevuzeverarWindows|'; then
+    e2e_error "main window visible with --background"
+    return 1
+  fi
+  prog_typed normal 'vieejt ' 'việt '
+}
+
+case_tray_exit() {
+  prog_config library || return 1
+  local x y l t r b rc
+  read -r x y <<<"$(prog_tray_point)"
+  [ -n "$y" ] || { e2e_error "no Wine tray window"; return 1; }
+  xdotool mousemove "$x" "$y" click 3
+  _menu_shown() { e2e_ctl rect-class '#32768' >/dev/null; }
+  e2e_wait_until "$E2E_TIMEOUT" _menu_shown || { e2e_error "no tray menu"; return 1; }
+  e2e_shot tray-menu
+  # "Thoát…" is the last entry: just above the menu's bottom border.
+  read -r l t r b <<<"$(e2e_ctl rect-class '#32768')"
+  xdotool mousemove $((l + 40)) $((b - 12)) click 1
+  _yes_pressed() { e2e_ctl click 'Thoát Quillmar' 'Yes'; }
+  e2e_wait_until "$E2E_TIMEOUT" _yes_pressed || { e2e_error "no exit question"; return 1; }
+  wait "$E2E_PROGRAM_PID"
+  rc=$?
+  E2E_PROGRAM_PID=""
+  E2E_CONFIG=""
+  [ "$rc" = 0 ] || { e2e_error "exit code $rc"; return 1; }
+}
+
+# ---------- differential run and timing ----------
+
+# Random key streams typed into the normal edit, ten per filling of the edit;
+# the edit must show what quillmar-cli types for the same keys. Each stream
+# ends with a space, so every word is finished the same way on both sides.
+case_differential() {
+  prog_config plain || return 1
+  [ -x "$E2E_CLI" ] || { e2e_note "no native quillmar-cli at $E2E_CLI"; return 77; }
+  local seed="${E2E_SEED:-$(date +%s)}" n=0 group want bad=0 log="$E2E_ARTIFACTS/differential.txt"
+  RANDOM=$seed
+  e2e_note "seed $seed (E2E_SEED=$seed reproduces the streams), $E2E_DIFF_STREAMS streams"
+  : >"$log"
+  while [ "$n" -lt "$E2E_DIFF_STREAMS" ]; do
+    group=""
+    for _ in 1 2 3 4 5 6 7 8 9 10; do group+="$(e2e_random_stream) "; done
+    n=$((n + 10))
+    want="$(prog_oracle "$group" --triggers)"
+    e2e_clear normal
+    e2e_type_stream "$group"
+    if ! e2e_expect_text normal "$want" 2>>"$log"; then
+      printf 'keys: %q\n\n' "$group" >>"$log"
+      bad=$((bad + 1))
+      [ "$bad" -ge 3 ] && break
+    fi
+  done
+  [ "$bad" = 0 ] || { e2e_error "$bad of $((n / 10)) groups differ: see differential.txt"; return 1; }
+}
+
+# Time from each physical key-down (the target's own hook, installed after the
+# program's, sees it first) to the last text change it causes.
+case_latency() {
+  prog_config plain || return 1
+  # Lower case only: a Shift key-down is a key without a text change of its own.
+  local words=(tieengs vieejt hoaf dduwowcj truwowngf nguwowif) text="" want
+  while [ "${#text}" -lt "$E2E_LATENCY_KEYS" ]; do text+="${words[RANDOM % ${#words[@]}]} "; done
+  want="$(prog_oracle "$text")"
+  e2e_clear normal
+  e2e_ctl probe-arm || { e2e_error "probe hook not installed"; return 1; }
+  e2e_type "$text"
+  e2e_expect_text normal "$want" || return 1
+  e2e_ctl probe-dump >/dev/null || return 1
+  local keys changed
+  keys="$(grep -c '^k ' "$E2E_PROBE_FILE")"
+  [ "$keys" = "${#text}" ] || { e2e_error "probe saw $keys key-downs of ${#text}"; return 1; }
+  e2e_latency_report "$E2E_PROBE_FILE" "key to composed text, program running" |
+    tee "$E2E_ARTIFACTS/latency.txt" | sed 's/^/    /'
+  changed="$(sed -n 's/.* keys \([0-9]*\) .*/\1/p' "$E2E_ARTIFACTS/latency.txt")"
+  [ "$changed" = "$keys" ] || { e2e_error "only $changed of $keys keys changed the text"; return 1; }
+}
+
+E2E_PROGRAM_CASE_LIST=(
+  telex_words backspace_in_word shift_capslock long_word password_and_address_raw
+  click_ends_word left_arrow_ends_word toggle_vi_en differential latency
+  vni old_tone
+  trigger_paste trigger_case_sensitive hotkey_slot fill_in_dialog fill_in_cancel
+  picture_template qr_template second_start tray_exit
+  background_start
+)
+
+# e2e_program_cases [CASE...]: the named cases, or all in the order above.
+e2e_program_cases() {
+  local c list=("$@")
+  [ ${#list[@]} -gt 0 ] || list=("${E2E_PROGRAM_CASE_LIST[@]}")
+  e2e_target_alive || e2e_target_start || return 1
+  for c in "${list[@]}"; do
+    if ! declare -F "case_$c" >/dev/null; then
+      echo "  unknown case $c (cases: ${E2E_PROGRAM_CASE_LIST[*]})"
+      E2E_FAILED=$((E2E_FAILED + 1))
+      continue
+    fi
+    e2e_case "$c" "case_$c"
+  done
+  e2e_program_stop
+}
