@@ -1,0 +1,107 @@
+#include "dialogs/fill_in.h"
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "input/clipboard.h"
+#include "input/hook_thread.h"
+#include "input/shared_state.h"
+#include "library/base64.h"
+#include "library/data_folder.h"
+#include "library/pictures.h"
+#include "library/placeholders.h"
+#include "library/text_encoding.h"
+#include "qr/qr_render.h"
+#include "shell/form_dialog.h"
+
+namespace quillmar {
+namespace {
+
+std::wstring wideFromUtf8(std::string_view text) {
+  const std::u16string u16 = utf8ToUtf16(text);
+  return {u16.begin(), u16.end()};
+}
+
+std::string utf8FromWide(const std::wstring& text) {
+  return utf16ToUtf8(std::u16string(text.begin(), text.end()));
+}
+
+// One question per placeholder, in order. False when the user cancels.
+bool askValues(const std::vector<std::string>& names, std::wstring_view title,
+               std::map<std::string, std::string>& values) {
+  for (const std::string& name : names) {
+    std::vector<FormField> fields(1);
+    fields[0].label = wideFromUtf8(name);
+    if (!runFormDialog(title, fields, L"Tiếp tục", L"")) return false;
+    values[name] = utf8FromWide(fields[0].value);  // not trimmed: spaces are the user's
+  }
+  return true;
+}
+
+bool showResult(std::wstring_view title, std::wstring_view label, const std::string& text,
+                std::wstring_view okText) {
+  std::vector<FormField> fields(1);
+  fields[0].label = label;
+  fields[0].value = wideFromUtf8(text);
+  fields[0].multiLine = true;
+  fields[0].readOnly = true;
+  return runFormDialog(title, fields, okText, L"");
+}
+
+}  // namespace
+
+void preparePaste(PasteRequest* raw) {
+  std::unique_ptr<PasteRequest> request(raw);
+  if (modalFormOpen.load()) return;  // a fill-in is already on screen: drop this one
+  try {
+    const std::string text = utf16ToUtf8(request->snippet.text);
+    const std::vector<std::string> names = extractPlaceholders(text);
+    if (!names.empty()) {
+      std::map<std::string, std::string> values;
+      if (!askValues(names, L"Điền thông tin mẫu", values)) return;
+      const std::string filled = fillPlaceholders(text, values);
+      request->snippet.text = utf8ToUtf16(filled);
+      if (!showResult(L"Xem trước", L"Nội dung sẽ dán", filled, L"Dán")) return;
+    }
+    if (request->snippet.dynamicQR) {
+      QrProfile profile;
+      {
+        std::lock_guard lock(libraryMutex);
+        profile = liveLibrary.profile;
+      }
+      request->picture = makeQrPng(profile);  // the memo is drawn only after "Dán"
+    } else if (!request->snippet.imageData.empty()) {
+      request->picture = decodePictureToPng(base64Decode(request->snippet.imageData));
+    }
+    if (!names.empty()) {
+      SetForegroundWindow(request->targetWindow);  // the dialogs had taken it
+    }
+    const DWORD hookThread = hookThreadId.load();
+    if (hookThread &&
+        PostThreadMessageW(hookThread, msgPasteRequest, 0,
+                           reinterpret_cast<LPARAM>(request.get()))) {
+      request.release();
+    }
+  } catch (const std::exception& error) {
+    showErrorBox(error);
+  }
+}
+
+void previewTemplate(std::u16string_view editorText) {
+  try {
+    const std::string text = utf16ToUtf8(editorText);
+    std::map<std::string, std::string> values;
+    if (!askValues(extractPlaceholders(text), L"Điền thử thông tin", values)) return;
+    const std::string filled = fillPlaceholders(text, values);
+    if (showResult(L"Xem trước văn bản", L"Nội dung mẫu", filled, L"Sao chép")) {
+      clipboardSetText(wideFromUtf8(filled));
+    }
+  } catch (const std::exception& error) {
+    showErrorBox(error);
+  }
+}
+
+}  // namespace quillmar

@@ -1,0 +1,41 @@
+// Where the caret is and whether the focused control may be typed into:
+// the UI-inspection thread asks UI Automation every 50 ms and publishes a small
+// input-field state that the keyboard hook reads without any call of its own.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace quillmar {
+
+struct FocusRecord {
+  HWND foreground = nullptr;
+  HWND focus = nullptr;  // focus window of the foreground thread
+  bool operator==(const FocusRecord&) const = default;
+};
+
+// The UI-inspection thread runs while this is 1; cleared at exit.
+inline std::atomic<uint8_t> runFlag{1};
+
+FocusRecord captureFocus();
+
+// Not a password edit, and a fresh (<= 750 ms), positive reading about this
+// foreground window. Cheap: one class-name lookup and a few atomic reads.
+bool acceptsComposition(const FocusRecord& record);
+
+// The focus may have moved: composition waits for the next reading.
+void markInputStateStale();
+
+// WinEvent callback for EVENT_OBJECT_FOCUS (hook thread).
+void CALLBACK focusEventCallback(HWINEVENTHOOK hook, DWORD event, HWND window, LONG objectId,
+                                 LONG childId, DWORD thread, DWORD time) noexcept;
+
+// Body of the UI-inspection thread.
+void runInspectionThread() noexcept;
+
+// True when a lower-cased accessible name marks a browser address bar.
+bool isAddressBarName(const wchar_t* lowerName);
+
+}  // namespace quillmar

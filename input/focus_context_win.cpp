@@ -1,0 +1,134 @@
+#include <initguid.h>  // defines CLSID_CUIAutomation / IID_IUIAutomation here
+
+#include "input/focus_context.h"
+
+#include <objbase.h>
+#include <uiautomationclient.h>
+#include <wchar.h>
+#include <wctype.h>
+
+#include "input/key_processing.h"
+#include "input/paste_delivery.h"
+#include "input/shared_state.h"
+
+namespace quillmar {
+namespace {
+
+// Input-field state, published by the inspection thread in the order window,
+// accepts, time.
+std::atomic<uint8_t> stateAccepts{0};
+std::atomic<HWND> stateWindow{nullptr};
+std::atomic<uint64_t> stateTime{0};
+
+constexpr uint64_t kFreshForMs = 750;
+constexpr DWORD kPollMs = 50;
+
+// Last focus event handled, for the duplicate filter (hook thread only).
+HWND lastEventWindow = nullptr;
+LONG lastEventObject = 0;
+LONG lastEventChild = 0;
+
+template <typename T>
+struct ComRelease {
+  T* p = nullptr;
+  ~ComRelease() {
+    if (p) p->Release();
+  }
+};
+
+bool readFocusedElement(IUIAutomation* automation) {
+  ComRelease<IUIAutomationElement> element;
+  if (FAILED(automation->GetFocusedElement(&element.p)) || !element.p) return false;
+  BOOL isPassword = TRUE;
+  CONTROLTYPEID controlType = 0;
+  BOOL isEnabled = FALSE;
+  const bool passwordRead = SUCCEEDED(element.p->get_CurrentIsPassword(&isPassword));
+  const bool typeRead = SUCCEEDED(element.p->get_CurrentControlType(&controlType));
+  element.p->get_CurrentIsEnabled(&isEnabled);
+  bool ok = passwordRead && typeRead && !isPassword && isEnabled &&
+            (controlType == UIA_ComboBoxControlTypeId || controlType == UIA_EditControlTypeId ||
+             controlType == UIA_DocumentControlTypeId);
+  BSTR name = nullptr;
+  if (SUCCEEDED(element.p->get_CurrentName(&name)) && name) {
+    for (wchar_t* c = name; *c; ++c) *c = static_cast<wchar_t>(towlower(*c));
+    if (isAddressBarName(name)) ok = false;
+    SysFreeString(name);
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool isAddressBarName(const wchar_t* lowerName) {
+  return wcsstr(lowerName, L"address and search") || wcsstr(lowerName, L"search or enter address") ||
+         wcsstr(lowerName, L"thanh địa chỉ");
+}
+
+FocusRecord captureFocus() {
+  FocusRecord record;
+  record.foreground = GetForegroundWindow();
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetGUIThreadInfo(0, &info)) record.focus = info.hwndFocus;
+  return record;
+}
+
+bool acceptsComposition(const FocusRecord& record) {
+  if (!record.foreground || !record.focus) return false;
+  wchar_t className[128];
+  const int n = GetClassNameW(record.focus, className, 128);
+  if (n > 0 && (wcsstr(className, L"Edit") || wcsstr(className, L"EDIT")) &&
+      (GetWindowLongPtrW(record.focus, GWL_STYLE) & ES_PASSWORD)) {
+    return false;
+  }
+  if (!stateAccepts.load()) return false;
+  if (stateWindow.load() != record.foreground) return false;
+  return GetTickCount64() - stateTime.load() <= kFreshForMs;
+}
+
+void markInputStateStale() { stateAccepts.exchange(0); }
+
+void CALLBACK focusEventCallback(HWINEVENTHOOK, DWORD, HWND window, LONG objectId, LONG childId,
+                                 DWORD, DWORD) noexcept {
+  const FocusRecord now = captureFocus();
+  if (window == lastEventWindow && objectId == lastEventObject && childId == lastEventChild &&
+      now == lastKeyFocus()) {
+    return;
+  }
+  lastEventWindow = window;
+  lastEventObject = objectId;
+  lastEventChild = childId;
+  abandonWordForFocusChange();
+  markInputStateStale();
+  focusGeneration.fetch_add(1);
+  cancelPendingPaste();
+}
+
+void runInspectionThread() noexcept {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IUIAutomation* automation = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IUIAutomation, reinterpret_cast<void**>(&automation))) ||
+      !automation) {
+    automation = nullptr;
+    postNotice(L"Không đọc được trạng thái ô nhập. Bộ gõ đang nhường phím; thử mở lại ứng dụng.");
+  } else {
+    while (runFlag.load()) {
+      const uint32_t generation = focusGeneration.load();
+      const HWND window = GetForegroundWindow();
+      const bool ok = readFocusedElement(automation);
+      if (GetForegroundWindow() == window && focusGeneration.load() == generation) {
+        stateWindow.store(window);
+        stateAccepts.store(ok ? 1 : 0);
+        stateTime.store(GetTickCount64());
+      } else {
+        stateAccepts.store(0);  // the reading is about a context that is gone
+      }
+      Sleep(kPollMs);
+    }
+    automation->Release();
+  }
+  CoUninitialize();
+}
+
+}  // namespace quillmar

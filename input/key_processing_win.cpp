@@ -1,0 +1,237 @@
+#include "input/key_processing.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "engine/key_decision.h"
+#include "input/injection.h"
+#include "input/paste_delivery.h"
+#include "input/shared_state.h"
+
+namespace quillmar {
+namespace {
+
+// Hook thread only.
+TypingState typing;
+std::array<uint8_t, 256> keyDown{};
+std::array<uint8_t, 256> swallowKeyUp{};
+uint8_t capsLock = 0;
+FocusRecord lastFocus;
+uint32_t lastFocusGeneration = 0;
+
+bool held(int vk) { return keyDown[static_cast<std::size_t>(vk)] != 0; }
+
+bool isWordKey(DWORD vk) { return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'); }
+
+TypingOptions currentOptions() {
+  TypingOptions o;
+  o.vniInput = optionVni.load(std::memory_order_relaxed) != 0;
+  o.modernTone = optionModern.load(std::memory_order_relaxed) != 0;
+  o.restoreEnglish = optionRestore.load(std::memory_order_relaxed) != 0;
+  o.triggerCodes = true;
+  return o;
+}
+
+bool inject(const KeyOutcome& out) {
+  wchar_t suffix[2];
+  std::size_t suffixLen = 0;
+  if (out.suffix > 0xFFFF) {
+    const char32_t v = out.suffix - 0x10000;
+    suffix[0] = static_cast<wchar_t>(0xD800 + (v >> 10));
+    suffix[1] = static_cast<wchar_t>(0xDC00 + (v & 0x3FF));
+    suffixLen = 2;
+  } else if (out.suffix != 0) {
+    suffix[0] = static_cast<wchar_t>(out.suffix);
+    suffixLen = 1;
+  }
+  return injectWordChange(out.oldWord.view(), out.newWord.view(), {suffix, suffixLen});
+}
+
+LRESULT pass(int code, WPARAM message, LPARAM data) {
+  return CallNextHookEx(nullptr, code, message, data);
+}
+
+LRESULT swallow(DWORD vk) {
+  swallowKeyUp[vk] = 1;
+  return 1;
+}
+
+LRESULT processKeyDown(int code, WPARAM message, LPARAM data, const KBDLLHOOKSTRUCT& key) {
+  const DWORD vk = key.vkCode;
+  if (pastePending()) {
+    cancelPendingPaste();
+    resetTypingWord();
+  }
+  const FocusRecord focus = captureFocus();
+  const uint32_t generation = focusGeneration.load();
+  if (!(focus == lastFocus) || generation != lastFocusGeneration) {
+    resetTypingWord();
+    lastFocus = focus;
+    lastFocusGeneration = generation;
+  }
+  if (shortcutModifierHeld()) {
+    resetTypingWord();
+    return pass(code, message, data);
+  }
+  if (!vietnameseMode.load() || !acceptsComposition(focus)) {
+    resetTypingWord();
+    if (isWordKey(vk) || vk == VK_BACK) {
+      typing.foreignWord = true;
+    } else if (vk == VK_TAB || vk == VK_RETURN || vk == VK_SPACE) {
+      typing.foreignWord = false;
+    }
+    return pass(code, message, data);
+  }
+  if (typing.foreignWord) {
+    resetTypingWord();
+    if (vk == VK_TAB || vk == VK_RETURN || vk == VK_SPACE) typing.foreignWord = false;
+    return pass(code, message, data);
+  }
+  const TypingOptions options = currentOptions();
+
+  switch (vk) {
+    case VK_BACK: {
+      const KeyOutcome out = decideTypedKey(typing, options, TypedKind::backspace, 0);
+      if (!out.swallow) return pass(code, message, data);
+      inject(out);
+      return swallow(vk);
+    }
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT: return pass(code, message, data);
+    case VK_ESCAPE:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_DELETE: resetTypingWord(); return pass(code, message, data);
+    default: break;
+  }
+  if (vk >= VK_F1 && vk <= VK_F24) {
+    resetTypingWord();
+    return pass(code, message, data);
+  }
+
+  // The key state carries only Shift and our own Caps Lock toggle, so held
+  // Ctrl/Alt never turn a letter into a control character.
+  BYTE state[256] = {};
+  if (shiftHeld()) state[VK_SHIFT] = 0x80;
+  state[VK_CAPITAL] = capsLock;
+  const HKL layout =
+      GetKeyboardLayout(GetWindowThreadProcessId(focus.foreground, nullptr));
+  wchar_t buffer[8];
+  const int n = ToUnicodeEx(vk, key.scanCode, state, buffer, 8, 4, layout);
+  if (n < 0) {
+    resetTypingWord();
+    return pass(code, message, data);
+  }
+  if (vk == VK_TAB || vk == VK_RETURN) {
+    markInputStateStale();
+    const KeyOutcome out = decideTypedKey(
+        typing, options, vk == VK_TAB ? TypedKind::tab : TypedKind::enter, 0);
+    if (!out.swallow) return pass(code, message, data);
+    if (inject(out)) {
+      InputBatch batch;
+      addKey(batch, static_cast<WORD>(vk), false);
+      addKey(batch, static_cast<WORD>(vk), true);
+      sendBatch(batch);
+    }
+    return swallow(vk);
+  }
+  if (n != 1) {
+    resetTypingWord();
+    return pass(code, message, data);
+  }
+  const KeyOutcome out = decideTypedKey(typing, options, TypedKind::character, buffer[0]);
+  if (out.triggerEnd) {
+    std::u16string codeText;
+    for (char32_t c : out.trigger) codeText.push_back(static_cast<char16_t>(c));
+    if (expandTrigger(codeText)) {
+      resetTypingWord();
+      return swallow(vk);
+    }
+    return pass(code, message, data);
+  }
+  if (!out.swallow) return pass(code, message, data);
+  inject(out);
+  return swallow(vk);
+}
+
+}  // namespace
+
+void resetTypingWord() { resetWord(typing); }
+
+void abandonWordForFocusChange() {
+  if (!typing.composer.rawKeys.empty()) typing.foreignWord = true;
+  resetTypingWord();
+}
+
+FocusRecord lastKeyFocus() { return lastFocus; }
+
+void storeLastKeyFocus(const FocusRecord& record) {
+  lastFocus = record;
+  lastFocusGeneration = focusGeneration.load();
+}
+
+void seedKeyboardState() {
+  capsLock = (GetKeyState(VK_CAPITAL) & 1) ? 1 : 0;
+  for (int vk : {VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN, VK_LSHIFT,
+                 VK_RSHIFT}) {
+    keyDown[static_cast<std::size_t>(vk)] = (GetAsyncKeyState(vk) & 0x8000) ? 1 : 0;
+  }
+}
+
+bool shortcutModifierHeld() {
+  return held(VK_LCONTROL) || held(VK_RCONTROL) || held(VK_CONTROL) || held(VK_LMENU) ||
+         held(VK_RMENU) || held(VK_MENU) || held(VK_LWIN) || held(VK_RWIN);
+}
+
+bool shiftHeld() { return held(VK_SHIFT) || held(VK_LSHIFT) || held(VK_RSHIFT); }
+
+LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) noexcept {
+  try {
+    if (code < 0) return pass(code, message, data);
+    const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
+    if (key.vkCode > 255) return pass(code, message, data);
+    if (key.flags & LLKHF_INJECTED) {
+      if (key.dwExtraInfo == injectionMarker) return pass(code, message, data);
+      // Another program typed: the text before the caret is no longer ours.
+      if (!typing.composer.rawKeys.empty()) typing.foreignWord = true;
+      resetTypingWord();
+      cancelPendingPaste();
+      return pass(code, message, data);
+    }
+    const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    const bool wasHeld = keyDown[key.vkCode] != 0;
+    keyDown[key.vkCode] = down ? 1 : 0;
+    if (!down) {
+      if (swallowKeyUp[key.vkCode]) {
+        swallowKeyUp[key.vkCode] = 0;
+        return 1;
+      }
+      return pass(code, message, data);
+    }
+    if (key.vkCode == VK_CAPITAL && !wasHeld) capsLock ^= 1;
+    return processKeyDown(code, message, data, key);
+  } catch (...) {
+    return CallNextHookEx(nullptr, code, message, data);
+  }
+}
+
+LRESULT CALLBACK mouseProc(int code, WPARAM message, LPARAM data) noexcept {
+  if (code >= 0 && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
+                    message == WM_MBUTTONDOWN || message == WM_MOUSEWHEEL)) {
+    resetTypingWord();
+    cancelPendingPaste();
+    markInputStateStale();
+  }
+  return CallNextHookEx(nullptr, code, message, data);
+}
+
+}  // namespace quillmar

@@ -1,0 +1,143 @@
+#include "input/paste_delivery.h"
+
+#include <memory>
+#include <string>
+
+#include "input/clipboard.h"
+#include "input/injection.h"
+#include "input/key_processing.h"
+#include "input/shared_state.h"
+
+namespace quillmar {
+namespace {
+
+constexpr uint64_t kFirstPasteDelayMs = 250;
+constexpr uint64_t kPictureDelayMs = 600;
+constexpr uint64_t kGiveUpAfterMs = 2500;
+
+struct PendingPaste {
+  bool active = false;
+  FocusRecord target;
+  std::wstring text;
+  uint64_t eraseCount = 0;
+  uint64_t created = 0;
+  std::vector<uint8_t> picture;
+  bool textDone = false;
+  uint64_t notBefore = 0;
+};
+PendingPaste pending;  // hook thread only
+
+std::wstring_view wide(std::u16string_view s) {
+  return {reinterpret_cast<const wchar_t*>(s.data()), s.size()};
+}
+
+}  // namespace
+
+bool expandTrigger(std::u16string_view code) {
+  const std::optional<Snippet> found = findByTrigger(code);
+  if (!found) return false;
+  requestPaste(*found, code.size());
+  return true;
+}
+
+void requestPaste(const Snippet& snippet, uint64_t eraseCount) {
+  auto request = std::make_unique<PasteRequest>();
+  request->snippet = snippet;
+  const FocusRecord focus = captureFocus();
+  request->targetWindow = focus.foreground;
+  request->targetFocus = focus.focus;
+  request->eraseCount = eraseCount;
+  const HWND main = mainWindow.load();
+  if (main && PostMessageW(main, msgExpandTemplate, 0, reinterpret_cast<LPARAM>(request.get()))) {
+    request.release();
+  }
+}
+
+void pasteHotkeySlot(int32_t slot) {
+  const std::optional<Snippet> found = findByHotkey(slot);
+  if (!found) return;
+  if (!acceptsComposition(captureFocus())) return;
+  requestPaste(*found, 0);
+}
+
+void handlePasteRequest(PasteRequest* raw) {
+  std::unique_ptr<PasteRequest> request(raw);
+  resetTypingWord();
+  const FocusRecord now = captureFocus();
+  // The dialog moved the focus; coming back to the target must not reset the next word.
+  storeLastKeyFocus(now);
+  if (now.foreground == request->targetWindow && now.focus == request->targetFocus) {
+    const uint64_t t = GetTickCount64();
+    pending = PendingPaste{};
+    pending.active = true;
+    pending.target = {request->targetWindow, request->targetFocus};
+    pending.text.assign(wide(request->snippet.text));
+    pending.eraseCount = request->eraseCount;
+    pending.created = t;
+    pending.picture = std::move(request->picture);
+    pending.notBefore = t + kFirstPasteDelayMs;
+    return;
+  }
+  if (request->picture.empty()) {
+    clipboardSetText(wide(request->snippet.text));
+  } else {
+    clipboardSetPicture(request->picture);
+  }
+  postNotice(
+      L"Không quay lại đúng ô nhập. Nội dung đã chép vào clipboard; đặt con trỏ và nhấn Ctrl+V.");
+}
+
+void pendingPasteStep() {
+  if (!pending.active) return;
+  const uint64_t now = GetTickCount64();
+  if (now - pending.created > kGiveUpAfterMs) {
+    cancelPendingPaste();
+    return;
+  }
+  const FocusRecord focus = captureFocus();
+  if (!(focus == pending.target)) {
+    cancelPendingPaste();
+    return;
+  }
+  if (!acceptsComposition(pending.target) || shortcutModifierHeld() || shiftHeld() ||
+      (pending.notBefore != 0 && now < pending.notBefore)) {
+    return;
+  }
+  bool textPart = false;
+  if (pending.textDone || pending.text.empty()) {
+    if (pending.picture.empty()) {
+      cancelPendingPaste();
+      return;
+    }
+    if (!clipboardSetPicture(pending.picture)) return;
+  } else {
+    if (!clipboardSetText(pending.text)) return;
+    textPart = true;
+  }
+  InputBatch batch;
+  for (uint64_t i = 0; i < pending.eraseCount; ++i) {
+    addKey(batch, VK_BACK, false);
+    addKey(batch, VK_BACK, true);
+  }
+  pending.eraseCount = 0;
+  addKey(batch, VK_CONTROL, false);
+  addKey(batch, 'V', false);
+  addKey(batch, 'V', true);
+  addKey(batch, VK_CONTROL, true);
+  const bool sent = sendBatch(batch);
+  if (sent && textPart && !pending.picture.empty()) {
+    pending.textDone = true;
+    pending.notBefore = now + kPictureDelayMs;
+    return;
+  }
+  cancelPendingPaste();
+}
+
+void cancelPendingPaste() {
+  if (!pending.active) return;
+  pending = PendingPaste{};
+}
+
+bool pastePending() { return pending.active; }
+
+}  // namespace quillmar
