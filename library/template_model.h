@@ -95,10 +95,10 @@ struct LibrarySnapshot {
 
 // ---- Operations (UI thread unless marked) ---------------------------------
 
-// Copy-on-write save of one element: the copy gets `snippet` at `index` (with a
-// fresh id when its id is empty), is written to library.json and only then
-// becomes live. Any error (bad index, id, file) leaves everything as it was and
-// returns false.
+// Copy-on-write save of one element: the copy gets `snippet` at `index`, every
+// snippet of the copy without an id gets a fresh one (the reader refuses empty
+// ids), the copy is written to library.json and only then becomes live. Any error (bad index, id,
+// file) leaves everything as it was and returns false.
 bool updateSnippetAt(std::size_t index, const Snippet& snippet);
 
 // Index of the first snippet without content, else of a newly appended blank
@@ -109,12 +109,13 @@ std::size_t addSnippet();
 // and the file, hidden). False as for updateSnippetAt.
 bool deleteSnippetAt(std::size_t index);
 
-// Writes the live list with `profile`, then makes `profile` live. Save errors
-// propagate; the live profile then stays as it was.
+// Writes the live list (missing ids filled in) with `profile`, then makes both
+// live. Save errors propagate; the live library then stays as it was.
 void saveQrProfile(const QrProfile& profile);
 
-// Writes `snippets` with `profile` to library.json, then makes both live, in one
-// locked step (import). Errors propagate; the live library then stays as it was.
+// Writes `snippets` (missing ids filled in) with `profile` to library.json, then
+// makes both live, in one locked step (import). Errors propagate; the live library then stays as it
+// was.
 void replaceLibrary(std::vector<Snippet> snippets, QrProfile profile);
 
 LibrarySnapshot snapshotLibrary();

@@ -1,0 +1,33 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "library/atomic_replace.h"
+
+namespace quillmar {
+
+namespace {
+
+bool syncPath(const std::filesystem::path& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool replaceFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // The data first, then the name: after a crash the target is old or new, whole.
+  if (!syncPath(from, O_RDONLY)) return false;
+  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+  std::filesystem::path folder = to.parent_path();
+  if (folder.empty()) folder = ".";
+  syncPath(folder,
+           O_RDONLY | O_DIRECTORY);  // the rename is done; a failed sync is not a failed save
+  return true;
+}
+
+}  // namespace quillmar

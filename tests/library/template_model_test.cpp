@@ -1,0 +1,280 @@
+#include "library/template_model.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "library/library_file.h"
+#include "library/snippet_id.h"
+#include "test_support.h"
+
+namespace quillmar {
+namespace {
+
+using test::errorOf;
+
+bool isUpperUuid(const std::string& id) {
+  static const std::regex pattern("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+  return std::regex_match(id, pattern);
+}
+
+Snippet textSnippet(std::u16string title, std::u16string trigger, std::u16string text) {
+  Snippet s;
+  s.title = std::move(title);
+  s.trigger = std::move(trigger);
+  s.text = std::move(text);
+  return s;
+}
+
+TEST(SnippetId, FreshUpperCaseUuids) {
+  const std::string a = newSnippetId();
+  const std::string b = newSnippetId();
+  EXPECT_TRUE(isUpperUuid(a)) << a;
+  EXPECT_TRUE(isUpperUuid(b)) << b;
+  EXPECT_NE(a, b);
+}
+
+TEST(Conversions, EmptyDocumentGivesOneBlankSnippetWithId) {
+  const std::vector<Snippet> list = fromDocument({});
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_FALSE(hasContent(list[0]));
+  EXPECT_TRUE(isUpperUuid(list[0].id));
+  EXPECT_EQ(list[0].title, u"");
+}
+
+TEST(Conversions, InvalidUtf8TextBecomesEmpty) {
+  LibraryDocument d;
+  d.snippets.push_back({"ok", ";a", "bad \xC3", "ID", "", "", false, false, 0});
+  const std::vector<Snippet> list = fromDocument(d);
+  EXPECT_EQ(list[0].title, u"ok");
+  EXPECT_EQ(list[0].text, u"");
+}
+
+TEST(Conversions, HasContent) {
+  Snippet s = textSnippet(u"title", u";code", u"");
+  EXPECT_FALSE(hasContent(s));
+  s.imageData = "AAAA";
+  EXPECT_TRUE(hasContent(s));
+  s.imageData.clear();
+  s.dynamicQR = true;
+  EXPECT_TRUE(hasContent(s));
+}
+
+// Live library backed by library.json in a scratch folder.
+class LiveLibraryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    realReplace = setReplaceFileForTesting(nullptr);
+    setReplaceFileForTesting(realReplace);
+    setLibraryFilePath(dir.path / "library.json");
+    liveLibrary = LiveLibrary{};
+  }
+  void TearDown() override {
+    setReplaceFileForTesting(realReplace);
+    liveLibrary = LiveLibrary{};
+    setLibraryFilePath({});
+  }
+  std::string fileBytes() const { return test::readBytes(dir.path / "library.json"); }
+
+  test::ScratchDir dir;
+  ReplaceFileFn realReplace = nullptr;
+};
+
+TEST_F(LiveLibraryTest, StartsWithTwentyBlankSnippets) {
+  EXPECT_EQ(liveLibrary.snippets.size(), 20u);
+  EXPECT_EQ(liveLibrary.profile, QrProfile{});
+  EXPECT_TRUE(liveLibrary.profile.randomMemo);
+}
+
+TEST_F(LiveLibraryTest, SaveGivesAnIdOnceAndWritesTheFile) {
+  ASSERT_TRUE(updateSnippetAt(2, textSnippet(u"Báo giá", u";baogia", u"Giá {gia}")));
+  const std::string id = snapshotLibrary().snippets[2].id;
+  EXPECT_TRUE(isUpperUuid(id));
+  Snippet again = snapshotLibrary().snippets[2];
+  again.text = u"Giá mới";
+  ASSERT_TRUE(updateSnippetAt(2, again));
+  EXPECT_EQ(snapshotLibrary().snippets[2].id, id);
+
+  // The 19 blanks were written with ids too, so the file loads again as it is live.
+  const std::vector<Snippet> live = snapshotLibrary().snippets;
+  loadLibrary();
+  EXPECT_EQ(liveLibrary.snippets, live);
+  EXPECT_EQ(liveLibrary.snippets[2].text, u"Giá mới");
+  EXPECT_EQ(liveLibrary.snippets[2].id, id);
+  EXPECT_FALSE(updateSnippetAt(20, again));  // outside the list
+}
+
+TEST_F(LiveLibraryTest, EveryFieldSurvivesSaveAndLoad) {
+  Snippet full = textSnippet(u"Chào khách", u";chao", u"Chào {ten_khach},\r\nĐơn {ma_don} 🙂");
+  full.imageData =
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJg"
+      "gg==";
+  full.fileExtension = "png";
+  full.quickReply = true;
+  full.hotkeySlot = 1;
+  Snippet qr = textSnippet(u"QR", u";qr", u"");
+  qr.dynamicQR = true;
+  qr.hotkeySlot = 9;
+  liveLibrary.snippets = {full, qr};
+  const QrProfile profile{"vcb", "0123456789", "NGUYỄN VĂN A", "50000", "Cảm ơn anh", false};
+  saveQrProfile(profile);  // writes the whole library
+  const LibrarySnapshot before = snapshotLibrary();
+  // A saved snippet always has an id: the reader refuses a file with an empty one.
+  EXPECT_TRUE(isUpperUuid(before.snippets[0].id));
+
+  liveLibrary = LiveLibrary{};
+  loadLibrary();
+  EXPECT_EQ(liveLibrary.snippets, before.snippets);
+  EXPECT_EQ(liveLibrary.profile, profile);
+}
+
+TEST_F(LiveLibraryTest, FailedSavesChangeNothing) {
+  ASSERT_TRUE(updateSnippetAt(0, textSnippet(u"Một", u";mot", u"1")));
+  const std::string bytes = fileBytes();
+  const LibrarySnapshot before = snapshotLibrary();
+
+  // The final move fails.
+  setReplaceFileForTesting(
+      [](const std::filesystem::path&, const std::filesystem::path&) { return false; });
+  EXPECT_FALSE(updateSnippetAt(0, textSnippet(u"Hai", u";hai", u"2")));
+  EXPECT_FALSE(deleteSnippetAt(0));
+  EXPECT_EQ(errorOf([] {
+              saveQrProfile({"970436", "123456", "", "", "", false});
+            }),
+            "Khong luu duoc file");
+  EXPECT_EQ(errorOf([] { replaceLibrary({}, {}); }), "Khong luu duoc file");
+  EXPECT_EQ(fileBytes(), bytes);
+  EXPECT_EQ(snapshotLibrary().snippets, before.snippets);
+  EXPECT_EQ(snapshotLibrary().profile, before.profile);
+
+  // The temporary file cannot be written.
+  setReplaceFileForTesting(realReplace);
+  std::filesystem::remove(dir.path / "library.json.tmp");  // left by the failed move
+  std::filesystem::create_directory(dir.path / "library.json.tmp");
+  EXPECT_FALSE(updateSnippetAt(0, textSnippet(u"Hai", u";hai", u"2")));
+  EXPECT_EQ(errorOf([] { saveQrProfile({}); }), "Khong ghi duoc file");
+  EXPECT_EQ(fileBytes(), bytes);
+  EXPECT_EQ(snapshotLibrary().snippets, before.snippets);
+  EXPECT_EQ(snapshotLibrary().profile, before.profile);
+}
+
+TEST_F(LiveLibraryTest, DeleteLeavesABlankWithANewId) {
+  ASSERT_TRUE(updateSnippetAt(0, textSnippet(u"Một", u";mot", u"1")));
+  ASSERT_TRUE(updateSnippetAt(1, textSnippet(u"Hai", u";hai", u"2")));
+  const std::string oldId = snapshotLibrary().snippets[0].id;
+  ASSERT_TRUE(deleteSnippetAt(0));
+  const Snippet blank = snapshotLibrary().snippets[0];
+  EXPECT_FALSE(hasContent(blank));
+  EXPECT_EQ(blank.title, u"");
+  EXPECT_TRUE(isUpperUuid(blank.id));
+  EXPECT_NE(blank.id, oldId);
+  EXPECT_EQ(snapshotLibrary().snippets.size(), 20u);
+  EXPECT_FALSE(findByTrigger(u";mot"));
+  // Index 0 is free again and comes first.
+  EXPECT_EQ(addSnippet(), 0u);
+}
+
+TEST_F(LiveLibraryTest, AddReusesEmptySnippetsThenAppendsUpTo5000) {
+  liveLibrary.snippets.assign(3, textSnippet(u"t", u"", u"x"));
+  liveLibrary.snippets[1].text.clear();
+  liveLibrary.snippets[1].title = u"only a title";
+  EXPECT_EQ(addSnippet(), 1u);
+  liveLibrary.snippets[1].text = u"y";
+  EXPECT_EQ(addSnippet(), 3u);
+  EXPECT_EQ(liveLibrary.snippets.size(), 4u);
+  EXPECT_EQ(liveLibrary.snippets[3], Snippet{});
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "library.json"));  // nothing saved
+
+  liveLibrary.snippets.assign(5000, textSnippet(u"t", u"", u"x"));
+  EXPECT_EQ(errorOf([] { addSnippet(); }), "Toi da 5000 mau");
+  EXPECT_EQ(liveLibrary.snippets.size(), 5000u);
+}
+
+TEST_F(LiveLibraryTest, LookupByTriggerAndHotkey) {
+  liveLibrary.snippets = {textSnippet(u"a", u";baogia", u"A"), textSnippet(u"b", u";BaoGia", u"B"),
+                          textSnippet(u"c", u";dup", u"C"),    textSnippet(u"d", u";dup", u"D"),
+                          textSnippet(u"e", u";empty", u""),   textSnippet(u"f", u"", u"F")};
+  liveLibrary.snippets[4].hotkeySlot = 2;
+  liveLibrary.snippets[5].hotkeySlot = 2;
+  liveLibrary.snippets[1].hotkeySlot = 5;
+
+  ASSERT_TRUE(findByTrigger(u";baogia"));
+  EXPECT_EQ(findByTrigger(u";baogia")->text, u"A");
+  EXPECT_EQ(findByTrigger(u";BaoGia")->text, u"B");  // case-sensitive
+  EXPECT_FALSE(findByTrigger(u";BAOGIA"));
+  EXPECT_FALSE(findByTrigger(u"baogia"));
+  EXPECT_FALSE(findByTrigger(u";dup"));    // two matches expand nothing
+  EXPECT_FALSE(findByTrigger(u";empty"));  // no content
+  // A hotkey finds the first holder, content or not.
+  ASSERT_TRUE(findByHotkey(2));
+  EXPECT_EQ(findByHotkey(2)->title, u"e");
+  EXPECT_EQ(findByHotkey(5)->title, u"b");
+  EXPECT_FALSE(findByHotkey(7));
+}
+
+TEST_F(LiveLibraryTest, TriggerRules) {
+  liveLibrary.snippets = {textSnippet(u"a", u";baogia", u"A"), textSnippet(u"b", u"", u"B")};
+  struct Row {
+    std::u16string typed;
+    std::u16string normalized;
+    const EditorMessage* message;
+  };
+  const std::u16string max(63, u'x');
+  const std::u16string tooLong(64, u'x');
+  const Row rows[] = {
+      {u";Bao_gia2", u";Bao_gia2", nullptr},
+      {u"chao", u";chao", nullptr},
+      {u"", u"", nullptr},
+      {u";BaoGia", u";BaoGia", nullptr},  // differs only by case: allowed
+      {max, u";" + max, nullptr},
+      {tooLong, u";" + tooLong, &kTriggerFormatMessage},
+      {u";", u";", &kTriggerFormatMessage},
+      {u";bao gia", u";bao gia", &kTriggerFormatMessage},
+      {u";bao;gia", u";bao;gia", &kTriggerFormatMessage},
+      {u";giá", u";giá", &kTriggerFormatMessage},
+      {u";baogia", u";baogia", &kTriggerTakenMessage},
+      {u"baogia", u";baogia", &kTriggerTakenMessage},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(row.typed).size()));
+    const std::u16string code = normalizeTrigger(row.typed);
+    EXPECT_EQ(code, row.normalized);
+    const auto message = validateTrigger(code, 1);
+    if (row.message == nullptr) {
+      EXPECT_FALSE(message) << message->text;
+    } else {
+      ASSERT_TRUE(message);
+      EXPECT_EQ(message->text, row.message->text);
+      EXPECT_EQ(message->caption, row.message->caption);
+    }
+  }
+  EXPECT_FALSE(validateTrigger(u";baogia", 0));  // its own code
+}
+
+TEST_F(LiveLibraryTest, SavePreconditionAndHotkeyRule) {
+  liveLibrary.snippets = {textSnippet(u"a", u"", u"A"), textSnippet(u"b", u"", u"B")};
+  liveLibrary.snippets[0].hotkeySlot = 3;
+  EXPECT_EQ(checkHotkeySlot(3, 1)->text, "Phím tắt này đã được gán cho mẫu khác.");
+  EXPECT_EQ(checkHotkeySlot(3, 1)->caption, "Phím tắt");
+  EXPECT_FALSE(checkHotkeySlot(3, 0));
+  EXPECT_FALSE(checkHotkeySlot(4, 1));
+  liveLibrary.snippets[1].hotkeySlot = 0;
+  EXPECT_FALSE(checkHotkeySlot(0, 0));
+
+  EXPECT_FALSE(checkSnippetForSave(textSnippet(u"t", u"", u"x")));
+  const auto missing = checkSnippetForSave(textSnippet(u"t", u";code", u""));
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->text, "Nhập tên mẫu và nội dung, ảnh hoặc chọn QR trước khi lưu.");
+  EXPECT_EQ(missing->caption, "Lưu mẫu");
+  EXPECT_TRUE(checkSnippetForSave(textSnippet(u"", u"", u"x")));
+}
+
+TEST_F(LiveLibraryTest, LoadingAnEmptyLibraryGivesOneBlank) {
+  writeJsonAtomically(libraryFilePath(), buildLibraryJson({}));
+  loadLibrary();
+  ASSERT_EQ(liveLibrary.snippets.size(), 1u);
+  EXPECT_TRUE(isUpperUuid(liveLibrary.snippets[0].id));
+}
+
+}  // namespace
+}  // namespace quillmar
