@@ -16,11 +16,12 @@
 //   foreground          class and title of the foreground window and its focus
 //   windows             visible top-level windows: "hwnd pid class|title" lines
 //   rect-of TITLE       screen rectangle of the first visible top-level window
-//                       whose title contains TITLE
+//                       whose title contains TITLE ("=TITLE": is exactly TITLE)
 //   client-of TITLE     the same for its client area
 //   rect-class CLASS    screen rectangle of the visible top-level window of CLASS
 //   click TITLE BUTTON  press the button whose text (without "&") is BUTTON in
 //                       the first visible top-level window whose title contains TITLE
+//   texts TITLE         "class|text" of the child windows of that window
 //   pid-of CLASS        process id of the first window of that class
 //   clip-formats        clipboard format names, one a line
 //   clip-text           CF_UNICODETEXT as UTF-8
@@ -96,6 +97,13 @@ LRESULT sendTarget(UINT msg, WPARAM wp, bool* ok) {
   return static_cast<LRESULT>(result);
 }
 
+// A title pattern is a part of the title, or with a leading "=" the whole title.
+bool titleMatches(HWND hwnd, const wchar_t* pattern) {
+  const std::wstring title = windowText(hwnd);
+  if (pattern[0] == L'=') return title == pattern + 1;
+  return title.find(pattern) != std::wstring::npos;
+}
+
 struct FindTitle {
   const wchar_t* part;
   HWND found;
@@ -107,7 +115,7 @@ HWND topWindowWithTitle(const wchar_t* part) {
       [](HWND hwnd, LPARAM lp) -> BOOL {
         auto* state = reinterpret_cast<FindTitle*>(lp);
         if (!IsWindowVisible(hwnd)) return TRUE;
-        if (windowText(hwnd).find(state->part) == std::wstring::npos) return TRUE;
+        if (!titleMatches(hwnd, state->part)) return TRUE;
         state->found = hwnd;
         return FALSE;
       },
@@ -152,7 +160,7 @@ int cmdClick(const wchar_t* title, const wchar_t* button) {
       [](HWND hwnd, LPARAM lp) -> BOOL {
         auto* state = reinterpret_cast<Find*>(lp);
         if (!IsWindowVisible(hwnd)) return TRUE;
-        if (windowText(hwnd).find(state->title) == std::wstring::npos) return TRUE;
+        if (!titleMatches(hwnd, state->title)) return TRUE;
         state->found = buttonWithText(hwnd, state->button);
         return state->found ? FALSE : TRUE;
       },
@@ -350,6 +358,19 @@ int run(int argc, wchar_t** argv) {
     return printRect(hwnd && IsWindowVisible(hwnd) ? hwnd : nullptr);
   }
   if (cmd == L"click" && argc > 3) return cmdClick(arg, argv[3]);
+  if (cmd == L"texts") {
+    HWND top = topWindowWithTitle(arg);
+    if (!top) return 1;
+    EnumChildWindows(
+        top,
+        [](HWND hwnd, LPARAM) -> BOOL {
+          const std::wstring text = windowText(hwnd);
+          if (!text.empty()) print(className(hwnd) + L"|" + text + L"\n");
+          return TRUE;
+        },
+        0);
+    return 0;
+  }
   if (cmd == L"pid-of") {
     HWND hwnd = FindWindowW(arg, nullptr);
     DWORD pid = 0;

@@ -13,6 +13,7 @@
 // in time order of each kind.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -25,6 +26,7 @@ namespace quillmar::e2e {
 namespace {
 
 HWND gMain = nullptr;
+HWND gLastFocus = nullptr;
 HFONT gFont = nullptr;
 WNDPROC gEditProc = nullptr;
 int gPastes[8] = {};  // by edit id - 101
@@ -38,7 +40,7 @@ struct ProbeRecord {
 std::mutex gProbeLock;
 std::vector<ProbeRecord> gProbe;
 bool gProbeArmed = false;
-DWORD gProbeThread = 0;
+std::atomic<DWORD> gProbeThread = 0;
 
 long long now() {
   LARGE_INTEGER t;
@@ -60,11 +62,22 @@ LRESULT CALLBACK probeHook(int code, WPARAM wp, LPARAM lp) noexcept {
   return CallNextHookEx(nullptr, code, wp, lp);
 }
 
+std::thread gProbeWorker;
+
+void stopProbe() {
+  if (!gProbeWorker.joinable()) return;
+  PostThreadMessageW(gProbeThread, WM_QUIT, 0, 0);
+  gProbeWorker.join();
+  gProbeThread = 0;
+}
+
+// Installs a fresh hook on every arm: low-level hooks run newest first, so the
+// hook must be newer than the input method's to see the keys it swallows.
 bool armProbe() {
-  if (gProbeThread) return true;
+  stopProbe();
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   bool ok = false;
-  std::thread([ready, &ok] {
+  gProbeWorker = std::thread([ready, &ok] {
     HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, probeHook, GetModuleHandleW(nullptr), 0);
     MSG msg;
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
@@ -73,8 +86,8 @@ bool armProbe() {
     SetEvent(ready);
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
     if (hook) UnhookWindowsHookEx(hook);
-  }).detach();
-  WaitForSingleObject(ready, 5000);
+  });
+  WaitForSingleObject(ready, INFINITE);
   CloseHandle(ready);
   std::lock_guard lock(gProbeLock);
   gProbe.clear();
@@ -140,6 +153,16 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     case WM_CREATE:
       createControls(hwnd);
       return 0;
+    case WM_ACTIVATE:
+      // As dialogs and editors do: the edit that had the focus gets it back
+      // when the window is activated again (a paste returns to it).
+      if (LOWORD(wp) == WA_INACTIVE) {
+        if (HWND focus = GetFocus(); focus && IsChild(hwnd, focus)) gLastFocus = focus;
+      } else if (gLastFocus) {
+        SetFocus(gLastFocus);
+        return 0;
+      }
+      break;
     case WM_COMMAND:
       if (HIWORD(wp) == EN_CHANGE) {
         record('c', LOWORD(wp), GetWindowTextLengthW(reinterpret_cast<HWND>(lp)));
@@ -169,7 +192,7 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     case kMsgProbeDump:
       return dumpProbe();
     case WM_DESTROY:
-      if (gProbeThread) PostThreadMessageW(gProbeThread, WM_QUIT, 0, 0);
+      stopProbe();
       PostQuitMessage(0);
       return 0;
   }

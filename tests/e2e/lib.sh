@@ -120,15 +120,20 @@ e2e_edit_id() {
   case "$1" in normal) echo 101 ;; password) echo 102 ;; address) echo 103 ;; memo) echo 104 ;; esac
 }
 
-# X focus on the target (keys reach Wine only then), foreground and focus in EDIT.
+# X focus on the target (keys reach Wine only then), foreground and focus in
+# EDIT. Tried again while it does not hold: a window closing in another
+# process can hand the activation to its owner after our request.
 e2e_focus_edit() {
-  local want="QuillmarE2ETarget|Quillmar E2E Target|focus=Edit#$(e2e_edit_id "$1")"
-  xdotool windowfocus --sync "$E2E_TARGET_WID" 2>/dev/null
-  e2e_ctl focus "$1" >/dev/null
-  e2e_wait_until "$E2E_TIMEOUT" e2e_foreground_is "$want" || {
-    e2e_error "focus not in the $1 edit: $(e2e_ctl foreground)"
-    return 1
-  }
+  local want="QuillmarE2ETarget|Quillmar E2E Target|focus=Edit#$(e2e_edit_id "$1")" i
+  for i in 1 2 3 4 5; do
+    # Raised too: without a window manager nothing else lifts it above the
+    # program's main window, and clicks go to the X window under the pointer.
+    xdotool windowraise "$E2E_TARGET_WID" windowfocus --sync "$E2E_TARGET_WID" 2>/dev/null
+    e2e_ctl focus "$1" >/dev/null
+    e2e_wait_until 1 e2e_foreground_is "$want" && return 0
+  done
+  e2e_error "focus not in the $1 edit: $(e2e_ctl foreground)"
+  return 1
 }
 e2e_foreground_is() { [ "$(e2e_ctl foreground)" = "$1" ]; }
 
@@ -253,8 +258,9 @@ e2e_program_stop() {
 e2e_wait_composing() {
   local edit="$1" probe="aa " i got
   [ "${2:-0}" = 1 ] && probe="a6 "
-  e2e_focus_edit "$edit" || return 1
   for i in $(seq 25); do
+    # Again each time: a window closing in another process may take the focus.
+    e2e_focus_edit "$edit" || return 1
     e2e_clear "$edit"
     e2e_type "$probe"
     if e2e_wait_until 1 _e2e_probe_done "$edit"; then
