@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input/clipboard.h"
+#include "input/focus_context.h"
 #include "input/hook_thread.h"
 #include "input/shared_state.h"
 #include "library/base64.h"
@@ -51,6 +52,15 @@ bool showResult(std::wstring_view title, std::wstring_view label, const std::str
   return runFormDialog(title, fields, okText, L"");
 }
 
+// The dialogs had taken the foreground. The target's thread restores its own
+// focus only when it handles the activation, so wait briefly for that: the
+// hook thread compares the focus as soon as the request arrives.
+void bringBackTarget(const PasteRequest& request) {
+  SetForegroundWindow(request.targetWindow);
+  const FocusRecord target{request.targetWindow, request.targetFocus};
+  for (int waited = 0; waited < 1000 && !(captureFocus() == target); waited += 10) Sleep(10);
+}
+
 }  // namespace
 
 void preparePaste(PasteRequest* raw) {
@@ -76,9 +86,7 @@ void preparePaste(PasteRequest* raw) {
     } else if (!request->snippet.imageData.empty()) {
       request->picture = decodePictureToPng(base64Decode(request->snippet.imageData));
     }
-    if (!names.empty()) {
-      SetForegroundWindow(request->targetWindow);  // the dialogs had taken it
-    }
+    if (!names.empty()) bringBackTarget(*request);
     const DWORD hookThread = hookThreadId.load();
     if (hookThread &&
         PostThreadMessageW(hookThread, msgPasteRequest, 0,
