@@ -1,0 +1,120 @@
+#include "input/clipboard.h"
+
+#include <cstring>
+
+#include "input/shared_state.h"
+#include "library/gdiplus_win.h"
+
+namespace quillmar {
+namespace {
+
+struct GlobalDeleter {
+  void operator()(void* memory) const { GlobalFree(memory); }
+};
+using GlobalPtr = std::unique_ptr<void, GlobalDeleter>;
+
+GlobalPtr globalCopy(const void* data, size_t size) {
+  GlobalPtr memory(GlobalAlloc(GMEM_MOVEABLE, size));
+  if (!memory) return nullptr;
+  void* target = GlobalLock(memory.get());
+  if (!target) return nullptr;
+  std::memcpy(target, data, size);
+  GlobalUnlock(memory.get());
+  return memory;
+}
+
+// Packed CF_DIB: BITMAPINFOHEADER, then the rows last image row first.
+GlobalPtr dibFromPng(std::span<const uint8_t> png) {
+  GdipBitmapPtr decoded = decodeBitmap(png);
+  if (!decoded) return nullptr;
+  UINT width = 0, height = 0;
+  gdip::GdipGetImageWidth(decoded.get(), &width);
+  gdip::GdipGetImageHeight(decoded.get(), &height);
+  if (width == 0 || height == 0 || uint64_t{width} * height > 16'000'000) return nullptr;
+
+  // Drawn onto opaque white, so transparent areas arrive white.
+  GdipBitmapPtr canvas = blankBitmap(static_cast<int>(width), static_cast<int>(height),
+                                     PixelFormat32bppARGB, 0xFFFFFFFF);
+  if (!canvas) return nullptr;
+  {
+    Gdiplus::GpGraphics* raw = nullptr;
+    if (gdip::GdipGetImageGraphicsContext(canvas.get(), &raw) != Gdiplus::Ok) return nullptr;
+    GdipGraphicsPtr graphics(raw);
+    if (gdip::GdipDrawImageRectI(raw, decoded.get(), 0, 0, static_cast<INT>(width),
+                                 static_cast<INT>(height)) != Gdiplus::Ok)
+      return nullptr;
+  }
+
+  const size_t rowBytes = size_t{width} * 4;
+  const size_t imageBytes = rowBytes * height;
+  GlobalPtr memory(GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + imageBytes));
+  if (!memory) return nullptr;
+  auto* target = static_cast<uint8_t*>(GlobalLock(memory.get()));
+  if (!target) return nullptr;
+
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = static_cast<LONG>(width);
+  header.biHeight = static_cast<LONG>(height);  // positive: bottom-up
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  header.biSizeImage = static_cast<DWORD>(imageBytes);
+  std::memcpy(target, &header, sizeof header);
+
+  Gdiplus::Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+  Gdiplus::BitmapData data{};
+  bool copied = false;
+  if (gdip::GdipBitmapLockBits(canvas.get(), &all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB,
+                               &data) == Gdiplus::Ok) {
+    const auto* source = static_cast<const uint8_t*>(data.Scan0);
+    uint8_t* rows = target + sizeof header;
+    for (UINT y = 0; y < height; ++y) {
+      std::memcpy(rows + (height - 1 - y) * rowBytes, source + ptrdiff_t{data.Stride} * y,
+                  rowBytes);
+    }
+    gdip::GdipBitmapUnlockBits(canvas.get(), &data);
+    copied = true;
+  }
+  GlobalUnlock(memory.get());
+  return copied ? std::move(memory) : nullptr;
+}
+
+struct ClipboardSession {
+  bool open = OpenClipboard(mainWindow.load()) != 0;
+  ~ClipboardSession() {
+    if (open) CloseClipboard();
+  }
+};
+
+}  // namespace
+
+bool clipboardSetText(std::wstring_view text) {
+  std::wstring terminated(text);
+  GlobalPtr memory = globalCopy(terminated.c_str(), (terminated.size() + 1) * sizeof(wchar_t));
+  ClipboardSession session;
+  if (!session.open || !memory) return false;
+  EmptyClipboard();
+  if (!SetClipboardData(CF_UNICODETEXT, memory.get())) return false;
+  memory.release();  // the clipboard owns it now
+  return true;
+}
+
+bool clipboardSetPicture(std::span<const uint8_t> png) {
+  GlobalPtr dib = dibFromPng(png);
+  if (!dib) return false;
+  ClipboardSession session;
+  if (!session.open) return false;
+  EmptyClipboard();
+  if (!SetClipboardData(CF_DIB, dib.get())) return false;
+  dib.release();
+  // Programs that understand PNG keep the picture exactly as made.
+  if (UINT pngFormat = RegisterClipboardFormatW(L"PNG")) {
+    if (GlobalPtr bytes = globalCopy(png.data(), png.size())) {
+      if (SetClipboardData(pngFormat, bytes.get())) bytes.release();
+    }
+  }
+  return true;
+}
+
+}  // namespace quillmar

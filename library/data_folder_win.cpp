@@ -1,0 +1,124 @@
+// clang-format off
+#include <windows.h>  // first: the shell headers build on it
+#include <shellapi.h>
+#include <shlobj.h>
+// clang-format on
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "input/shared_state.h"
+#include "library/data_folder.h"
+#include "library/library_file.h"
+#include "library/snippet_id.h"
+#include "library/template_model.h"
+#include "library/text_encoding.h"
+
+namespace quillmar {
+namespace {
+
+std::filesystem::path folder;
+std::filesystem::path settingsPath;
+
+std::wstring readSetting(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
+  wchar_t buffer[1024] = {};
+  GetPrivateProfileStringW(section, key, fallback, buffer, 1024, settingsPath.c_str());
+  return buffer;
+}
+
+// A flag is on exactly when its value is the text "1" ("yes" is off).
+bool readFlag(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
+  return readSetting(section, key, fallback) == L"1";
+}
+
+void writeFlag(const wchar_t* section, const wchar_t* key, bool on) {
+  WritePrivateProfileStringW(section, key, on ? L"1" : L"0", settingsPath.c_str());
+}
+
+std::filesystem::path localAppData() {
+  PWSTR path = nullptr;
+  HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
+  std::filesystem::path out;
+  if (SUCCEEDED(result) && path) out = path;
+  CoTaskMemFree(path);
+  if (out.empty()) throw std::runtime_error("LocalAppData unavailable");
+  return out;
+}
+
+// The older version kept titles and triggers in settings.ini and each text in
+// reply-N.txt; its data is read, never changed.
+void migrateLegacyTemplates() {
+  liveLibrary = LiveLibrary{};
+  for (size_t e = 0; e < liveLibrary.snippets.size(); ++e) {
+    Snippet& snippet = liveLibrary.snippets[e];
+    const int n = static_cast<int>(e) + 1;
+    const std::wstring section = L"Reply" + std::to_wstring(n);
+    snippet.id = newSnippetId();
+    snippet.hotkeySlot = n <= 9 ? n : 0;
+    snippet.title = fromWide(readSetting(section.c_str(), L"Title", L""));
+    snippet.trigger = fromWide(readSetting(section.c_str(), L"Trigger", L""));
+    std::ifstream file(folder / (L"reply-" + std::to_wstring(n) + L".txt"), std::ios::binary);
+    if (file) {
+      std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      snippet.text = utf8ToUtf16(bytes);
+    }
+  }
+}
+
+}  // namespace
+
+void initDataFolder() { initDataFolderIn(localAppData()); }
+
+void initDataFolderIn(const std::filesystem::path& base) {
+  folder = base / L"QuillmarRevuzeverarBeta";
+  std::filesystem::create_directories(folder);
+
+  settingsPath = folder / L"settings.ini";
+  if (!std::filesystem::exists(settingsPath)) {
+    // The byte-order mark makes the profile functions keep the file in UTF-16.
+    std::ofstream(settingsPath, std::ios::binary).write("\xFF\xFE", 2);
+  }
+  optionVni.exchange(readFlag(L"Keyboard", L"VNI", L"0"));
+  optionModern.exchange(readFlag(L"Keyboard", L"Modern", L"1"));
+  optionRestore.exchange(readFlag(L"Keyboard", L"Restore", L"1"));
+
+  const std::filesystem::path library = folder / L"library.json";
+  setLibraryFilePath(library);
+  if (std::filesystem::exists(library)) {
+    loadLibrary();
+  } else {
+    migrateLegacyTemplates();
+  }
+}
+
+const std::filesystem::path& dataFolder() { return folder; }
+
+void writeKeyboardSettings() {
+  writeFlag(L"Keyboard", L"VNI", optionVni.load());
+  writeFlag(L"Keyboard", L"Modern", optionModern.load());
+  writeFlag(L"Keyboard", L"Restore", optionRestore.load());
+}
+
+bool readDarkTheme() { return readFlag(L"Appearance", L"Dark", L"0"); }
+
+void writeDarkTheme(bool dark) { writeFlag(L"Appearance", L"Dark", dark); }
+
+void showErrorBox(const std::exception& error) {
+  const std::u16string text = utf8ToUtf16(error.what());
+  MessageBoxW(mainWindow.load(), wideChars(text), L"Quillmar", MB_OK | MB_ICONERROR);
+}
+
+void openDataFolder() {
+  ShellExecuteW(mainWindow.load(), L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void openGuide() {
+  std::wstring exe(32768, L'\0');
+  exe.resize(GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size())));
+  const std::filesystem::path guide = std::filesystem::path(exe).parent_path() / L"HUONG-DAN.txt";
+  ShellExecuteW(mainWindow.load(), L"open", guide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace quillmar

@@ -1,0 +1,166 @@
+#include "library/pictures_win.h"
+
+#include <commdlg.h>
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <string_view>
+
+#include "input/shared_state.h"
+#include "library/base64.h"
+#include "library/data_folder.h"
+#include "library/pictures.h"
+
+namespace quillmar {
+namespace {
+
+constexpr const char* unsupportedPictureMessage =
+    "Anh khong ho tro hoac qua 16 megapixel. Dung PNG/JPG/BMP/TIFF (HEIC can doi sang PNG).";
+
+bool findPngEncoder(CLSID& clsid) {
+  UINT count = 0, size = 0;
+  if (gdip::GdipGetImageEncodersSize(&count, &size) != Gdiplus::Ok || count == 0) return false;
+  std::vector<uint8_t> buffer(size);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+  if (gdip::GdipGetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
+  for (UINT i = 0; i < count; ++i) {
+    if (codecs[i].MimeType && std::wstring_view(codecs[i].MimeType) == L"image/png") {
+      clsid = codecs[i].Clsid;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+StreamPtr memoryStream(std::span<const uint8_t> bytes) {
+  return StreamPtr(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
+}
+
+GdipBitmapPtr decodeBitmap(std::span<const uint8_t> bytes) {
+  if (bytes.size() > UINT_MAX) return nullptr;
+  StreamPtr stream = memoryStream(bytes);
+  if (!stream) return nullptr;
+  Gdiplus::GpBitmap* bitmap = nullptr;
+  if (gdip::GdipCreateBitmapFromStream(stream.get(), &bitmap) != Gdiplus::Ok) return nullptr;
+  return GdipBitmapPtr(bitmap);
+}
+
+GdipBitmapPtr blankBitmap(int width, int height, Gdiplus::PixelFormat format, Gdiplus::ARGB argb) {
+  Gdiplus::GpBitmap* raw = nullptr;
+  if (gdip::GdipCreateBitmapFromScan0(width, height, 0, format, nullptr, &raw) != Gdiplus::Ok)
+    return nullptr;
+  GdipBitmapPtr bitmap(raw);
+  Gdiplus::GpGraphics* graphics = nullptr;
+  if (gdip::GdipGetImageGraphicsContext(bitmap.get(), &graphics) != Gdiplus::Ok) return nullptr;
+  GdipGraphicsPtr owner(graphics);
+  if (gdip::GdipGraphicsClear(graphics, argb) != Gdiplus::Ok) return nullptr;
+  return bitmap;
+}
+
+std::vector<uint8_t> encodePng(Gdiplus::GpBitmap* bitmap) {
+  CLSID png;
+  if (!findPngEncoder(png)) throw std::runtime_error("Khong co PNG encoder");
+
+  IStream* raw = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &raw)) || !raw)
+    throw std::runtime_error("Khong du bo nho");
+  StreamPtr stream(raw);
+
+  // A failed save leaves the output empty, which is reported below.
+  Gdiplus::Status saved = gdip::GdipSaveImageToStream(bitmap, stream.get(), &png, nullptr);
+
+  std::vector<uint8_t> out;
+  HGLOBAL memory = nullptr;
+  STATSTG stat{};
+  if (saved == Gdiplus::Ok && SUCCEEDED(GetHGlobalFromStream(stream.get(), &memory)) &&
+      SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
+    const uint64_t size = stat.cbSize.QuadPart;
+    if (size >= 1 && size < maxPictureFileBytes) {
+      if (const void* data = GlobalLock(memory)) {
+        out.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        GlobalUnlock(memory);
+      }
+    }
+  }
+  if (out.empty()) throw std::runtime_error("Khong tao duoc anh PNG");
+  return out;
+}
+
+std::vector<uint8_t> decodePictureToPng(std::span<const uint8_t> bytes) {
+  if (bytes.size() > UINT_MAX) throw std::runtime_error("Khong doc duoc anh");
+  StreamPtr stream = memoryStream(bytes);
+  if (!stream) throw std::runtime_error("Khong doc duoc anh");
+  Gdiplus::GpBitmap* raw = nullptr;
+  if (gdip::GdipCreateBitmapFromStream(stream.get(), &raw) != Gdiplus::Ok || !raw)
+    throw std::runtime_error(unsupportedPictureMessage);
+  GdipBitmapPtr bitmap(raw);
+  UINT width = 0, height = 0;
+  gdip::GdipGetImageWidth(bitmap.get(), &width);
+  gdip::GdipGetImageHeight(bitmap.get(), &height);
+  if (width == 0 || height == 0 || uint64_t{width} * height > maxPicturePixels)
+    throw std::runtime_error(unsupportedPictureMessage);
+  return encodePng(bitmap.get());
+}
+
+bool attachPicture(Snippet& draft) {
+  static constexpr wchar_t filter[] = L"Ảnh PNG, JPG, BMP, TIFF\0*.png;*.jpg;*.jpeg;*.bmp;*.tiff\0";
+  std::wstring buffer(32768, L'\0');
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = mainWindow.load();
+  ofn.lpstrFilter = filter;
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+  if (!GetOpenFileNameW(&ofn)) return false;
+  attachPictureFile(draft, buffer.c_str());
+  return true;
+}
+
+void attachPictureFile(Snippet& draft, const std::filesystem::path& file) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(file, error);
+  if (error) throw std::runtime_error("Khong doc duoc anh");
+  if (size > maxPictureFileBytes) throw std::runtime_error("Anh qua 25 MB");
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+    throw std::runtime_error("Khong doc duoc anh");
+  const std::string encoded = base64Encode(decodePictureToPng(bytes));
+  draft.imageData = encoded;
+  draft.fileExtension = "png";
+  draft.dynamicQR = false;  // a new picture replaces the QR code
+}
+
+std::filesystem::path writePreviewFile(const Snippet& draft) {
+  if (draft.imageData.empty()) return {};
+  const std::vector<uint8_t> bytes = base64Decode(draft.imageData);
+  std::filesystem::path preview = dataFolder() / L"xem-truoc.png";
+  std::ofstream(preview, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return preview;
+}
+
+void viewPicture(const Snippet& draft) {
+  const std::filesystem::path preview = writePreviewFile(draft);
+  if (preview.empty()) return;
+  ShellExecuteW(mainWindow.load(), L"open", preview.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void removePicture(Snippet& draft) {
+  draft.imageData.clear();
+  draft.fileExtension.clear();
+}
+
+std::string_view pictureStatusText(const Snippet& draft) {
+  if (draft.dynamicQR) return "Mẫu dùng QR chuyển khoản. Bấm Lưu mẫu để ghi lại.";
+  if (!draft.imageData.empty()) return "Đã chọn ảnh. Bấm Lưu mẫu để ghi lại.";
+  return "Đã đổi tùy chọn. Bấm Lưu mẫu để ghi lại.";
+}
+
+}  // namespace quillmar

@@ -1,0 +1,241 @@
+#include "shell/form_dialog.h"
+
+#include <commdlg.h>
+
+#include <memory>
+
+#include "input/shared_state.h"
+#include "shell/dpi.h"
+
+namespace quillmar {
+namespace {
+
+constexpr wchar_t formClass[] = L"QuillmarForm";
+constexpr int firstValueId = 100;
+constexpr DWORD formStyle = WS_CAPTION | WS_SYSMENU;
+
+struct FormState {
+  std::vector<FormField> fields;
+  std::vector<HWND> valueControls;
+  bool closed = false;
+  bool accepted = false;
+};
+
+std::wstring windowText(HWND control) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)), L'\0');
+  if (!text.empty()) {
+    int copied = GetWindowTextW(control, text.data(), static_cast<int>(text.size() + 1));
+    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+  }
+  return text;
+}
+
+HFONT fallbackFont() {
+  static HFONT font = [] {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+  }();
+  return font;
+}
+
+LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  LRESULT themed = 0;
+  if (formTheme.handleMessage && formTheme.handleMessage(window, message, wParam, lParam, &themed))
+    return themed;
+  auto* state = reinterpret_cast<FormState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (state && message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    for (size_t i = 0; i < state->fields.size(); ++i) {
+      HWND control = state->valueControls[i];
+      if (state->fields[i].isCheckBox) {
+        state->fields[i].value =
+            SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? L"1" : L"0";
+      } else {
+        state->fields[i].value = windowText(control);
+      }
+    }
+    state->closed = state->accepted = true;
+    return 0;
+  }
+  if (message == WM_NEXTDLGCTL) {
+    // Only dialog windows handle this by default; a multi-line edit sends it
+    // for Tab, so the form moves the focus itself (and selects, as Tab does).
+    HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                               : GetNextDlgTabItem(window, GetFocus(), wParam != 0);
+    if (next) {
+      SetFocus(next);
+      if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessageW(next, EM_SETSEL, 0, -1);
+    }
+    return 0;
+  }
+  if (state && ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE)) {
+    state->closed = true;
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void registerFormClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = formProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = formClass;
+    return RegisterClassExW(&wc) != 0;
+  }();
+  (void)registered;
+}
+
+HWND addControl(HWND parent, DWORD exStyle, const wchar_t* cls, std::wstring_view text, DWORD style,
+                int x, int y, int width, int height, int id) {
+  std::wstring terminated(text);
+  HWND control = CreateWindowExW(exStyle, cls, terminated.c_str(), WS_CHILD | WS_VISIBLE | style,
+                                 scaled(x), scaled(y), scaled(width), scaled(height), parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 GetModuleHandleW(nullptr), nullptr);
+  HFONT font = formTheme.baseFont ? formTheme.baseFont : fallbackFont();
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (formTheme.themeControl) formTheme.themeControl(control);
+  return control;
+}
+
+void createControls(HWND dialog, FormState& state, std::wstring_view okText,
+                    std::wstring_view note) {
+  constexpr int x = 18, width = 484;
+  int y = 16;
+  for (size_t i = 0; i < state.fields.size(); ++i) {
+    const FormField& field = state.fields[i];
+    const int id = firstValueId + static_cast<int>(i);
+    if (field.isCheckBox) {
+      HWND box = addControl(dialog, 0, L"BUTTON", field.label, WS_TABSTOP | BS_AUTOCHECKBOX, x, y,
+                            width, 26, id);
+      SendMessageW(box, BM_SETCHECK, field.value == L"1" ? BST_CHECKED : BST_UNCHECKED, 0);
+      state.valueControls.push_back(box);
+      y += 30;
+      continue;
+    }
+    addControl(dialog, 0, L"STATIC", field.label, 0, x, y, width, 20, 0);
+    DWORD style = field.multiLine
+                      ? WS_VSCROLL | WS_TABSTOP | ES_WANTRETURN | ES_AUTOVSCROLL | ES_MULTILINE
+                      : WS_TABSTOP | ES_AUTOHSCROLL;
+    if (field.readOnly) style |= ES_READONLY;
+    HWND edit = addControl(dialog, WS_EX_CLIENTEDGE, L"EDIT", field.value, style, x, y + 22, width,
+                           field.multiLine ? 118 : 28, id);
+    SendMessageW(edit, EM_SETLIMITTEXT, field.multiLine ? 100000 : 2000, 0);
+    state.valueControls.push_back(edit);
+    y += field.multiLine ? 152 : 58;
+  }
+  if (!note.empty()) {
+    addControl(dialog, 0, L"STATIC", note, 0, x, y, width, 44, 0);
+    y += 48;
+  }
+  addControl(dialog, 0, L"BUTTON", okText, WS_TABSTOP | BS_DEFPUSHBUTTON, 298, y + 8, 98, 30, IDOK);
+  addControl(dialog, 0, L"BUTTON", L"Hủy", WS_TABSTOP, 404, y + 8, 98, 30, IDCANCEL);
+}
+
+}  // namespace
+
+SIZE formClientSize96(std::span<const FormField> fields, std::wstring_view note) {
+  LONG height = 72;
+  for (const FormField& field : fields)
+    height += field.isCheckBox ? 30 : field.multiLine ? 152 : 58;
+  if (!note.empty()) height += 48;
+  return {520, height};
+}
+
+bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
+                   std::wstring_view okText, std::wstring_view note) {
+  registerFormClass();
+  FormState state;
+  state.fields = fields;
+
+  const SIZE client = formClientSize96(state.fields, note);
+  RECT frame{0, 0, scaled(client.cx), scaled(client.cy)};
+  AdjustWindowRect(&frame, formStyle, FALSE);
+  HWND owner = mainWindow.load();
+  RECT ownerRect{};
+  if (owner) GetWindowRect(owner, &ownerRect);
+
+  std::wstring caption(title);
+  HWND dialog =
+      CreateWindowExW(0, formClass, caption.c_str(), formStyle, ownerRect.left + 30,
+                      ownerRect.top + 15, frame.right - frame.left, frame.bottom - frame.top, owner,
+                      nullptr, GetModuleHandleW(nullptr), &state);
+  if (!dialog) return false;
+  createControls(dialog, state, okText, note);
+
+  modalFormOpen.exchange(1);
+  if (owner) EnableWindow(owner, FALSE);
+  if (formTheme.themeFrame) formTheme.themeFrame(dialog);
+  ShowWindow(dialog, SW_SHOW);
+  SetForegroundWindow(dialog);
+  if (!state.valueControls.empty()) SetFocus(state.valueControls.front());
+
+  MSG msg{};
+  bool quit = false;
+  while (!state.closed) {
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      quit = got == 0;
+      break;
+    }
+    if (!IsDialogMessageW(dialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+
+  // Enable the owner before the dialog goes, so that activation returns to it.
+  if (owner) EnableWindow(owner, TRUE);
+  DestroyWindow(dialog);
+  if (owner) SetForegroundWindow(owner);
+  modalFormOpen.exchange(0);
+  // The program's own loop must see the quit request too.
+  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+
+  if (state.accepted) fields = std::move(state.fields);
+  return state.accepted;
+}
+
+std::filesystem::path askFilePath(FileDialogKind kind, std::span<const FileFilter> filters,
+                                  std::wstring_view defaultExtension) {
+  std::wstring filter;
+  for (const FileFilter& f : filters) {
+    filter.append(f.description).push_back(L'\0');
+    filter.append(f.patterns).push_back(L'\0');
+  }
+  filter.push_back(L'\0');
+  std::wstring extension(defaultExtension);
+  std::wstring buffer(32768, L'\0');
+
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = mainWindow.load();
+  ofn.lpstrFilter = filter.c_str();
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+  BOOL chosen;
+  if (kind == FileDialogKind::save) {
+    constexpr std::wstring_view initial = L"Quillmar-sao-luu.quillmar.json";
+    buffer.replace(0, initial.size(), initial);
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+    chosen = GetSaveFileNameW(&ofn);
+  } else {
+    ofn.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    chosen = GetOpenFileNameW(&ofn);
+  }
+  if (!chosen) return {};
+  return std::filesystem::path(buffer.c_str());
+}
+
+}  // namespace quillmar

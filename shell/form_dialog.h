@@ -1,0 +1,61 @@
+// The one generic modal dialog (labelled text fields and check boxes with an
+// OK button of the caller's choosing and "Hủy"), and the file dialogs.
+// UI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmar {
+
+struct FormField {
+  std::wstring label;
+  std::wstring value;  // check box: "1" ticked, anything else not; written back "1"/"0"
+  bool isCheckBox = false;
+  bool multiLine = false;  // ignored for check boxes
+  bool readOnly = false;   // ignored for check boxes
+};
+
+// Where the theme plugs in. Every member may stay null: the dialog then uses
+// the system's look and message font.
+struct FormTheme {
+  // Sees each message of the form window first (WM_NCCREATE after the dialog
+  // state is stored); returns true when it handled it, with *result set.
+  bool (*handleMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                        LRESULT* result) = nullptr;
+  void (*themeControl)(HWND control) = nullptr;  // each control after creation
+  void (*themeFrame)(HWND window) = nullptr;     // title bar colours, before showing
+  HFONT baseFont = nullptr;
+};
+// Set by the theme at start and when it changes.
+inline FormTheme formTheme;
+
+// Client size of the form at 96 DPI for these fields and note.
+SIZE formClientSize96(std::span<const FormField> fields, std::wstring_view note);
+
+// Shows the form modally (main window disabled, modalFormOpen set). Returns
+// true only when the user confirmed with OK; the caller's values are then
+// replaced by the edited ones. Esc, "Hủy", the close box or a quit request
+// return false and leave `fields` as they were (a quit request is passed on to
+// the caller's message loop).
+bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
+                   std::wstring_view okText, std::wstring_view note);
+
+struct FileFilter {
+  std::wstring description;  // "Ảnh PNG, JPG, BMP, TIFF"
+  std::wstring patterns;     // "*.png;*.jpg"
+};
+enum class FileDialogKind { open, save };
+
+// The system's open or save dialog, owned by the main window. Save proposes
+// "Quillmar-sao-luu.quillmar.json" and asks before overwriting; open needs an
+// existing file. Empty path when the user cancels.
+std::filesystem::path askFilePath(FileDialogKind kind, std::span<const FileFilter> filters,
+                                  std::wstring_view defaultExtension);
+
+}  // namespace quillmar

@@ -1,0 +1,96 @@
+// The clipboard writers, read back by a separate program (clipboard_dump.exe).
+#include "input/clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "library/pictures_win.h"
+#include "tests/win_test_support.h"
+
+namespace quillmar {
+namespace {
+
+using test::readFileBytes;
+
+class ClipboardTest : public ::testing::Test {
+ protected:
+  // Runs the reader program into a fresh folder.
+  void readBack() {
+    ASSERT_EQ(test::runProgram(test::programFolder() / "clipboard_dump.exe",
+                               L"\"" + scratch_.path().wstring() + L"\""),
+              0);
+  }
+  std::vector<uint8_t> dumped(const char* name) { return readFileBytes(scratch_.path() / name); }
+  test::ScratchFolder scratch_;
+};
+
+TEST_F(ClipboardTest, TextArrivesAsUnicodeText) {
+  const std::wstring text = L"Xin chào Đức\r\ndòng hai \U0001F600";
+  ASSERT_TRUE(clipboardSetText(text));
+  readBack();
+  const std::vector<uint8_t> bytes = dumped("text.bin");
+  ASSERT_EQ(bytes.size(), text.size() * 2);
+  EXPECT_EQ(std::memcmp(bytes.data(), text.data(), bytes.size()), 0);
+  EXPECT_TRUE(dumped("dib.bin").empty()) << "the clipboard was emptied first";
+}
+
+// A 3 x 2 picture with known colours, the top-left pixel fully transparent.
+std::vector<uint8_t> samplePng() {
+  GdipBitmapPtr bitmap = blankBitmap(3, 2, PixelFormat32bppARGB, 0xFF102030);
+  gdip::GdipBitmapSetPixel(bitmap.get(), 0, 0, 0x00FF0000);  // transparent red
+  gdip::GdipBitmapSetPixel(bitmap.get(), 2, 0, 0xFF0000FF);  // blue, top row
+  gdip::GdipBitmapSetPixel(bitmap.get(), 1, 1, 0xFF00FF00);  // green, bottom row
+  return encodePng(bitmap.get());
+}
+
+TEST_F(ClipboardTest, PictureArrivesAsBottomUpDibOnWhiteAndAsPng) {
+  const std::vector<uint8_t> png = samplePng();
+  ASSERT_TRUE(clipboardSetPicture(png));
+  readBack();
+
+  EXPECT_EQ(dumped("png.bin"), png) << "\"PNG\" holds the bytes unchanged";
+  const std::vector<uint8_t> dib = dumped("dib.bin");
+  ASSERT_GE(dib.size(), 40u + 3 * 2 * 4);
+  BITMAPINFOHEADER header;
+  std::memcpy(&header, dib.data(), sizeof header);
+  EXPECT_EQ(header.biSize, 40u);
+  EXPECT_EQ(header.biWidth, 3);
+  EXPECT_EQ(header.biHeight, 2) << "positive height: rows bottom-up";
+  EXPECT_EQ(header.biPlanes, 1);
+  EXPECT_EQ(header.biBitCount, 32);
+  EXPECT_EQ(header.biCompression, static_cast<DWORD>(BI_RGB));
+  EXPECT_EQ(header.biSizeImage, 24u);
+  EXPECT_EQ(header.biXPelsPerMeter, 0);
+  EXPECT_EQ(header.biYPelsPerMeter, 0);
+  EXPECT_EQ(header.biClrUsed, 0u);
+  EXPECT_EQ(header.biClrImportant, 0u);
+
+  // Pixel (x, y of the image) in memory order B, G, R, A, last image row first.
+  auto pixel = [&](int x, int y) {
+    uint32_t value;
+    std::memcpy(&value, dib.data() + 40 + ((1 - y) * 3 + x) * 4, 4);
+    return value;
+  };
+  EXPECT_EQ(pixel(0, 0), 0xFFFFFFFFu) << "transparent arrives white";
+  EXPECT_EQ(pixel(1, 0), 0xFF102030u);
+  EXPECT_EQ(pixel(2, 0), 0xFF0000FFu);
+  EXPECT_EQ(pixel(0, 1), 0xFF102030u);
+  EXPECT_EQ(pixel(1, 1), 0xFF00FF00u);
+}
+
+TEST_F(ClipboardTest, UndecodablePictureLeavesTheClipboardAlone) {
+  ASSERT_TRUE(clipboardSetText(L"giữ nguyên"));
+  const std::string notPicture = "not a picture";
+  EXPECT_FALSE(clipboardSetPicture(
+      {reinterpret_cast<const uint8_t*>(notPicture.data()), notPicture.size()}));
+  EXPECT_FALSE(clipboardSetPicture({}));
+  readBack();
+  const std::wstring expected = L"giữ nguyên";
+  const std::vector<uint8_t> bytes = dumped("text.bin");
+  ASSERT_EQ(bytes.size(), expected.size() * 2);
+  EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), bytes.size()), 0);
+}
+
+}  // namespace
+}  // namespace quillmar

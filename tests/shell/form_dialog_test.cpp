@@ -1,0 +1,190 @@
+// The form dialog driven from inside: a thread timer acts while the dialog's
+// own loop runs. Real keys are driven from outside by form_dialog_keys.sh.
+#include "shell/form_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "input/shared_state.h"
+#include "shell/dpi.h"
+
+namespace quillmar {
+namespace {
+
+FormField text(std::wstring label, std::wstring value, bool multiLine = false) {
+  return {std::move(label), std::move(value), false, multiLine, false};
+}
+FormField check(std::wstring label, std::wstring value) {
+  return {std::move(label), std::move(value), true, false, false};
+}
+
+TEST(FormDialogLayout, ClientSizeFollowsTheFields) {
+  struct Row {
+    std::vector<FormField> fields;
+    std::wstring note;
+    LONG height;
+  };
+  const Row rows[] = {
+      {{text(L"Tên khách", L"")}, L"", 130},
+      {{text(L"Nội dung", L"", true)}, L"Ghi chú", 272},
+      {{check(L"Dán luôn", L"1"), text(L"A", L""), text(L"B", L"", true)}, L"", 72 + 30 + 58 + 152},
+      {{}, L"", 72},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.height);
+    const SIZE size = formClientSize96(row.fields, row.note);
+    EXPECT_EQ(size.cx, 520);
+    EXPECT_EQ(size.cy, row.height);
+  }
+}
+
+// Runs `act` on the open form (once it exists) from a timer of this thread.
+std::function<void(HWND)> pendingAction;
+void CALLBACK actOnForm(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND form = FindWindowW(L"QuillmarForm", nullptr);
+  if (!form || !IsWindowVisible(form)) return;
+  KillTimer(nullptr, id);
+  auto act = std::move(pendingAction);
+  pendingAction = nullptr;
+  act(form);
+}
+bool runWith(std::vector<FormField>& fields, std::wstring_view note,
+             std::function<void(HWND)> act) {
+  pendingAction = std::move(act);
+  SetTimer(nullptr, 0, 30, actOnForm);
+  return runFormDialog(L"Điền thông tin", fields, L"Dán", note);
+}
+
+// One owner window for the suite: closing a window costs ~2 s under Xvfb.
+class FormDialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    owner_ = CreateWindowExW(0, L"STATIC", L"chính", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 400,
+                             300, nullptr, nullptr, nullptr, nullptr);
+  }
+  static void TearDownTestSuite() { DestroyWindow(owner_); }
+  void SetUp() override {
+    screenDpi = 96;
+    mainWindow = owner_;
+  }
+  void TearDown() override { mainWindow = nullptr; }
+  static inline HWND owner_ = nullptr;
+};
+
+TEST_F(FormDialogTest, OpensModallyWithTheLaidOutControls) {
+  struct Row {
+    std::vector<FormField> fields;
+    std::wstring note;
+    LONG clientHeight;
+  };
+  const Row rows[] = {{{text(L"Tên khách", L"An")}, L"", 130},
+                      {{text(L"Nội dung", L"dòng 1", true)}, L"Ghi chú cho người dùng", 272}};
+  for (Row row : rows) {
+    SCOPED_TRACE(row.clientHeight);
+    RECT client{}, frame{}, ownerFrame{};
+    bool ownerEnabled = true;
+    uint8_t flag = 0;
+    HWND focus = nullptr, firstValue = nullptr;
+    runWith(row.fields, row.note, [&](HWND form) {
+      GetClientRect(form, &client);
+      GetWindowRect(form, &frame);
+      GetWindowRect(owner_, &ownerFrame);
+      ownerEnabled = IsWindowEnabled(owner_);
+      flag = modalFormOpen.load();
+      focus = GetFocus();
+      firstValue = GetDlgItem(form, 100);
+      PostMessageW(form, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(client.right, 520);
+    EXPECT_EQ(client.bottom, row.clientHeight);
+    EXPECT_EQ(frame.left, ownerFrame.left + 30);
+    EXPECT_EQ(frame.top, ownerFrame.top + 15);
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(focus, firstValue) << "the first value control has the focus";
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+    EXPECT_EQ(modalFormOpen.load(), 0);
+    EXPECT_FALSE(FindWindowW(L"QuillmarForm", nullptr)) << "destroyed after the loop";
+  }
+}
+
+TEST_F(FormDialogTest, OkReturnsEditedValuesAndCheckBoxesAsOneOrZero) {
+  std::vector<FormField> fields = {check(L"Có QR", L"true"), check(L"Dán luôn", L"1"),
+                                   text(L"Tên", L"An"), text(L"Ghi chú", L"x", true)};
+  fields[2].readOnly = true;
+  LRESULT firstTicked = -1, secondTicked = -1;
+  LONG_PTR readOnlyStyle = 0;
+  const bool ok = runWith(fields, L"", [&](HWND form) {
+    firstTicked = SendDlgItemMessageW(form, 100, BM_GETCHECK, 0, 0);
+    secondTicked = SendDlgItemMessageW(form, 101, BM_GETCHECK, 0, 0);
+    readOnlyStyle = GetWindowLongPtrW(GetDlgItem(form, 102), GWL_STYLE) & ES_READONLY;
+    SetDlgItemTextW(form, 103, L"hai\r\ndòng");
+    SendMessageW(form, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(firstTicked, BST_UNCHECKED) << "only \"1\" starts ticked";
+  EXPECT_EQ(secondTicked, BST_CHECKED);
+  EXPECT_NE(readOnlyStyle, 0);
+  EXPECT_EQ(fields[0].value, L"0");
+  EXPECT_EQ(fields[1].value, L"1");
+  EXPECT_EQ(fields[2].value, L"An");
+  EXPECT_EQ(fields[3].value, L"hai\r\ndòng");
+}
+
+TEST_F(FormDialogTest, EveryWayOfClosingButOkLeavesTheCallersValues) {
+  const std::vector<std::pair<const char*, std::function<void(HWND)>>> closers = {
+      {"Huy button", [](HWND form) { SendMessageW(form, WM_COMMAND, IDCANCEL, 0); }},
+      {"close box", [](HWND form) { PostMessageW(form, WM_CLOSE, 0, 0); }},
+  };
+  for (const auto& [name, close] : closers) {
+    SCOPED_TRACE(name);
+    std::vector<FormField> fields = {text(L"Tên", L"An"), check(L"QR", L"1")};
+    const std::vector<FormField> before = fields;
+    const bool ok = runWith(fields, L"", [&](HWND form) {
+      SetDlgItemTextW(form, 100, L"đã sửa");
+      SendDlgItemMessageW(form, 101, BM_SETCHECK, BST_UNCHECKED, 0);
+      close(form);
+    });
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(fields.size(), before.size());
+    EXPECT_EQ(fields[0].value, L"An");
+    EXPECT_EQ(fields[1].value, L"1");
+  }
+}
+
+TEST_F(FormDialogTest, QuitRequestCancelsAndIsPassedOn) {
+  std::vector<FormField> fields = {text(L"Tên", L"An")};
+  const bool ok = runWith(fields, L"", [](HWND) { PostQuitMessage(7); });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(fields[0].value, L"An");
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  EXPECT_EQ(modalFormOpen.load(), 0);
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 7u);
+}
+
+int themedControls = 0, themedFrames = 0, themeMessages = 0;
+
+TEST_F(FormDialogTest, ThemeHooksSeeControlsFrameAndMessages) {
+  formTheme.themeControl = [](HWND) { ++themedControls; };
+  formTheme.themeFrame = [](HWND) { ++themedFrames; };
+  formTheme.handleMessage = [](HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
+    ++themeMessages;
+    if (message == WM_ERASEBKGND) {
+      *result = 1;
+      return true;
+    }
+    return false;
+  };
+  std::vector<FormField> fields = {text(L"Tên", L""), check(L"QR", L"")};
+  runWith(fields, L"ghi chú", [](HWND form) { PostMessageW(form, WM_CLOSE, 0, 0); });
+  formTheme = {};
+  EXPECT_EQ(themedControls, 2 + 1 + 1 + 2) << "label, edit, check box, note, two buttons";
+  EXPECT_EQ(themedFrames, 1);
+  EXPECT_GT(themeMessages, 0);
+}
+
+}  // namespace
+}  // namespace quillmar
