@@ -1,0 +1,99 @@
+// check-library, payload and convert: the library file, the transfer QR and the
+// text tool on the command line, for support staff on any machine.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "dialogs/text_tool.h"
+#include "library/library_file.h"
+#include "library/text_encoding.h"
+#include "qr/bank_directory.h"
+#include "qr/vietqr_payload.h"
+#include "tools/cli_commands.h"
+
+namespace quillmar::cli {
+
+int runCheckLibrary(int argc, char** argv) {
+  if (argc != 1) {
+    std::cerr << "usage: quillmar-cli check-library FILE\n";
+    return 2;
+  }
+  try {
+    const LibraryDocument document = parseLibraryDocument(readJsonFile(argv[0]));
+    std::size_t pictures = 0;
+    for (const SnippetRecord& r : document.snippets) pictures += r.imageData.empty() ? 0 : 1;
+    const std::string& bank = document.qrProfile.bankID;
+    std::cout << document.snippets.size() << " mau, " << pictures << " anh, QR "
+              << (bank.empty() ? "-" : bank) << '\n';
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    return 1;
+  }
+}
+
+int runPayload(int argc, char** argv) {
+  QrProfile profile;
+  std::string memo;
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    std::string* target = option == "--bank"      ? &profile.bankID
+                          : option == "--account" ? &profile.accountNumber
+                          : option == "--amount"  ? &profile.amount
+                          : option == "--memo"    ? &memo
+                                                  : nullptr;
+    if (target == nullptr || i + 1 >= argc) {
+      std::cerr << "usage: quillmar-cli payload --bank TEXT --account TEXT [--amount DIGITS] "
+                   "[--memo TEXT]\n";
+      return 2;
+    }
+    *target = argv[++i];
+  }
+  try {
+    profile = resolveBank(profile);
+    const std::string normalizedMemo = normalizeQrText(utf8ToUtf16(memo));
+    std::cout << buildVietQrPayload(profile, normalizedMemo) << '\n';
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    return 1;
+  }
+}
+
+int runConvert(int argc, char** argv) {
+  const std::string_view option = argc == 1 ? argv[0] : "";
+  ConversionMode mode;
+  if (option == "--upper") {
+    mode = ConversionMode::upper;
+  } else if (option == "--lower") {
+    mode = ConversionMode::lower;
+  } else if (option == "--strip") {
+    mode = ConversionMode::strip;
+  } else {
+    std::cerr << "usage: quillmar-cli convert --upper|--lower|--strip\n";
+    return 2;
+  }
+#ifdef _WIN32
+  // Bytes as they are: line ends belong to the text being converted.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  const std::string input(std::istreambuf_iterator<char>(std::cin), {});
+  const std::u16string text = utf8ToUtf16(input);
+  if (text.empty() && !input.empty()) {
+    std::cerr << "Dau vao khong phai UTF-8\n";
+    return 1;
+  }
+  std::cout << utf16ToUtf8(convertText(text, mode));
+  return std::cout.flush() ? 0 : 1;
+}
+
+}  // namespace quillmar::cli
