@@ -58,6 +58,8 @@ int runProgram(HINSTANCE instance) {
     return finish(1);
   }
 
+  darkMode.store(readDarkTheme() ? 1 : 0);
+
   HWND window = createMainWindow(instance);
   if (!window) return finish(1);
   mainWindow.store(window);

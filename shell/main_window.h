@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstdint>
+
 namespace quillmar {
 
 inline constexpr wchar_t kMainWindowClass[] = L"QuillmarRevuzeverarWindows";
@@ -11,6 +14,9 @@ inline constexpr wchar_t kMainWindowTitle[] = L"Quillmar Revuzeverar • Windows
 
 // Registers the class and creates the hidden window with its controls; null on failure.
 HWND createMainWindow(HINSTANCE instance);
+
+// Dark theme chosen ("Appearance"/"Dark" = "1"); read at start.
+inline std::atomic<uint8_t> darkMode{0};
 
 // The window message announced when the shell restarts ("TaskbarCreated").
 inline UINT taskbarCreatedMessage = 0;

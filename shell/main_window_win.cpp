@@ -18,10 +18,33 @@ namespace {
 constexpr int kClientWidth = 900;
 constexpr int kClientHeight = 664;
 
-enum ControlId : int { kModeButton = 100, kOpenDataFolder = 206, kOpenGuide = 207 };
+enum ControlId : int {
+  kModeButton = 100,
+  kOpenDataFolder = 206,
+  kOpenGuide = 207,
+  kThemeButton = 410,
+  kTelex = 520,
+  kVni = 521,
+  kModernTone = 522,
+  kOldTone = 523,
+  kRestoreToggle = 524,
+};
 
 HFONT baseFont = nullptr;
 HFONT headingFont = nullptr;
+HWND statusLine = nullptr;
+
+void setStatus(const wchar_t* text) {
+  if (statusLine) SetWindowTextW(statusLine, text);
+}
+
+// After a typing option changed: the hook sees it at the next key.
+void optionEpilogue() {
+  focusGeneration.fetch_add(1);
+  writeKeyboardSettings();
+  refreshTrayIcon();
+  setStatus(L"Đã lưu cài đặt bộ gõ.");
+}
 
 HFONT makeFont(int height96, int weight) {
   return CreateFontW(-scaled(height96), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -50,6 +73,7 @@ void buildControls(HWND window) {
                 kOpenDataFolder, baseFont);
   createControl(window, L"BUTTON", L"Mở hướng dẫn", WS_TABSTOP, 24, 152, 180, 32, kOpenGuide,
                 baseFont);
+  statusLine = createControl(window, L"STATIC", L"", 0, 210, 632, 660, 20, -1, baseFont);
 }
 
 void onCommand(int id) {
@@ -57,6 +81,24 @@ void onCommand(int id) {
     case kModeButton: toggleModeFromUi(); break;
     case kOpenDataFolder: openDataFolder(); break;
     case kOpenGuide: openGuide(); break;
+    case kThemeButton:
+      darkMode.fetch_xor(1);
+      writeDarkTheme(darkMode.load() != 0);
+      break;
+    case kTelex:
+    case kVni:
+      optionVni.exchange(id == kVni ? 1 : 0);
+      optionEpilogue();
+      break;
+    case kModernTone:
+    case kOldTone:
+      optionModern.exchange(id == kModernTone ? 1 : 0);
+      optionEpilogue();
+      break;
+    case kRestoreToggle:
+      optionRestore.fetch_xor(1);
+      optionEpilogue();
+      break;
     default: break;
   }
 }
