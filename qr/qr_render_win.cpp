@@ -1,8 +1,11 @@
 #include "qr/qr_render_win.h"
 
+#include <algorithm>
+#include <cstring>
 #include <qrcodegen.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "library/pictures_win.h"
 #include "qr/bank_directory.h"
@@ -18,26 +21,40 @@ std::vector<uint8_t> qrPngFromPayload(std::string_view payload) {
   const int n = symbol.getSize();
   const int side = n * qrModulePixels + 2 * qrQuietZonePixels;
 
-  GdipBitmapPtr bitmap = blankBitmap(side, side, PixelFormat32bppRGB, 0xFFFFFFFF);
+  Gdiplus::GpBitmap* raw = nullptr;
+  gdip::GdipCreateBitmapFromScan0(side, side, 0, PixelFormat32bppRGB, nullptr, &raw);
+  GdipBitmapPtr bitmap(raw);
   if (!bitmap) throw std::runtime_error("Khong tao duoc anh PNG");
+
+  // The pixels are written directly: the same picture as filling one 8 x 8
+  // rectangle per dark module on white, but GDI+ fills cost ~0.3 ms each
+  // under Wine, and a symbol has hundreds of dark modules.
+  Gdiplus::Rect all(0, 0, side, side);
+  Gdiplus::BitmapData data{};
+  if (gdip::GdipBitmapLockBits(bitmap.get(), &all, Gdiplus::ImageLockModeWrite, PixelFormat32bppRGB,
+                               &data) != Gdiplus::Ok)
+    throw std::runtime_error("Khong tao duoc anh PNG");
   {
-    // A failed fill leaves a light module; only the encoding below can fail the call.
-    Gdiplus::GpGraphics* graphics = nullptr;
-    gdip::GdipGetImageGraphicsContext(bitmap.get(), &graphics);
-    GdipGraphicsPtr graphicsOwner(graphics);
-    Gdiplus::GpSolidFill* black = nullptr;
-    gdip::GdipCreateSolidFill(0xFF000000, &black);
-    GdipBrushPtr blackOwner(black);
-    if (graphics && black) {
-      for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) {
-          if (!symbol.getModule(x, y)) continue;
-          gdip::GdipFillRectangleI(graphics, black, qrQuietZonePixels + qrModulePixels * x,
-                                   qrQuietZonePixels + qrModulePixels * y, qrModulePixels,
-                                   qrModulePixels);
+    // One pixel row per module row, copied to its 8 lines; the quiet zone is white.
+    std::vector<uint32_t> line(static_cast<size_t>(side));
+    int lineRow = -2;  // module row held in `line`; -1 is the quiet zone
+    for (int y = 0; y < side; ++y) {
+      const int inSymbol = y - qrQuietZonePixels;
+      const int row =
+          inSymbol >= 0 && inSymbol < n * qrModulePixels ? inSymbol / qrModulePixels : -1;
+      if (row != lineRow) {
+        std::fill(line.begin(), line.end(), 0xFFFFFFFF);
+        for (int x = 0; row >= 0 && x < n; ++x) {
+          if (symbol.getModule(x, row))
+            std::fill_n(line.begin() + qrQuietZonePixels + x * qrModulePixels, qrModulePixels,
+                        0xFF000000);
         }
+        lineRow = row;
       }
+      std::memcpy(static_cast<uint8_t*>(data.Scan0) + ptrdiff_t{data.Stride} * y, line.data(),
+                  line.size() * sizeof(uint32_t));
     }
+    gdip::GdipBitmapUnlockBits(bitmap.get(), &data);
   }
   return encodePng(bitmap.get());
 }

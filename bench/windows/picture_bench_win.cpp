@@ -1,0 +1,148 @@
+// Times the picture work of a paste under Wine or Windows: a transfer QR
+// (makeQrPng) and the PNG normalisation of a 12-megapixel JPEG
+// (decodePictureToPng). Usage: picture_bench [photo.jpg]; without a file a
+// 4000 x 3000 JPEG is synthesised with GDI+ first.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "library/pictures.h"
+#include "library/pictures_win.h"
+#include "qr/qr_render.h"
+
+namespace {
+
+using quillmar::gdip::GdipBitmapLockBits;
+using quillmar::gdip::GdipBitmapUnlockBits;
+
+// Gradients with fine noise, so that the JPEG costs about what a photo does.
+std::vector<uint8_t> syntheticJpeg(int width, int height) {
+  quillmar::GdipBitmapPtr bitmap =
+      quillmar::blankBitmap(width, height, PixelFormat32bppARGB, 0xFFFFFFFF);
+  Gdiplus::Rect all(0, 0, width, height);
+  Gdiplus::BitmapData data{};
+  GdipBitmapLockBits(bitmap.get(), &all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data);
+  std::mt19937 random(7);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data.Scan0) + y * data.Stride);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t noise = random() & 0x0F;
+      const uint32_t r = (x * 255 / width + noise) & 0xFF, g = (y * 255 / height + noise) & 0xFF,
+                     b = ((x + y) * 127 / (width + height) + noise * 2) & 0xFF;
+      row[x] = 0xFF000000 | r << 16 | g << 8 | b;
+    }
+  }
+  GdipBitmapUnlockBits(bitmap.get(), &data);
+
+  UINT count = 0, size = 0;
+  quillmar::gdip::GdipGetImageEncodersSize(&count, &size);
+  std::vector<uint8_t> buffer(size);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+  quillmar::gdip::GdipGetImageEncoders(count, size, codecs);
+  const auto* jpeg = std::find_if(codecs, codecs + count, [](const Gdiplus::ImageCodecInfo& c) {
+    return std::wstring_view(c.MimeType) == L"image/jpeg";
+  });
+  if (jpeg == codecs + count) return {};
+  IStream* stream = nullptr;
+  CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+  quillmar::StreamPtr owner(stream);
+  quillmar::gdip::GdipSaveImageToStream(bitmap.get(), stream, &jpeg->Clsid, nullptr);
+  HGLOBAL memory = nullptr;
+  GetHGlobalFromStream(stream, &memory);
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  const auto* bytes = static_cast<const uint8_t*>(GlobalLock(memory));
+  std::vector<uint8_t> out(bytes, bytes + stat.cbSize.QuadPart);
+  GlobalUnlock(memory);
+  return out;
+}
+
+template <typename F>
+void timeIt(const char* name, int runs, F&& call) {
+  call();  // warm-up: encoders, caches
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
+  }
+  std::sort(ms.begin(), ms.end());
+  double sum = 0;
+  for (double v : ms) sum += v;
+  std::printf("%-44s runs %3d  mean %8.2f ms  median %8.2f ms  min %8.2f ms\n", name, runs,
+              sum / runs, ms[ms.size() / 2], ms.front());
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
+
+  quillmar::QrProfile fixedMemo;
+  fixedMemo.bankID = "970436";
+  fixedMemo.accountNumber = "0123456789";
+  fixedMemo.amount = "50000";
+  fixedMemo.defaultMemo = "cam on va hen gap lai";
+  fixedMemo.randomMemo = false;
+  quillmar::QrProfile randomMemo = fixedMemo;
+  randomMemo.randomMemo = true;
+  timeIt("makeQrPng (fixed memo, 392 x 392)", 200, [&] {
+    quillmar::QrProfile copy = fixedMemo;
+    quillmar::makeQrPng(copy);
+  });
+  timeIt("makeQrPng (random memo)", 200, [&] {
+    quillmar::QrProfile copy = randomMemo;
+    quillmar::makeQrPng(copy);
+  });
+
+  {
+    quillmar::QrProfile copy = fixedMemo;
+    quillmar::GdipBitmapPtr qr = quillmar::decodeBitmap(quillmar::makeQrPng(copy));
+    timeIt("  of which PNG encoding (GDI+ encoder)", 200, [&] { quillmar::encodePng(qr.get()); });
+  }
+
+  std::vector<uint8_t> photo;
+  if (argc > 1) {
+    std::ifstream in(argv[1], std::ios::binary);
+    photo.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else {
+    photo = syntheticJpeg(4000, 3000);
+  }
+  if (photo.empty()) {
+    std::printf("no JPEG to decode\n");
+    return 1;
+  }
+  timeIt("  of which JPEG decoding (GDI+ bitmap)", 5, [&] {
+    quillmar::GdipBitmapPtr bitmap = quillmar::decodeBitmap(photo);
+    Gdiplus::Rect all(0, 0, 1, 1);
+    Gdiplus::BitmapData data{};  // locking forces the decoder to run
+    if (GdipBitmapLockBits(bitmap.get(), &all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB,
+                           &data) == Gdiplus::Ok)
+      GdipBitmapUnlockBits(bitmap.get(), &data);
+  });
+  size_t pngSize = 0;
+  std::string error;
+  timeIt("decodePictureToPng (12-megapixel JPEG)", 5, [&] {
+    try {
+      pngSize = quillmar::decodePictureToPng(photo).size();
+    } catch (const std::exception& e) {
+      error = e.what();  // a noisy photo can exceed the 25 MB PNG limit
+    }
+  });
+  if (error.empty())
+    std::printf("JPEG %zu bytes -> PNG %zu bytes\n", photo.size(), pngSize);
+  else
+    std::printf("JPEG %zu bytes -> error \"%s\"\n", photo.size(), error.c_str());
+  Gdiplus::GdiplusShutdown(token);
+  return 0;
+}
