@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "input/shared_state.h"
@@ -184,6 +186,73 @@ TEST_F(FormDialogTest, ThemeHooksSeeControlsFrameAndMessages) {
   EXPECT_EQ(themedControls, 2 + 1 + 1 + 2) << "label, edit, check box, note, two buttons";
   EXPECT_EQ(themedFrames, 1);
   EXPECT_GT(themeMessages, 0);
+}
+
+// ---- File dialogs ----------------------------------------------------------
+
+// Acts on the system file dialog of this thread once it is shown.
+std::function<void(HWND)> fileDialogAction;
+void CALLBACK actOnFileDialog(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found) {
+        wchar_t cls[16] = {};
+        GetClassNameW(window, cls, 16);
+        if (std::wstring_view(cls) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) return;
+  KillTimer(nullptr, id);
+  auto act = std::move(fileDialogAction);
+  fileDialogAction = nullptr;
+  act(dialog);
+}
+
+constexpr int fileNameField = 1148;  // cmb13
+constexpr int fileTypeField = 1136;  // cmb1
+
+std::wstring controlText(HWND dialog, int id) {
+  wchar_t text[1024] = {};
+  GetDlgItemTextW(dialog, id, text, 1024);
+  return text;
+}
+
+TEST(FileDialog, ReturnsTheChosenPathOrNothing) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillmar-ask";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path existing = folder / "anh.png";
+  std::ofstream(existing) << "x";
+  const FileFilter pictures[] = {{L"Ảnh PNG, JPG, BMP, TIFF", L"*.png;*.jpg;*.jpeg;*.bmp;*.tiff"}};
+  const FileFilter backups[] = {{L"Sao lưu Quillmar", L"*.json"}};
+
+  std::wstring typeShown;
+  fileDialogAction = [&](HWND dialog) {
+    typeShown = controlText(dialog, fileTypeField);
+    SetDlgItemTextW(dialog, fileNameField, existing.c_str());
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  };
+  SetTimer(nullptr, 0, 50, actOnFileDialog);
+  EXPECT_EQ(askFilePath(FileDialogKind::open, pictures, L""), existing);
+  EXPECT_EQ(typeShown, L"Ảnh PNG, JPG, BMP, TIFF");
+
+  std::wstring proposed;
+  fileDialogAction = [&](HWND dialog) {
+    proposed = controlText(dialog, fileNameField);
+    SetDlgItemTextW(dialog, fileNameField, (folder / "sao-luu").c_str());
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  };
+  SetTimer(nullptr, 0, 50, actOnFileDialog);
+  EXPECT_EQ(askFilePath(FileDialogKind::save, backups, L"json"), folder / "sao-luu.json")
+      << "the default extension is added";
+  EXPECT_EQ(proposed, L"Quillmar-sao-luu.quillmar.json");
+
+  fileDialogAction = [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); };
+  SetTimer(nullptr, 0, 50, actOnFileDialog);
+  EXPECT_TRUE(askFilePath(FileDialogKind::open, pictures, L"").empty());
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
