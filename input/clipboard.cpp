@@ -25,7 +25,7 @@ GlobalPtr globalCopy(const void* data, size_t size) {
 
 // Packed CF_DIB: BITMAPINFOHEADER, then the rows last image row first.
 GlobalPtr dibFromPng(std::span<const uint8_t> png) {
-  GdipBitmapPtr decoded = decodeBitmap(png);
+  DecodedBitmap decoded = decodeBitmap(png);
   if (!decoded) return nullptr;
   UINT width = 0, height = 0;
   gdip::GdipGetImageWidth(decoded.get(), &width);

@@ -37,8 +37,15 @@ using StreamPtr = std::unique_ptr<IStream, ComReleaser>;
 // cannot make one.
 StreamPtr memoryStream(std::span<const uint8_t> bytes);
 
-// Decodes a picture file held in memory; null when GDI+ cannot decode it.
-GdipBitmapPtr decodeBitmap(std::span<const uint8_t> bytes);
+// A picture decoded from memory. GDI+ may read the stream until the bitmap is
+// disposed, so the two live together (the bitmap goes first).
+struct DecodedBitmap {
+  StreamPtr stream;
+  GdipBitmapPtr bitmap;  // null when GDI+ cannot decode the bytes
+  Gdiplus::GpBitmap* get() const { return bitmap.get(); }
+  explicit operator bool() const { return bitmap != nullptr; }
+};
+DecodedBitmap decodeBitmap(std::span<const uint8_t> bytes);
 
 // A new bitmap of the given size and GDI+ pixel format, cleared to `argb`;
 // null when GDI+ refuses (size 0, out of memory).

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include <climits>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
@@ -40,13 +41,15 @@ StreamPtr memoryStream(std::span<const uint8_t> bytes) {
   return StreamPtr(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
 }
 
-GdipBitmapPtr decodeBitmap(std::span<const uint8_t> bytes) {
-  if (bytes.size() > UINT_MAX) return nullptr;
-  StreamPtr stream = memoryStream(bytes);
-  if (!stream) return nullptr;
+DecodedBitmap decodeBitmap(std::span<const uint8_t> bytes) {
+  DecodedBitmap out;
+  if (bytes.size() > UINT_MAX) return out;
+  out.stream = memoryStream(bytes);
+  if (!out.stream) return out;
   Gdiplus::GpBitmap* bitmap = nullptr;
-  if (gdip::GdipCreateBitmapFromStream(stream.get(), &bitmap) != Gdiplus::Ok) return nullptr;
-  return GdipBitmapPtr(bitmap);
+  if (gdip::GdipCreateBitmapFromStream(out.stream.get(), &bitmap) == Gdiplus::Ok)
+    out.bitmap.reset(bitmap);
+  return out;
 }
 
 GdipBitmapPtr blankBitmap(int width, int height, Gdiplus::PixelFormat format, Gdiplus::ARGB argb) {

@@ -1,6 +1,7 @@
 #include "qr/qr_render_win.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <qrcodegen.hpp>
 #include <stdexcept>
@@ -66,15 +67,14 @@ std::vector<uint8_t> makeQrPng(QrProfile& profile) {
 }
 
 void showQrPreview(std::span<const uint8_t> png, HWND pictureControl, int dpi) {
-  GdipBitmapPtr decoded;
-  {
-    StreamPtr stream = memoryStream(png);
-    if (!stream) throw std::runtime_error("Khong doc duoc anh");
-    Gdiplus::GpBitmap* raw = nullptr;
-    if (gdip::GdipCreateBitmapFromStream(stream.get(), &raw) != Gdiplus::Ok)
-      throw std::runtime_error("Khong doc duoc anh");
-    decoded.reset(raw);
-  }
+  if (png.size() > UINT_MAX) throw std::runtime_error("Khong doc duoc anh");
+  DecodedBitmap decoded;
+  decoded.stream = memoryStream(png);
+  if (!decoded.stream) throw std::runtime_error("Khong doc duoc anh");
+  Gdiplus::GpBitmap* raw = nullptr;
+  if (gdip::GdipCreateBitmapFromStream(decoded.stream.get(), &raw) != Gdiplus::Ok)
+    throw std::runtime_error("Khong doc duoc anh");
+  decoded.bitmap.reset(raw);
   const int side = MulDiv(166, dpi, 96);
   GdipBitmapPtr target = blankBitmap(side, side, PixelFormat32bppRGB, 0xFFFFFFFF);
   if (!target) throw std::runtime_error("Khong doc duoc anh");

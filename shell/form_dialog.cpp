@@ -49,19 +49,22 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   if (formTheme.handleMessage && formTheme.handleMessage(window, message, wParam, lParam, &themed))
     return themed;
   auto* state = reinterpret_cast<FormState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (state && message == WM_COMMAND && LOWORD(wParam) == IDOK) {
-    for (size_t i = 0; i < state->fields.size(); ++i) {
-      HWND control = state->valueControls[i];
-      if (state->fields[i].isCheckBox) {
-        state->fields[i].value =
-            SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? L"1" : L"0";
-      } else {
-        state->fields[i].value = windowText(control);
+  if (state && message == WM_COMMAND && LOWORD(wParam) == IDOK) try {
+      for (size_t i = 0; i < state->fields.size(); ++i) {
+        HWND control = state->valueControls[i];
+        if (state->fields[i].isCheckBox) {
+          state->fields[i].value =
+              SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? L"1" : L"0";
+        } else {
+          state->fields[i].value = windowText(control);
+        }
       }
+      state->closed = state->accepted = true;
+      return 0;
+    } catch (...) {
+      state->closed = true;  // out of memory reading a value: the form ends as cancelled
+      return 0;
     }
-    state->closed = state->accepted = true;
-    return 0;
-  }
   if (message == WM_NEXTDLGCTL) {
     // Only dialog windows handle this by default; a multi-line edit sends it
     // for Tab, so the form moves the focus itself (and selects, as Tab does).

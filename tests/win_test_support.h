@@ -68,7 +68,7 @@ inline Pixels readPixels(Gdiplus::GpBitmap* bitmap) {
 
 // Empty Pixels (width 0) when the bytes do not decode.
 inline Pixels decodePixels(std::span<const uint8_t> file) {
-  GdipBitmapPtr bitmap = decodeBitmap(file);
+  DecodedBitmap bitmap = decodeBitmap(file);
   if (!bitmap) return {};
   return readPixels(bitmap.get());
 }

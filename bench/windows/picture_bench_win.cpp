@@ -107,7 +107,7 @@ int wmain(int argc, wchar_t** argv) {
 
   {
     quillmar::QrProfile copy = fixedMemo;
-    quillmar::GdipBitmapPtr qr = quillmar::decodeBitmap(quillmar::makeQrPng(copy));
+    quillmar::DecodedBitmap qr = quillmar::decodeBitmap(quillmar::makeQrPng(copy));
     timeIt("  of which PNG encoding (GDI+ encoder)", 200, [&] { quillmar::encodePng(qr.get()); });
   }
 
@@ -123,7 +123,7 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   timeIt("  of which JPEG decoding (GDI+ bitmap)", 5, [&] {
-    quillmar::GdipBitmapPtr bitmap = quillmar::decodeBitmap(photo);
+    quillmar::DecodedBitmap bitmap = quillmar::decodeBitmap(photo);
     Gdiplus::Rect all(0, 0, 1, 1);
     Gdiplus::BitmapData data{};  // locking forces the decoder to run
     if (GdipBitmapLockBits(bitmap.get(), &all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB,
