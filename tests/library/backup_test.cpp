@@ -8,13 +8,7 @@ namespace quillmar {
 namespace {
 
 SnippetRecord record(std::string id, std::string trigger, int slot = 0) {
-  SnippetRecord r;
-  r.id = std::move(id);
-  r.title = "t";
-  r.text = "x";
-  r.trigger = std::move(trigger);
-  r.hotkeySlot = slot;
-  return r;
+  return {"t", std::move(trigger), "x", std::move(id), "", "", false, false, slot};
 }
 
 std::string idOf(int n) {

@@ -176,10 +176,9 @@ TEST_F(LiveLibraryTest, DeleteLeavesABlankWithANewId) {
 
 TEST_F(LiveLibraryTest, AddReusesEmptySnippetsThenAppendsUpTo5000) {
   liveLibrary.snippets.assign(3, textSnippet(u"t", u"", u"x"));
-  liveLibrary.snippets[1].text.clear();
-  liveLibrary.snippets[1].title = u"only a title";
+  liveLibrary.snippets[1] = textSnippet(u"only a title", u";code", u"");
   EXPECT_EQ(addSnippet(), 1u);
-  liveLibrary.snippets[1].text = u"y";
+  liveLibrary.snippets[1] = textSnippet(u"only a title", u";code", u"y");
   EXPECT_EQ(addSnippet(), 3u);
   EXPECT_EQ(liveLibrary.snippets.size(), 4u);
   EXPECT_EQ(liveLibrary.snippets[3], Snippet{});
