@@ -133,7 +133,8 @@ void showTrayMenu() {
               vietnameseMode.load() ? L"Chuyển sang tiếng Anh\tCtrl+Alt+0"
                                     : L"Chuyển sang tiếng Việt\tCtrl+Alt+0");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, kMenuOpen, L"Cài đặt & mẫu trả lời…");
+  // "&&" shows one "&": a single one would underline the next letter instead.
+  AppendMenuW(menu, MF_STRING, kMenuOpen, L"Cài đặt && mẫu trả lời…");
   AppendMenuW(menu, MF_STRING, kMenuDataFolder, L"Mở thư mục dữ liệu");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING, kMenuExit, L"Thoát…");
