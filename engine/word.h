@@ -50,7 +50,7 @@ struct Word {
   std::u32string_view view() const { return {cp.data(), len}; }
 
   void copyFrom(const Word& other) {
-    std::memcpy(cp.data(), other.cp.data(), len * sizeof(char32_t));
+    for (std::size_t i = 0; i < len; ++i) cp[i] = other.cp[i];
   }
 
   friend bool operator==(const Word& a, const Word& b) { return a.view() == b.view(); }
