@@ -18,15 +18,21 @@ struct WordChange {
 void computeWordChange(std::u32string_view oldWord, std::u32string_view newWord,
                        std::u16string_view suffix, WordChange& out);
 
-// Appends one code point as UTF-16 (a surrogate pair above U+FFFF).
-inline void appendUtf16(std::u16string& out, char32_t cp) {
+// One code point as UTF-16 units (a surrogate pair above U+FFFF); returns 1 or 2.
+inline std::size_t encodeUtf16(char32_t cp, char16_t out[2]) {
   if (cp > 0xFFFF && cp <= 0x10FFFF) {
     cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    out.push_back(static_cast<char16_t>(cp));
+    out[0] = static_cast<char16_t>(0xD800 + (cp >> 10));
+    out[1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    return 2;
   }
+  out[0] = static_cast<char16_t>(cp);
+  return 1;
+}
+
+inline void appendUtf16(std::u16string& out, char32_t cp) {
+  char16_t units[2];
+  out.append(units, encodeUtf16(cp, units));
 }
 
 }  // namespace quillmar

@@ -1,12 +1,12 @@
-#include "input/key_processing.h"
-
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "engine/key_decision.h"
+#include "engine/word_change.h"
 #include "input/injection.h"
+#include "input/key_processing.h"
 #include "input/paste_delivery.h"
 #include "input/shared_state.h"
 
@@ -35,18 +35,10 @@ TypingOptions currentOptions() {
 }
 
 bool inject(const KeyOutcome& out) {
-  wchar_t suffix[2];
-  std::size_t suffixLen = 0;
-  if (out.suffix > 0xFFFF) {
-    const char32_t v = out.suffix - 0x10000;
-    suffix[0] = static_cast<wchar_t>(0xD800 + (v >> 10));
-    suffix[1] = static_cast<wchar_t>(0xDC00 + (v & 0x3FF));
-    suffixLen = 2;
-  } else if (out.suffix != 0) {
-    suffix[0] = static_cast<wchar_t>(out.suffix);
-    suffixLen = 1;
-  }
-  return injectWordChange(out.oldWord.view(), out.newWord.view(), {suffix, suffixLen});
+  char16_t suffix[2];
+  const std::size_t suffixLen = out.suffix != 0 ? encodeUtf16(out.suffix, suffix) : 0;
+  return injectWordChange(out.oldWord.view(), out.newWord.view(),
+                          {reinterpret_cast<const wchar_t*>(suffix), suffixLen});
 }
 
 LRESULT pass(int code, WPARAM message, LPARAM data) {
@@ -100,7 +92,8 @@ LRESULT processKeyDown(int code, WPARAM message, LPARAM data, const KBDLLHOOKSTR
     }
     case VK_SHIFT:
     case VK_LSHIFT:
-    case VK_RSHIFT: return pass(code, message, data);
+    case VK_RSHIFT:
+      return pass(code, message, data);
     case VK_ESCAPE:
     case VK_PRIOR:
     case VK_NEXT:
@@ -110,8 +103,11 @@ LRESULT processKeyDown(int code, WPARAM message, LPARAM data, const KBDLLHOOKSTR
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN:
-    case VK_DELETE: resetTypingWord(); return pass(code, message, data);
-    default: break;
+    case VK_DELETE:
+      resetTypingWord();
+      return pass(code, message, data);
+    default:
+      break;
   }
   if (vk >= VK_F1 && vk <= VK_F24) {
     resetTypingWord();
@@ -123,8 +119,7 @@ LRESULT processKeyDown(int code, WPARAM message, LPARAM data, const KBDLLHOOKSTR
   BYTE state[256] = {};
   if (shiftHeld()) state[VK_SHIFT] = 0x80;
   state[VK_CAPITAL] = capsLock;
-  const HKL layout =
-      GetKeyboardLayout(GetWindowThreadProcessId(focus.foreground, nullptr));
+  const HKL layout = GetKeyboardLayout(GetWindowThreadProcessId(focus.foreground, nullptr));
   wchar_t buffer[8];
   const int n = ToUnicodeEx(vk, key.scanCode, state, buffer, 8, 4, layout);
   if (n < 0) {
@@ -133,8 +128,8 @@ LRESULT processKeyDown(int code, WPARAM message, LPARAM data, const KBDLLHOOKSTR
   }
   if (vk == VK_TAB || vk == VK_RETURN) {
     markInputStateStale();
-    const KeyOutcome out = decideTypedKey(
-        typing, options, vk == VK_TAB ? TypedKind::tab : TypedKind::enter, 0);
+    const KeyOutcome out =
+        decideTypedKey(typing, options, vk == VK_TAB ? TypedKind::tab : TypedKind::enter, 0);
     if (!out.swallow) return pass(code, message, data);
     if (inject(out)) {
       InputBatch batch;
@@ -181,8 +176,8 @@ void storeLastKeyFocus(const FocusRecord& record) {
 
 void seedKeyboardState() {
   capsLock = (GetKeyState(VK_CAPITAL) & 1) ? 1 : 0;
-  for (int vk : {VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN, VK_LSHIFT,
-                 VK_RSHIFT}) {
+  for (int vk :
+       {VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN, VK_LSHIFT, VK_RSHIFT}) {
     keyDown[static_cast<std::size_t>(vk)] = (GetAsyncKeyState(vk) & 0x8000) ? 1 : 0;
   }
 }

@@ -73,18 +73,10 @@ TEST(Search, FoldKeepsLengthAndFoldsOnlyVietnameseAndAscii) {
   EXPECT_EQ(foldForSearch(rows[4].text), rows[4].folded);
 }
 
-Snippet make(std::u16string title, std::u16string trigger, std::u16string text) {
-  Snippet s;
-  s.title = std::move(title);
-  s.trigger = std::move(trigger);
-  s.text = std::move(text);
-  return s;
-}
-
 TEST(Search, Matches) {
-  const Snippet quote = make(u"Báo giá sản phẩm", u";baogia", u"Giá hôm nay");
-  const Snippet delivery = make(u"Hẹn giao hàng", u";hen", u"Ngày mai giao hàng");
-  const Snippet decomposed = make(u"Ba\u0301o gia\u0301", u"", u"x");
+  const Snippet quote = test::textSnippet(u"Báo giá sản phẩm", u";baogia", u"Giá hôm nay");
+  const Snippet delivery = test::textSnippet(u"Hẹn giao hàng", u";hen", u"Ngày mai giao hàng");
+  const Snippet decomposed = test::textSnippet(u"Ba\u0301o gia\u0301", u"", u"x");
   struct Row {
     const Snippet* snippet;
     std::u16string_view query;
@@ -115,7 +107,7 @@ TEST(Search, Matches) {
 }
 
 TEST(Search, SnippetsWithoutContentNeverMatch) {
-  const Snippet titleOnly = make(u"Báo giá", u";baogia", u"");
+  const Snippet titleOnly = test::textSnippet(u"Báo giá", u";baogia", u"");
   EXPECT_FALSE(matchesSearch(titleOnly, u""));
   EXPECT_FALSE(matchesSearch(titleOnly, u"bao"));
   Snippet picture = titleOnly;

@@ -11,6 +11,7 @@
 #include "library/pictures.h"
 #include "library/template_model.h"
 #include "library/text_encoding.h"
+#include "tests/error_text.h"
 #include "tests/win_test_support.h"
 
 namespace quillmar {
@@ -20,15 +21,7 @@ namespace fs = std::filesystem;
 using test::readFileBytes;
 using test::writeFileBytes;
 
-template <typename F>
-std::string errorOf(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
+using test::errorOf;
 
 std::string utf16File(std::wstring_view text) {
   std::string bytes = "\xFF\xFE";

@@ -18,13 +18,7 @@ bool isUpperUuid(const std::string& id) {
   return std::regex_match(id, pattern);
 }
 
-Snippet textSnippet(std::u16string title, std::u16string trigger, std::u16string text) {
-  Snippet s;
-  s.title = std::move(title);
-  s.trigger = std::move(trigger);
-  s.text = std::move(text);
-  return s;
-}
+using test::textSnippet;
 
 TEST(SnippetId, FreshUpperCaseUuids) {
   const std::string a = newSnippetId();

@@ -12,6 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "library/template_model.h"
+#include "tests/error_text.h"
+
 namespace quillmar::test {
 
 inline std::filesystem::path corpusFile(std::string_view name) {
@@ -46,15 +49,13 @@ struct ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 };
 
-// The text of the error `f` raises, or "" when it raises none.
-template <typename F>
-std::string errorOf(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
+// A snippet with these texts and nothing else.
+inline Snippet textSnippet(std::u16string title, std::u16string trigger, std::u16string text) {
+  Snippet s;
+  s.title = std::move(title);
+  s.trigger = std::move(trigger);
+  s.text = std::move(text);
+  return s;
 }
 
 }  // namespace quillmar::test
