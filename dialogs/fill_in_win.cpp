@@ -9,7 +9,7 @@
 #include "input/clipboard.h"
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
-#include "input/shared_state.h"
+#include "state/shared_state.h"
 #include "library/base64.h"
 #include "library/data_folder.h"
 #include "library/pictures.h"

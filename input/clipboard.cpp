@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "input/shared_state.h"
+#include "state/shared_state.h"
 #include "library/gdiplus_win.h"
 
 namespace quillmar {

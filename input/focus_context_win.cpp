@@ -9,7 +9,7 @@
 
 #include "input/key_processing.h"
 #include "input/paste_delivery.h"
-#include "input/shared_state.h"
+#include "state/shared_state.h"
 
 namespace quillmar {
 namespace {

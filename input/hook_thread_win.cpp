@@ -5,7 +5,7 @@
 #include "input/focus_context.h"
 #include "input/key_processing.h"
 #include "input/paste_delivery.h"
-#include "input/shared_state.h"
+#include "state/shared_state.h"
 
 namespace quillmar {
 namespace {

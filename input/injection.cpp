@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "engine/word_change.h"
-#include "input/shared_state.h"
+#include "state/shared_state.h"
 
 namespace quillmar {
 namespace {

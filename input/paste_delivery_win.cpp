@@ -6,7 +6,7 @@
 #include "input/clipboard.h"
 #include "input/injection.h"
 #include "input/key_processing.h"
-#include "input/shared_state.h"
+#include "state/shared_state.h"
 
 namespace quillmar {
 namespace {

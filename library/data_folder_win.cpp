@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "input/shared_state.h"
+#include "state/shared_state.h"
 #include "library/data_folder.h"
 #include "library/library_file.h"
 #include "library/snippet_id.h"

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "input/shared_state.h"
+#include "state/shared_state.h"
 #include "library/base64.h"
 #include "library/data_folder.h"
 #include "library/pictures.h"

@@ -8,7 +8,7 @@
 
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
-#include "input/shared_state.h"
+#include "state/shared_state.h"
 #include "library/data_folder.h"
 #include "library/gdiplus_win.h"
 #include "shell/dpi.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "input/shared_state.h"
+#include "state/shared_state.h"
 #include "shell/dpi.h"
 
 namespace quillmar {

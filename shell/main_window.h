@@ -10,7 +10,7 @@
 namespace quillmar {
 
 inline constexpr wchar_t kMainWindowClass[] = L"QuillmarRevuzeverarWindows";
-inline constexpr wchar_t kMainWindowTitle[] = L"Quillmar Revuzeverar • Windows Beta 0.6.0";
+
 
 // Registers the class and creates the hidden window with its controls; null on failure.
 HWND createMainWindow(HINSTANCE instance);

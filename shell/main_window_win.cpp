@@ -7,10 +7,11 @@
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
 #include "input/paste_delivery.h"
-#include "input/shared_state.h"
+#include "state/shared_state.h"
 #include "library/data_folder.h"
 #include "shell/dpi.h"
 #include "shell/tray.h"
+#include "quillmar/version.h"
 
 namespace quillmar {
 namespace {
@@ -178,7 +179,8 @@ HWND createMainWindow(HINSTANCE instance) {
   constexpr DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT frame{0, 0, scaled(kClientWidth), scaled(kClientHeight)};
   AdjustWindowRect(&frame, style, FALSE);
-  HWND window = CreateWindowExW(0, kMainWindowClass, kMainWindowTitle, style, CW_USEDEFAULT,
+  const std::wstring title = std::wstring(L"Quillmar Revuzeverar • Windows Beta ") + kVersionW;
+  HWND window = CreateWindowExW(0, kMainWindowClass, title.c_str(), style, CW_USEDEFAULT,
                                 CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                                 nullptr, nullptr, instance, nullptr);
   if (window) buildControls(window);

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "input/shared_state.h"
 #include "library/data_folder.h"
+#include "quillmar/version.h"
+#include "state/shared_state.h"
 
 namespace quillmar {
 namespace {
@@ -102,7 +103,7 @@ void refreshTrayIcon() {
   HICON icon = makeModeIcon(vietnamese);
   trayRecord.uFlags = NIF_ICON | NIF_TIP;
   trayRecord.hIcon = icon;
-  std::wstring tip = L"Quillmar Revuzeverar 0.6.0 • ";
+  std::wstring tip = std::wstring(L"Quillmar Revuzeverar ") + kVersionW + L" • ";
   tip += vietnamese ? L"Vi" : L"En";
   tip += optionVni.load() ? L" • VNI" : L" • Telex";
   tip.resize(std::min<std::size_t>(tip.size(), 127));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "input/shared_state.h"
+#include "state/shared_state.h"
 
 namespace quillmar {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "input/shared_state.h"
+#include "state/shared_state.h"
 #include "library/base64.h"
 #include "library/data_folder.h"
 #include "library/pictures.h"

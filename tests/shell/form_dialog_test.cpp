@@ -8,7 +8,7 @@
 #include <fstream>
 #include <functional>
 
-#include "input/shared_state.h"
+#include "state/shared_state.h"
 #include "shell/dpi.h"
 
 namespace quillmar {
