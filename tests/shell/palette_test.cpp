@@ -32,7 +32,7 @@ TEST(Palette, ButtonLooks) {
         {{422, 1, 1, 2}, p.field, p.text, p.border, 12},
         {{503, 2, 0, 2}, p.accentBack, p.accent, p.border, 12},  // selected conversion
         {{501, 2, 0, 2}, p.field, p.text, p.border, 12},
-        {{505, 2, 0, 2, true}, p.accentBack, p.text, p.border, 12},         // pressed
+        {{505, 2, 0, 2, true}, p.accentBack, p.text, p.border, 12},          // pressed
         {{204, 0, 0, 2, false, true}, kPrimaryFill, p.muted, p.border, 12},  // disabled
     };
     for (const Case& c : cases) {

@@ -195,10 +195,9 @@ TEST_F(PrepareSave, TitleAndContentAreNeeded) {
 
 TEST(PlaceholderName, AsciiLetterThenLettersDigitsUnderscore) {
   const std::pair<std::u16string, bool> cases[] = {
-      {u"ten_khach", true}, {u"ma_don2", true},  {u"A", true},
-      {u"2ma", false},      {u"mã_đơn", false},  {u"ten khach", false},
-      {u" ten", false},     {u"ten-khach", false}, {u"", false},
-      {u"a}b{x", false},    {u"ten}", false},    {u"_ten", false},
+      {u"ten_khach", true}, {u"ma_don2", true},    {u"A", true},     {u"2ma", false},
+      {u"mã_đơn", false},   {u"ten khach", false}, {u" ten", false}, {u"ten-khach", false},
+      {u"", false},         {u"a}b{x", false},     {u"ten}", false}, {u"_ten", false},
   };
   for (const auto& [name, valid] : cases) {
     SCOPED_TRACE(std::string(name.begin(), name.end()));
