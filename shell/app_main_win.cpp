@@ -103,7 +103,11 @@ int runProgram(HINSTANCE instance) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   try {
     return runProgram(instance);
+  } catch (const std::exception& error) {
+    OutputDebugStringA((std::string("Quillmar: start-up failed: ") + error.what() + "\n").c_str());
+    return 1;
   } catch (...) {
+    OutputDebugStringW(L"Quillmar: start-up failed\n");
     return 1;
   }
 }

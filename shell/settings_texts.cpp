@@ -30,4 +30,12 @@ std::u16string authorLine(std::u16string_view author) {
   return u"Tác giả: " + std::u16string(author);
 }
 
+std::u16string trayTip(std::u16string_view version, bool vietnamese, bool vni) {
+  std::u16string tip(u"Quillmar Revuzeverar ");
+  tip.append(version).append(u" • ").append(vietnamese ? u"Vi" : u"En");
+  tip.append(vni ? u" • VNI" : u" • Telex");
+  if (tip.size() > 127) tip.resize(127);
+  return tip;
+}
+
 }  // namespace quillmar

@@ -24,4 +24,7 @@ std::u16string versionLine(
     std::u16string_view version);  // "Quillmar Revuzeverar · Windows Beta 0.6.0"
 std::u16string authorLine(std::u16string_view author);  // "Tác giả: ..."
 
+// The tray tip: "Quillmar Revuzeverar 0.6.0 • Vi • Telex", at most 127 units.
+std::u16string trayTip(std::u16string_view version, bool vietnamese, bool vni);
+
 }  // namespace quillmar

@@ -9,6 +9,8 @@
 #include "library/data_folder.h"
 #include "quillmar/version.h"
 #include "shell/main_window.h"
+#include "shell/settings_texts.h"
+#include "shell/settings_texts.h"
 #include "state/shared_state.h"
 
 namespace quillmar {
@@ -106,11 +108,8 @@ void refreshTrayIcon() {
   HICON icon = makeModeIcon(vietnamese);
   trayRecord.uFlags = NIF_ICON | NIF_TIP;
   trayRecord.hIcon = icon;
-  std::wstring tip = std::wstring(L"Quillmar Revuzeverar ") + kVersionW + L" • ";
-  tip += vietnamese ? L"Vi" : L"En";
-  tip += optionVni.load() ? L" • VNI" : L" • Telex";
-  tip.resize(std::min<std::size_t>(tip.size(), 127));
-  wcsncpy_s(trayRecord.szTip, tip.c_str(), _TRUNCATE);
+  const std::u16string tip = trayTip(kVersionU16, vietnamese, optionVni.load() != 0);
+  wcsncpy_s(trayRecord.szTip, reinterpret_cast<const wchar_t*>(tip.c_str()), _TRUNCATE);
   Shell_NotifyIconW(NIM_MODIFY, &trayRecord);
   if (currentIcon) DestroyIcon(currentIcon);
   currentIcon = icon;

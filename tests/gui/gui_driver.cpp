@@ -88,6 +88,7 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
 struct Driver {
   fs::path binFolder;
   fs::path outFolder;
+  fs::path scriptFolder;  // put-file names files relative to the script
   PROCESS_INFORMATION program{};
   HWND main = nullptr;
   std::string error;  // why the current command failed
@@ -107,6 +108,20 @@ struct Driver {
   }
 
   HWND control(int id) const { return GetDlgItem(main, id); }
+
+  // The status line has no id: it is the static below the pages.
+  HWND statusLine() const {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT r{};
+      GetWindowRect(child, &r);
+      MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+      if (r.left == MulDiv(210, dpi, 96) && r.top == MulDiv(632, dpi, 96)) return child;
+    }
+    return nullptr;
+  }
 
   std::wstring text(HWND window) const {
     wchar_t buffer[8192] = {};
@@ -166,10 +181,33 @@ struct Driver {
     return it == names.end() ? 0 : it->second;
   }
 
+  fs::path installed;  // where `install` put a copy of the program, else empty
+
+  fs::path executable() const {
+    return installed.empty() ? binFolder / L"quillmar-revuzeverar.exe" : installed;
+  }
+
+  // Wine has no UI Automation: the test stand-in answers in this prefix only.
+  void registerUiaStandIn() const {
+    const fs::path dll = binFolder / L"quillmar-uia-standin.dll";
+    if (!fs::exists(dll)) return;
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT,
+                        L"CLSID\\{ff48dba4-60ef-4201-aa87-54103eef594e}\\InprocServer32", 0,
+                        nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return;
+    const std::wstring path = dll.wstring(), model = L"Both";
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                   static_cast<DWORD>((path.size() + 1) * 2));
+    RegSetValueExW(key, L"ThreadingModel", 0, REG_SZ, reinterpret_cast<const BYTE*>(model.c_str()),
+                   static_cast<DWORD>((model.size() + 1) * 2));
+    RegCloseKey(key);
+  }
+
   bool start(const std::wstring& arguments) {
     stop();
-    std::wstring commandLine =
-        L"\"" + (binFolder / L"quillmar-revuzeverar.exe").wstring() + L"\" " + arguments;
+    registerUiaStandIn();
+    std::wstring commandLine = L"\"" + executable().wstring() + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -188,7 +226,12 @@ struct Driver {
         },
         20000);
     if (!found) return fail("no main window within 20 s");
+    // The window is shown last, once the hooks and the tray icon are in place.
+    if (arguments.find(L"--background") == std::wstring::npos &&
+        !waitFor([&] { return IsWindowVisible(main) != 0; }, 20000))
+      return fail("the main window was not shown within 20 s");
     WaitForInputIdle(program.hProcess, 5000);
+    Sleep(300);
     return true;
   }
 
@@ -224,25 +267,54 @@ struct Driver {
     if (c == "put-file") {  // put-file <host file> <name in the data folder>
       fs::create_directories(dataFolder());
       std::error_code e;
-      fs::copy_file(fs::path(wide(arg(1))), dataFolder() / wide(arg(2)),
+      fs::copy_file(scriptFolder / wide(arg(1)), dataFolder() / wide(arg(2)),
                     fs::copy_options::overwrite_existing, e);
       return e ? fail("cannot copy " + arg(1)) : true;
     }
     if (c == "start") return start(wide(arg(1)));
+    if (c == "install") {  // install <folder>: later starts run a copy from there
+      const fs::path folder = wide(arg(1));
+      fs::create_directories(folder);
+      installed = folder / L"quillmar-revuzeverar.exe";
+      std::error_code e;
+      fs::copy_file(binFolder / L"quillmar-revuzeverar.exe", installed,
+                    fs::copy_options::overwrite_existing, e);
+      return e ? fail("cannot copy the program") : true;
+    }
+    if (c == "set-dpi") {  // set-dpi <dpi>: for programs started afterwards
+      const DWORD dpi = static_cast<DWORD>(number(1));
+      for (auto [root, path] : {std::pair{HKEY_CURRENT_USER, L"Control Panel\\Desktop"},
+                                std::pair{HKEY_CURRENT_CONFIG, L"Software\\Fonts"}}) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
+            ERROR_SUCCESS) {
+          RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                         sizeof dpi);
+          RegCloseKey(key);
+        }
+      }
+      return true;
+    }
     if (c == "stop") return stop(), true;
     if (c == "sleep") return Sleep(static_cast<DWORD>(number(1))), true;
     if (c == "idle") {
       WaitForInputIdle(program.hProcess, 5000);
       return Sleep(150), true;
     }
-    if (c == "set") {  // set <id> <text>: as if typed (the edit notifies its change)
+    if (c == "set") {  // set <id> <text>: edits as if typed over a full selection
       const std::wstring value = wide(arg(2));
+      HWND target = control(number(1));
+      wchar_t cls[32] = {};
+      GetClassNameW(target, cls, 32);
       DWORD_PTR ignored = 0;
-      return SendMessageTimeoutW(control(number(1)), WM_SETTEXT, 0,
+      // A multi-line edit reports no change for WM_SETTEXT; a replaced selection it does.
+      const bool edit = _wcsicmp(cls, L"Edit") == 0;
+      if (edit) SendMessageTimeoutW(target, EM_SETSEL, 0, -1, SMTO_BLOCK, 5000, &ignored);
+      return SendMessageTimeoutW(target, edit ? EM_REPLACESEL : WM_SETTEXT, edit ? TRUE : 0,
                                  reinterpret_cast<LPARAM>(value.c_str()), SMTO_BLOCK, 5000,
                                  &ignored)
                  ? true
-                 : fail("WM_SETTEXT did not return");
+                 : fail("the text was not taken");
     }
     if (c == "click") {  // posted: the command may open a modal box
       const int id = number(1);
@@ -336,9 +408,10 @@ struct Driver {
       if (findDialog(L"", L"QuillmarForm")) return fail("a form is open");
       return true;
     }
-    if (c == "expect-text") {  // expect-text <id> <text>
-      const std::wstring want = wide(arg(2));
-      HWND target = number(1) == -1 ? main : control(number(1));
+    if (c == "expect-text" || c == "expect-status") {  // expect-text <id> <text>
+      const bool status = c == "expect-status";
+      const std::wstring want = wide(arg(status ? 1 : 2));
+      HWND target = status ? statusLine() : number(1) == -1 ? main : control(number(1));
       std::wstring got;
       return waitFor([&] { return (got = text(target)) == want; })
                  ? true
@@ -373,11 +446,12 @@ struct Driver {
       RECT r{};
       GetWindowRect(control(number(1)), &r);
       MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
-      const int want[4] = {MulDiv(number(2), dpi, 96), MulDiv(number(3), dpi, 96),
-                           MulDiv(number(4), dpi, 96), MulDiv(number(5), dpi, 96)};
+      int want[4] = {};
+      for (size_t i = 0; i < 4; ++i)
+        if (arg(2 + i) != "-") want[i] = MulDiv(number(2 + i), dpi, 96);
       const int got[4] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
       for (int i = 0; i < 4; ++i)
-        if (want[i] != got[i])
+        if (arg(2 + static_cast<size_t>(i)) != "-" && want[i] != got[i])
           return fail("control " + arg(1) + " at " + std::to_string(got[0]) + "," +
                       std::to_string(got[1]) + " " + std::to_string(got[2]) + "x" +
                       std::to_string(got[3]));
@@ -452,19 +526,24 @@ struct Driver {
         RegCloseKey(key);
         return true;
       }
-      std::wstring got = L"absent";
-      if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-        wchar_t data[1024] = {};
-        DWORD size = sizeof data, type = 0;
-        if (RegQueryValueExW(key, kRunValue, nullptr, &type, reinterpret_cast<BYTE*>(data),
-                             &size) == ERROR_SUCCESS)
-          got = data;
-        RegCloseKey(key);
-      }
-      std::wstring want = wide(arg(1));
+      auto read = [&] {
+        std::wstring value = L"absent";
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+          wchar_t data[1024] = {};
+          DWORD size = sizeof data, type = 0;
+          if (RegQueryValueExW(key, kRunValue, nullptr, &type, reinterpret_cast<BYTE*>(data),
+                               &size) == ERROR_SUCCESS)
+            value = data;
+          RegCloseKey(key);
+        }
+        return value;
+      };
+      std::wstring got, want = wide(arg(1));
       if (want.find(L"<exe>") != std::wstring::npos)
-        want.replace(want.find(L"<exe>"), 5, (binFolder / L"quillmar-revuzeverar.exe").wstring());
-      return got == want ? true : fail("Run value \"" + utf8(got) + "\"");
+        want.replace(want.find(L"<exe>"), 5, executable().wstring());
+      return waitFor([&] { return (got = read()) == want; })
+                 ? true
+                 : fail("Run value \"" + utf8(got) + "\"");
     }
     if (c == "expect-running") {
       const bool want = number(1) != 0;
@@ -530,6 +609,7 @@ int wmain(int argc, wchar_t** argv) {
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   driver.binFolder = fs::path(self).parent_path();
   driver.outFolder = argc > 2 ? fs::path(argv[2]) : fs::current_path();
+  driver.scriptFolder = fs::path(argv[1]).parent_path();
   std::ifstream script{fs::path(argv[1])};
   if (!script) {
     std::fprintf(stderr, "cannot read %ls\n", argv[1]);

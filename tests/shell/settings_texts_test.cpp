@@ -33,5 +33,11 @@ TEST(SettingsTexts, VersionAndAuthorLines) {
   EXPECT_EQ(authorLine(u"Nhóm phát triển Quillmar"), u"Tác giả: Nhóm phát triển Quillmar");
 }
 
+TEST(SettingsTexts, TrayTipNamesModeAndConvention) {
+  EXPECT_EQ(trayTip(u"0.6.0", true, false), u"Quillmar Revuzeverar 0.6.0 • Vi • Telex");
+  EXPECT_EQ(trayTip(u"0.6.0", false, true), u"Quillmar Revuzeverar 0.6.0 • En • VNI");
+  EXPECT_EQ(trayTip(std::u16string(200, u'9'), true, true).size(), 127u);
+}
+
 }  // namespace
 }  // namespace quillmar
