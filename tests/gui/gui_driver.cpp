@@ -109,11 +109,16 @@ struct Driver {
 
   HWND control(int id) const { return GetDlgItem(main, id); }
 
+  // The program's DPI, from its client width of 900 at 96 DPI.
+  int programDpi() const {
+    RECT client{};
+    GetClientRect(main, &client);
+    return MulDiv(client.right, 96, 900);
+  }
+
   // The status line has no id: it is the static below the pages.
   HWND statusLine() const {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
+    const int dpi = programDpi();
     for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       RECT r{};
       GetWindowRect(child, &r);
@@ -440,9 +445,7 @@ struct Driver {
                         std::to_string(selected));
     }
     if (c == "expect-rect") {  // expect-rect <id> x y w h (at 96 DPI)
-      HDC screen = GetDC(nullptr);
-      const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-      ReleaseDC(nullptr, screen);
+      const int dpi = programDpi();
       RECT r{};
       GetWindowRect(control(number(1)), &r);
       MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
@@ -604,6 +607,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: gui_driver <script> [output folder]\n");
     return 2;
   }
+  SetProcessDPIAware();  // rectangles in the program's pixels
   Driver driver;
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
