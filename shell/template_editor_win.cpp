@@ -121,10 +121,18 @@ void refreshTemplateList() {
   HWND list = control(kList);
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   listReset(list);
-  const LibrarySnapshot snapshot = snapshotLibrary();
-  filtered = filterTemplates(snapshot.snippets, toU16(controlText(kSearch)));
-  // Item texts are only for accessibility: the owner-drawn item shows the details.
-  for (std::size_t index : filtered) listAdd(list, toWide(listTitle(snapshot.snippets[index])));
+  const std::u16string query = toU16(controlText(kSearch));
+  std::vector<std::u16string> titles;
+  {
+    // Read in place: a copy of 5000 templates per keystroke costs more than the search.
+    std::lock_guard lock(libraryMutex);
+    filtered = filterTemplates(liveLibrary.snippets, query);
+    titles.reserve(filtered.size());
+    for (std::size_t index : filtered) titles.push_back(listTitle(liveLibrary.snippets[index]));
+  }
+  SendMessageW(list, LB_INITSTORAGE, titles.size(), titles.size() * 32);
+  // Item texts serve accessibility: the owner-drawn item shows the details.
+  for (const std::u16string& title : titles) listAdd(list, toWide(title));
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   setControlText(kCount, toWide(countText(filtered.size())));
   selectCurrentInList();

@@ -321,6 +321,40 @@ struct Driver {
                  ? true
                  : fail("the text was not taken");
     }
+    if (c == "time-start") {  // time-start: milliseconds until the main window shows
+      const auto begin = std::chrono::steady_clock::now();
+      if (!start(L"")) return false;
+      const auto took =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+              .count();
+      std::printf("start until the window shows: %.0f ms\n",
+                  took - 300);  // less start's settle time
+      return true;
+    }
+    if (c == "time-set" || c == "time-click") {  // measured, synchronous: typing or a command
+      const int id = number(1);
+      const std::wstring value = wide(arg(2));
+      HWND target = control(id);
+      DWORD_PTR ignored = 0;
+      const auto begin = std::chrono::steady_clock::now();
+      if (c == "time-set") {
+        SendMessageTimeoutW(target, EM_SETSEL, 0, -1, SMTO_BLOCK, 30000, &ignored);
+        SendMessageTimeoutW(target, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(value.c_str()),
+                            SMTO_BLOCK, 30000, &ignored);
+      } else {
+        SendMessageTimeoutW(main, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(target), SMTO_BLOCK, 30000, &ignored);
+      }
+      // Includes the repaint of the window and of the list.
+      UpdateWindow(main);
+      UpdateWindow(control(200));
+      SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_BLOCK, 30000, &ignored);
+      const auto took =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+              .count();
+      std::printf("%s %d \"%s\": %.1f ms\n", c.c_str(), id, arg(2).c_str(), took);
+      return true;
+    }
     if (c == "click") {  // posted: the command may open a modal box
       const int id = number(1);
       PostMessageW(main, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
