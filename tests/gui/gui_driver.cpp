@@ -441,6 +441,27 @@ struct Driver {
       PostMessageW(form, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
       return waitFor([&] { return !IsWindow(form); }) ? true : fail("the form stayed open");
     }
+    if (c == "file-dialog") {  // file-dialog <file next to the script | cancel>
+      HWND dialog = nullptr;
+      if (!waitFor([&] { return (dialog = findDialog(L"")) != nullptr; }))
+        return fail("no file dialog");
+      Sleep(300);
+      if (arg(1) == "cancel") {
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      } else {
+        const std::wstring path =
+            fs::absolute(scriptFolder / wide(arg(1))).lexically_normal().wstring();
+        HWND name = GetDlgItem(dialog, 0x47C);  // the file name box of the explorer style
+        if (!name) name = GetDlgItem(dialog, 0x480);
+        if (!name) return fail("the file dialog has no name box");
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_BLOCK,
+                            3000, &ignored);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      }
+      return waitFor([&] { return !IsWindow(dialog); }) ? true
+                                                        : fail("the file dialog stayed open");
+    }
     if (c == "no-box") {  // no message box or form is open
       Sleep(400);
       if (findDialog(L"")) return fail("a message box is open: " + utf8(text(findDialog(L""))));
