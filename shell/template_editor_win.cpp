@@ -76,6 +76,9 @@ constexpr ControlSpec kControls[] = {
 // Library indices shown by the list box, position by position.
 std::vector<std::size_t> filtered;
 Snippet editorDraft;
+// Folded texts of the live list; rebuilt after every change of the list.
+SearchIndex searchIndex;
+bool searchIndexStale = true;
 
 HWND control(int id) { return mainControl(id); }
 
@@ -126,7 +129,11 @@ void refreshTemplateList() {
   {
     // Read in place: a copy of 5000 templates per keystroke costs more than the search.
     std::lock_guard lock(libraryMutex);
-    filtered = filterTemplates(liveLibrary.snippets, query);
+    if (searchIndexStale || searchIndex.haystacks.size() != liveLibrary.snippets.size()) {
+      searchIndex = buildSearchIndex(liveLibrary.snippets);
+      searchIndexStale = false;
+    }
+    filtered = filterTemplates(searchIndex, query);
     titles.reserve(filtered.size());
     for (std::size_t index : filtered) titles.push_back(listTitle(liveLibrary.snippets[index]));
   }
@@ -177,6 +184,7 @@ bool saveTemplate() {
     showMessage(kSaveFailedMessage, MB_OK | MB_ICONERROR);
     return false;
   }
+  searchIndexStale = true;
   refreshTemplateList();
   editorDraft = storedCurrent();  // the saved snippet, with the id a first save gives it
   refreshEditorOptions();
@@ -230,6 +238,7 @@ void deleteCurrentTemplate() {
     showMessage(kDeleteFailedMessage, MB_OK | MB_ICONERROR);
     return;
   }
+  searchIndexStale = true;
   refreshTemplateList();
   loadEditor();
 }
@@ -326,6 +335,7 @@ void previewDraft() { previewTemplate(toU16(controlText(kText))); }
 
 void afterLibraryImported(bool replaced) {
   if (replaced) currentTemplate = 0;
+  searchIndexStale = true;
   refreshTemplateList();
   loadEditor();
 }

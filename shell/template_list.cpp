@@ -12,6 +12,28 @@ std::vector<std::size_t> filterTemplates(const std::vector<Snippet>& snippets,
   return listed;
 }
 
+SearchIndex buildSearchIndex(const std::vector<Snippet>& snippets) {
+  SearchIndex index;
+  index.haystacks.reserve(snippets.size());
+  index.searchable.reserve(snippets.size());
+  for (const Snippet& s : snippets) {
+    const bool searchable = hasContent(s);
+    index.searchable.push_back(searchable);
+    index.haystacks.push_back(searchable ? foldForSearch(s.title + u' ' + s.trigger + u' ' + s.text)
+                                         : std::u16string());
+  }
+  return index;
+}
+
+std::vector<std::size_t> filterTemplates(const SearchIndex& index, std::u16string_view query) {
+  const std::u16string needle = foldForSearch(query);
+  std::vector<std::size_t> listed;
+  for (std::size_t i = 0; i < index.haystacks.size(); ++i)
+    if (index.searchable[i] && index.haystacks[i].find(needle) != std::u16string::npos)
+      listed.push_back(i);
+  return listed;
+}
+
 int listPositionOf(const std::vector<std::size_t>& filtered, std::size_t current) {
   for (std::size_t i = 0; i < filtered.size(); ++i)
     if (filtered[i] == current) return static_cast<int>(i);

@@ -17,6 +17,15 @@ namespace quillmar {
 std::vector<std::size_t> filterTemplates(const std::vector<Snippet>& snippets,
                                          std::u16string_view query);
 
+// The folded text every search looks in, made once per library change so
+// that a keystroke only searches. Same matches as matchesSearch.
+struct SearchIndex {
+  std::vector<std::u16string> haystacks;  // folded title + " " + trigger + " " + text
+  std::vector<bool> searchable;           // has content
+};
+SearchIndex buildSearchIndex(const std::vector<Snippet>& snippets);
+std::vector<std::size_t> filterTemplates(const SearchIndex& index, std::u16string_view query);
+
 // List position of library index `current`, or -1 when it is filtered out.
 int listPositionOf(const std::vector<std::size_t>& filtered, std::size_t current);
 

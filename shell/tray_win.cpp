@@ -10,7 +10,6 @@
 #include "quillmar/version.h"
 #include "shell/main_window.h"
 #include "shell/settings_texts.h"
-#include "shell/settings_texts.h"
 #include "state/shared_state.h"
 
 namespace quillmar {

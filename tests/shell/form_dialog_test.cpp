@@ -1,7 +1,5 @@
 // The form dialog driven from inside: a thread timer acts while the dialog's
 // own loop runs. Real keys are driven from outside by form_dialog_keys.sh.
-#include "ui/form_dialog.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 
 #include "state/shared_state.h"
 #include "ui/dpi.h"
+#include "ui/form_dialog.h"
 
 namespace quillmar {
 namespace {

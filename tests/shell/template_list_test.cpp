@@ -69,6 +69,19 @@ TEST(TemplateList, SearchFiltersWithoutMovingTheCurrentTemplate) {
   }
 }
 
+TEST(TemplateList, SearchIndexListsWhatTheSearchRuleMatches) {
+  std::vector<Snippet> list = twoFilled();
+  list.push_back(textSnippet(u"ĐƯỜNG", u";duong", u"Giao Tận Nơi"));
+  list.push_back(textSnippet(u"Chỉ tiêu đề", u";rong", u""));  // no content: never listed
+  const SearchIndex index = buildSearchIndex(list);
+  for (std::u16string query : {u"", u"bao", u"BAO GIA", u"duong", u"đường", u"tan noi", u";giao",
+                               u"a ;", u"rong", u" ", u"khong co"}) {
+    SCOPED_TRACE(std::string(query.begin(), query.end()));
+    EXPECT_EQ(filterTemplates(index, query), filterTemplates(list, query));
+  }
+  EXPECT_EQ(filterTemplates(index, u"duong"), (std::vector<std::size_t>{20}));
+}
+
 TEST(TemplateList, PositionsOutsideTheListMapToNoSnippet) {
   const std::vector<std::size_t> listed{7, 17};
   EXPECT_EQ(snippetAtPosition(listed, 0), 7);
