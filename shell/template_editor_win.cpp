@@ -144,7 +144,9 @@ void refreshTemplateList() {
   setControlText(kCount, toWide(countText(filtered.size())));
   selectCurrentInList();
   showWindow(list, currentPage == 0 && !filtered.empty());
-  InvalidateRect(mainWindow.load(), nullptr, TRUE);
+  // Only the list column changes: its line, count and the empty-list text.
+  RECT column{scaled(200), scaled(96), scaled(430), scaled(600)};
+  InvalidateRect(mainWindow.load(), &column, TRUE);
 }
 
 void selectCurrentInList() {
