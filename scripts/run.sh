@@ -49,9 +49,11 @@ demo_wine_up() {
   # shellcheck source=wine-env.sh
   . "$demo_root/scripts/wine-env.sh"
   wine_env_up "$demo_dir" >/dev/null 2>&1
-  # Wine's own fonts (fonts-wine: Marlett draws the caption buttons) are not
-  # picked up from Debian's data folder; the prefix's Fonts folder works.
-  cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  # Marlett draws the caption buttons. Wine does not pick up fonts-wine's copy
+  # from Debian's data folder, but does from the prefix's Fonts folder. Only
+  # that one: Wine's Tahoma there would win over the DejaVu Sans replacement
+  # and has no Vietnamese letters.
+  cp -n /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   local r='wine reg add'
   # Every program of this prefix runs in one desktop window with Explorer's
   # taskbar and notification area.
