@@ -89,8 +89,11 @@ demo_start() {
 
 # Ends every Wine process of the prefix and the display the demo started.
 demo_down() {
-  wineserver -k >/dev/null 2>&1 || true
-  wineserver -w >/dev/null 2>&1 || true
+  # Only the demo's own prefix: never a Wine session the user runs elsewhere.
+  if [ "${WINEPREFIX:-}" = "$demo_dir/prefix" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+  fi
   if [ -f "$demo_dir/xvfb.pid" ]; then
     kill "$(cat "$demo_dir/xvfb.pid")" 2>/dev/null || true
     rm -f "$demo_dir/xvfb.pid"

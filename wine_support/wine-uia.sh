@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced. Registers UI Automation for Wine (quillmar-wine-uia.dll) in the Wine
 # prefix of $WINEPREFIX, for this prefix only.
 #   wine_uia_register DLL
