@@ -35,12 +35,19 @@ demo_display_up() {
     if [ "${screen%x*}" -lt 1440 ] || [ "${screen#*x}" -lt 940 ]; then demo_size=1280x720; fi
     return 0
   fi
-  local n=91
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${demo_size}x24" -nolisten tcp >/dev/null 2>&1 &
+  # The server picks a free number itself and writes it once it accepts
+  # clients: no race with other programs starting displays at the same time.
+  local number="$demo_dir/display" n=""
+  rm -f "$number"
+  Xvfb -displayfd 3 -screen 0 "${demo_size}x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
   echo $! >"$demo_dir/xvfb.pid"
+  for _ in $(seq 200); do
+    n="$(tr -dc 0-9 <"$number")"
+    [ -n "$n" ] && break
+    sleep 0.05
+  done
+  [ -n "$n" ] || { echo "run.sh: Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$n"
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
 }
 
 # The Wine prefix made to look like Windows, with UI Automation for Wine.
