@@ -76,6 +76,9 @@ demo_wine_up() {
   $r "$notepad" /v iWindowPosY /t REG_DWORD /d 40 /f >/dev/null 2>&1
   $r "$notepad" /v iWindowPosDX /t REG_DWORD /d $((w - 930)) /f >/dev/null 2>&1
   $r "$notepad" /v iWindowPosDY /t REG_DWORD /d $((h - 120)) /f >/dev/null 2>&1
+  # "Mở hướng dẫn" opens HUONG-DAN.txt with the shell: the prefix knows
+  # txtfile (Notepad) but not the .txt extension.
+  $r 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1
   # shellcheck source=../wine_support/wine-uia.sh
   . "$demo_root/wine_support/wine-uia.sh"
   wine_uia_register "$demo_bin/quillmar-wine-uia.dll"
