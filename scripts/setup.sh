@@ -7,8 +7,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libqrcodegencpp-dev uuid-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xdotool x11-utils fonts-dejavu-core
-  imagemagick zbar-tools
+  wine wine64 fonts-wine xvfb xdotool x11-utils fonts-dejavu-core
+  imagemagick zbar-tools python3
 )
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

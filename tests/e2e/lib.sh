@@ -24,7 +24,6 @@ fi
 # Wine turns arguments into UTF-16 with the locale's charset; titles are UTF-8.
 export LC_ALL=C.UTF-8
 
-readonly E2E_STANDIN_CLSID='{ff48dba4-60ef-4201-aa87-54103eef594e}'
 E2E_PASSED=0
 E2E_FAILED=0
 E2E_SKIPPED=0
@@ -70,10 +69,9 @@ e2e_env_down() {
 
 # The stand-in answers CoCreateInstance(CLSID_CUIAutomation) in this prefix only.
 e2e_register_standin() {
-  local dll key="HKCR\\CLSID\\$E2E_STANDIN_CLSID\\InprocServer32"
-  dll="$(winepath -w "$E2E_BIN/quillmar-uia-standin.dll")"
-  wine reg add "$key" /ve /d "$dll" /f >/dev/null 2>&1 &&
-    wine reg add "$key" /v ThreadingModel /d Both /f >/dev/null 2>&1
+  # shellcheck source=../../wine_support/wine-uia.sh
+  . "$E2E_ROOT/wine_support/wine-uia.sh"
+  wine_uia_register "$E2E_BIN/quillmar-wine-uia.dll"
 }
 
 e2e_ctl() { wine "$E2E_BIN/quillmar-e2e-ctl.exe" "$@" 2>/dev/null; }

@@ -26,7 +26,7 @@ for arg in "$@"; do
   esac
 done
 
-for f in quillmar-e2e-target.exe quillmar-e2e-ctl.exe quillmar-uia-standin.dll; do
+for f in quillmar-e2e-target.exe quillmar-e2e-ctl.exe quillmar-wine-uia.dll; do
   if [ ! -f "$E2E_BIN/$f" ]; then
     echo "e2e: $E2E_BIN/$f missing: build the windows preset first" >&2
     exit 1

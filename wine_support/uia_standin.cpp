@@ -1,6 +1,8 @@
-// UI Automation stand-in for the end-to-end tests under Wine, which has no
-// CUIAutomation. Registered only in the test prefix as the in-process server of
-// CLSID_CUIAutomation; never shipped.
+// UI Automation for Wine, which has no CUIAutomation (CoCreateInstance gives
+// REGDB_E_CLASSNOTREG). Registered only in a Wine prefix, as the in-process
+// server of CLSID_CUIAutomation, by scripts/run.sh and the end-to-end tests;
+// never shipped and never registered on Windows. The program keeps calling the
+// real API unchanged.
 //
 // It answers from plain Win32 state, as UI Automation's Win32 proxy does:
 // - the focused element is hwndFocus of the foreground window's thread (the
@@ -13,7 +15,7 @@
 //   window's own text. Read with InternalGetWindowText: it sends no message, so
 //   a busy target cannot hang the caller's polling thread.
 // Setting QUILLMAR_E2E_UIA_LOG to a file path appends one line whenever the
-// answer for a caller changes (the tests wait on it).
+// answer for a caller changes (the end-to-end tests wait on it).
 
 // initguid.h must come right before the header whose GUIDs it defines.
 // clang-format off
