@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >/dev/null
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target gui_driver quillmar-revuzeverar quillmar-uia-standin >/dev/null
+cmake --build --preset windows --target gui_driver quillmar-revuzeverar quillmar-wine-uia >/dev/null
 # shellcheck source=wine-env.sh
 . scripts/wine-env.sh
 wine_env_up

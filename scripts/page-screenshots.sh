@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >/dev/null
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target gui_driver quillmar-revuzeverar quillmar-uia-standin >/dev/null
+cmake --build --preset windows --target gui_driver quillmar-revuzeverar quillmar-wine-uia >/dev/null
 
 n=120
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done

@@ -49,8 +49,12 @@ sleep 1
 shot "$out/tray-menu.png" -crop 360x150+$((w - 360))+$((h - 150)) +repage
 xdotool key Escape
 
-# --- To be added with the GUI driver: the main window pages ---------------
-# templates-light.png, templates-dark.png, settings.png
-# --------------------------------------------------------------------------
+# The main window's pages, through the GUI driver (docs/screenshots/pages/).
+demo_down
+trap - EXIT
+bash "$here/page-screenshots.sh"
+cp "$out/pages/light-0-templates.png" "$out/templates-light.png"
+cp "$out/pages/dark-0-templates.png" "$out/templates-dark.png"
+cp "$out/pages/light-4-settings.png" "$out/settings.png"
 
 ls -l "$out"

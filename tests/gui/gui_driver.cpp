@@ -194,7 +194,7 @@ struct Driver {
 
   // Wine has no UI Automation: the test stand-in answers in this prefix only.
   void registerUiaStandIn() const {
-    const fs::path dll = binFolder / L"quillmar-uia-standin.dll";
+    const fs::path dll = binFolder / L"quillmar-wine-uia.dll";
     if (!fs::exists(dll)) return;
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CLASSES_ROOT,
