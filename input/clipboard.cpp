@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "state/shared_state.h"
 #include "library/gdiplus_win.h"
+#include "state/shared_state.h"
 
 namespace quillmar {
 namespace {
@@ -24,33 +24,31 @@ GlobalPtr globalCopy(const void* data, size_t size) {
 }
 
 // Packed CF_DIB: BITMAPINFOHEADER, then the rows last image row first.
-GlobalPtr dibFromPng(std::span<const uint8_t> png) {
+std::vector<uint8_t> dibFromPng(std::span<const uint8_t> png) {
   DecodedBitmap decoded = decodeBitmap(png);
-  if (!decoded) return nullptr;
+  if (!decoded) return {};
   UINT width = 0, height = 0;
   gdip::GdipGetImageWidth(decoded.get(), &width);
   gdip::GdipGetImageHeight(decoded.get(), &height);
-  if (width == 0 || height == 0 || uint64_t{width} * height > 16'000'000) return nullptr;
+  if (width == 0 || height == 0 || uint64_t{width} * height > 16'000'000) return {};
 
   // Drawn onto opaque white, so transparent areas arrive white.
   GdipBitmapPtr canvas = blankBitmap(static_cast<int>(width), static_cast<int>(height),
                                      PixelFormat32bppARGB, 0xFFFFFFFF);
-  if (!canvas) return nullptr;
+  if (!canvas) return {};
   {
     Gdiplus::GpGraphics* raw = nullptr;
-    if (gdip::GdipGetImageGraphicsContext(canvas.get(), &raw) != Gdiplus::Ok) return nullptr;
+    if (gdip::GdipGetImageGraphicsContext(canvas.get(), &raw) != Gdiplus::Ok) return {};
     GdipGraphicsPtr graphics(raw);
     if (gdip::GdipDrawImageRectI(raw, decoded.get(), 0, 0, static_cast<INT>(width),
                                  static_cast<INT>(height)) != Gdiplus::Ok)
-      return nullptr;
+      return {};
   }
 
   const size_t rowBytes = size_t{width} * 4;
   const size_t imageBytes = rowBytes * height;
-  GlobalPtr memory(GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + imageBytes));
-  if (!memory) return nullptr;
-  auto* target = static_cast<uint8_t*>(GlobalLock(memory.get()));
-  if (!target) return nullptr;
+  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + imageBytes);
+  uint8_t* target = dib.data();
 
   BITMAPINFOHEADER header{};
   header.biSize = sizeof(BITMAPINFOHEADER);
@@ -76,8 +74,8 @@ GlobalPtr dibFromPng(std::span<const uint8_t> png) {
     gdip::GdipBitmapUnlockBits(canvas.get(), &data);
     copied = true;
   }
-  GlobalUnlock(memory.get());
-  return copied ? std::move(memory) : nullptr;
+  if (!copied) dib.clear();
+  return dib;
 }
 
 struct ClipboardSession {
@@ -100,21 +98,32 @@ bool clipboardSetText(std::wstring_view text) {
   return true;
 }
 
-bool clipboardSetPicture(std::span<const uint8_t> png) {
-  GlobalPtr dib = dibFromPng(png);
-  if (!dib) return false;
+ClipboardPicture prepareClipboardPicture(std::span<const uint8_t> png) {
+  ClipboardPicture picture;
+  picture.png.assign(png.begin(), png.end());
+  if (!png.empty()) picture.dib = dibFromPng(png);
+  return picture;
+}
+
+bool clipboardSetPicture(const ClipboardPicture& picture) {
+  if (picture.dib.empty()) return false;
+  GlobalPtr dib = globalCopy(picture.dib.data(), picture.dib.size());
   ClipboardSession session;
-  if (!session.open) return false;
+  if (!session.open || !dib) return false;
   EmptyClipboard();
   if (!SetClipboardData(CF_DIB, dib.get())) return false;
   dib.release();
   // Programs that understand PNG keep the picture exactly as made.
   if (UINT pngFormat = RegisterClipboardFormatW(L"PNG")) {
-    if (GlobalPtr bytes = globalCopy(png.data(), png.size())) {
+    if (GlobalPtr bytes = globalCopy(picture.png.data(), picture.png.size())) {
       if (SetClipboardData(pngFormat, bytes.get())) bytes.release();
     }
   }
   return true;
+}
+
+bool clipboardSetPicture(std::span<const uint8_t> png) {
+  return clipboardSetPicture(prepareClipboardPicture(png));
 }
 
 }  // namespace quillmar

@@ -1,5 +1,3 @@
-#include "shell/main_window.h"
-
 #include <memory>
 #include <string>
 
@@ -7,11 +5,12 @@
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
 #include "input/paste_delivery.h"
-#include "state/shared_state.h"
 #include "library/data_folder.h"
-#include "shell/dpi.h"
-#include "shell/tray.h"
 #include "quillmar/version.h"
+#include "shell/dpi.h"
+#include "shell/main_window.h"
+#include "shell/tray.h"
+#include "state/shared_state.h"
 
 namespace quillmar {
 namespace {
@@ -55,10 +54,10 @@ HFONT makeFont(int height96, int weight) {
 
 HWND createControl(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y,
                    int w, int h, int id, HFONT font) {
-  HWND control = CreateWindowExW(0, cls, text, style | WS_CHILD | WS_VISIBLE, scaled(x), scaled(y),
-                                 scaled(w), scaled(h), parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleW(nullptr), nullptr);
+  HWND control =
+      CreateWindowExW(0, cls, text, style | WS_CHILD | WS_VISIBLE, scaled(x), scaled(y), scaled(w),
+                      scaled(h), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                      GetModuleHandleW(nullptr), nullptr);
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   return control;
 }
@@ -79,9 +78,15 @@ void buildControls(HWND window) {
 
 void onCommand(int id) {
   switch (id) {
-    case kModeButton: toggleModeFromUi(); break;
-    case kOpenDataFolder: openDataFolder(); break;
-    case kOpenGuide: openGuide(); break;
+    case kModeButton:
+      toggleModeFromUi();
+      break;
+    case kOpenDataFolder:
+      openDataFolder();
+      break;
+    case kOpenGuide:
+      openGuide();
+      break;
     case kThemeButton:
       darkMode.fetch_xor(1);
       writeDarkTheme(darkMode.load() != 0);
@@ -100,21 +105,27 @@ void onCommand(int id) {
       optionRestore.fetch_xor(1);
       optionEpilogue();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 void onTrayCallback(LPARAM mouseMessage) {
   switch (mouseMessage) {
-    case WM_LBUTTONUP: toggleModeFromUi(); break;
+    case WM_LBUTTONUP:
+      toggleModeFromUi();
+      break;
     case WM_LBUTTONDBLCLK: {
       HWND main = mainWindow.load();
       ShowWindow(main, SW_SHOWNORMAL);
       SetForegroundWindow(main);
       break;
     }
-    case WM_RBUTTONUP: showTrayMenu(); break;
-    default: break;
+    case WM_RBUTTONUP:
+      showTrayMenu();
+      break;
+    default:
+      break;
   }
 }
 
@@ -135,21 +146,32 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 0;
     }
-    case WM_COMMAND: onCommand(LOWORD(wParam)); return 0;
-    case msgTrayCallback: onTrayCallback(lParam); return 0;
-    case msgStateChanged: refreshTrayIcon(); return 0;
+    case WM_COMMAND:
+      onCommand(LOWORD(wParam));
+      return 0;
+    case msgTrayCallback:
+      onTrayCallback(lParam);
+      return 0;
+    case msgStateChanged:
+      refreshTrayIcon();
+      return 0;
     case msgNotice: {
       const std::unique_ptr<std::wstring> text = takeNotice(lParam);
-      MessageBoxW(window, text->c_str(), L"Quillmar", MB_OK | MB_ICONINFORMATION);
+      if (text) MessageBoxW(window, text->c_str(), L"Quillmar", MB_OK | MB_ICONINFORMATION);
       return 0;
     }
-    case msgExpandTemplate: preparePaste(reinterpret_cast<PasteRequest*>(lParam)); return 0;
+    case msgExpandTemplate:
+      if (auto request = takePayload<PasteRequest>(msgExpandTemplate, lParam)) {
+        preparePaste(request.release());
+      }
+      return 0;
     case msgOpenPicker: {
       // The picker window comes with the main window's pages; the record is freed here.
-      std::unique_ptr<FocusRecord> record(reinterpret_cast<FocusRecord*>(lParam));
+      const std::unique_ptr<FocusRecord> record = takePayload<FocusRecord>(msgOpenPicker, lParam);
       return 0;
     }
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 

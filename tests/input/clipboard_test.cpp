@@ -79,12 +79,37 @@ TEST_F(ClipboardTest, PictureArrivesAsBottomUpDibOnWhiteAndAsPng) {
   EXPECT_EQ(pixel(1, 1), 0xFF00FF00u);
 }
 
+// The hook thread's half only copies what the UI thread prepared: here a "PNG"
+// form that would not decode shows that nothing is decoded any more.
+TEST_F(ClipboardTest, PreparedFormsArePutOnTheClipboardUnchanged) {
+  const std::vector<uint8_t> png = samplePng();
+  ClipboardPicture picture = prepareClipboardPicture(png);
+  EXPECT_EQ(picture.png, png);
+  ASSERT_EQ(picture.dib.size(), 40u + 3 * 2 * 4);
+  picture.png = {'n', 'o', 't'};
+  ASSERT_TRUE(clipboardSetPicture(picture));
+  readBack();
+  std::vector<uint8_t> dib = dumped("dib.bin");
+  ASSERT_GE(dib.size(), picture.dib.size());  // the clipboard may round its block up
+  dib.resize(picture.dib.size());
+  EXPECT_EQ(dib, picture.dib);
+  std::vector<uint8_t> pngForm = dumped("png.bin");
+  ASSERT_GE(pngForm.size(), picture.png.size());
+  pngForm.resize(picture.png.size());
+  EXPECT_EQ(pngForm, picture.png);
+}
+
 TEST_F(ClipboardTest, UndecodablePictureLeavesTheClipboardAlone) {
   ASSERT_TRUE(clipboardSetText(L"giữ nguyên"));
   const std::string notPicture = "not a picture";
   EXPECT_FALSE(clipboardSetPicture(
       {reinterpret_cast<const uint8_t*>(notPicture.data()), notPicture.size()}));
-  EXPECT_FALSE(clipboardSetPicture({}));
+  EXPECT_FALSE(clipboardSetPicture(std::span<const uint8_t>{}));
+  const ClipboardPicture prepared = prepareClipboardPicture(
+      {reinterpret_cast<const uint8_t*>(notPicture.data()), notPicture.size()});
+  EXPECT_TRUE(prepared.dib.empty());
+  EXPECT_FALSE(prepared.empty());  // still a picture to paste, which fails on every try
+  EXPECT_FALSE(clipboardSetPicture(prepared));
   readBack();
   const std::wstring expected = L"giữ nguyên";
   const std::vector<uint8_t> bytes = dumped("text.bin");
