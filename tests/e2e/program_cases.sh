@@ -275,6 +275,19 @@ case_trigger_paste() {
   prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' && prog_pastes_are normal 1
 }
 
+# Another program posts the private messages with pointers the program never
+# handed out: nothing is freed or shown, and templates still paste.
+case_forged_messages() {
+  prog_config library || return 1
+  local posted
+  posted="$(e2e_ctl forge QuillmarRevuzeverarWindows)" || { e2e_error "nothing posted"; return 1; }
+  e2e_note "$posted forged messages posted"
+  sleep 1
+  e2e_program_alive || { e2e_error "the program ended"; return 1; }
+  ! e2e_ctl rect-of =Quillmar >/dev/null || { e2e_error "a forged notice was shown"; return 1; }
+  prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' && prog_pastes_are normal 1
+}
+
 case_trigger_case_sensitive() {
   prog_config library || return 1
   e2e_clear normal
@@ -471,7 +484,7 @@ E2E_PROGRAM_CASE_LIST=(
   telex_words backspace_in_word shift_capslock long_word password_and_address_raw
   click_ends_word left_arrow_ends_word toggle_vi_en differential latency
   vni old_tone
-  trigger_paste trigger_case_sensitive hotkey_slot fill_in_dialog fill_in_cancel
+  trigger_paste forged_messages trigger_case_sensitive hotkey_slot fill_in_dialog fill_in_cancel
   picture_template qr_template second_start tray_exit
   background_start
 )

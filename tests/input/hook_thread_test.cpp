@@ -7,9 +7,9 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "input/field_state.h"
+#include "input/focus_context.h"
 #include "state/shared_state.h"
 
 namespace quillmar {
@@ -21,7 +21,14 @@ TEST(HookThread, QuitPostedAsSoonAsTheIdIsSeenEndsTheThread) {
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
     hookThreadId.store(0);
-    std::thread hook(runHookThread);
+    HANDLE hook = CreateThread(
+        nullptr, 0,
+        [](void*) -> DWORD {
+          runHookThread();
+          return 0;
+        },
+        nullptr, 0, nullptr);
+    ASSERT_NE(hook, nullptr);
     DWORD id = 0;
     while ((id = hookThreadId.load()) == 0) {
     }
@@ -30,9 +37,9 @@ TEST(HookThread, QuitPostedAsSoonAsTheIdIsSeenEndsTheThread) {
     if (!posted) {  // without the quit the thread would never end
       while (!PostThreadMessageW(id, WM_QUIT, 0, 0)) Sleep(1);
     }
-    const DWORD ended = WaitForSingleObject(hook.native_handle(), 10'000);
+    const DWORD ended = WaitForSingleObject(hook, 10'000);
+    CloseHandle(hook);
     ASSERT_EQ(ended, WAIT_OBJECT_0);
-    hook.join();
   }
   hookThreadId.store(0);
 }
@@ -57,7 +64,7 @@ TEST(Payloads, OnlyHandedOutPointersAreTakenAndEachOnce) {
   EXPECT_EQ(takeNotice(0), nullptr);
   EXPECT_EQ(takeNotice(0x1234), nullptr);
   EXPECT_EQ(takePayload<FocusRecord>(msgOpenPicker, 0x10000), nullptr);
-  EXPECT_EQ(forgedMessages.load() - forgedBefore, 6u);
+  EXPECT_EQ(forgedMessages.load() - forgedBefore, 5u);
 
   // A failed post leaves the payload with the sender and unlisted.
   auto record = std::make_unique<FocusRecord>();

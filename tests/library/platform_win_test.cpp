@@ -7,6 +7,7 @@
 
 #include "library/base64.h"
 #include "library/data_folder.h"
+#include "library/library_file.h"
 #include "library/pictures.h"
 #include "library/template_model.h"
 #include "library/text_encoding.h"
@@ -216,14 +217,15 @@ void CALLBACK readErrorBox(HWND, UINT, UINT_PTR id, DWORD) {
   PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
-TEST(ErrorBox, ShowsTheUtf8TextAndNothingForInvalidUtf8) {
+TEST(ErrorBox, ShowsTheUtf8TextWithInvalidBytesAsHex) {
   struct Row {
     std::string what;
     std::wstring shown;
   };
   const Row rows[] = {{"Không lưu được thay đổi.", L"Không lưu được thay đổi."},
                       {"Khong luu duoc file", L"Khong luu duoc file"},
-                      {"bad \xC3", L""}};
+                      {"bad \xC3", L"bad \\xC3"},
+                      {"invalid literal; last read: '\xFF'", L"invalid literal; last read: '\\xFF'"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     shownErrorText = L"(no box)";
