@@ -8,10 +8,7 @@
 namespace quillmar {
 namespace {
 
-struct GlobalDeleter {
-  void operator()(void* memory) const { GlobalFree(memory); }
-};
-using GlobalPtr = std::unique_ptr<void, GlobalDeleter>;
+using GlobalPtr = GlobalMemory;
 
 GlobalPtr globalCopy(const void* data, size_t size) {
   GlobalPtr memory(GlobalAlloc(GMEM_MOVEABLE, size));
@@ -24,31 +21,33 @@ GlobalPtr globalCopy(const void* data, size_t size) {
 }
 
 // Packed CF_DIB: BITMAPINFOHEADER, then the rows last image row first.
-std::vector<uint8_t> dibFromPng(std::span<const uint8_t> png) {
+GlobalPtr dibFromPng(std::span<const uint8_t> png) {
   DecodedBitmap decoded = decodeBitmap(png);
-  if (!decoded) return {};
+  if (!decoded) return nullptr;
   UINT width = 0, height = 0;
   gdip::GdipGetImageWidth(decoded.get(), &width);
   gdip::GdipGetImageHeight(decoded.get(), &height);
-  if (width == 0 || height == 0 || uint64_t{width} * height > 16'000'000) return {};
+  if (width == 0 || height == 0 || uint64_t{width} * height > 16'000'000) return nullptr;
 
   // Drawn onto opaque white, so transparent areas arrive white.
   GdipBitmapPtr canvas = blankBitmap(static_cast<int>(width), static_cast<int>(height),
                                      PixelFormat32bppARGB, 0xFFFFFFFF);
-  if (!canvas) return {};
+  if (!canvas) return nullptr;
   {
     Gdiplus::GpGraphics* raw = nullptr;
-    if (gdip::GdipGetImageGraphicsContext(canvas.get(), &raw) != Gdiplus::Ok) return {};
+    if (gdip::GdipGetImageGraphicsContext(canvas.get(), &raw) != Gdiplus::Ok) return nullptr;
     GdipGraphicsPtr graphics(raw);
     if (gdip::GdipDrawImageRectI(raw, decoded.get(), 0, 0, static_cast<INT>(width),
                                  static_cast<INT>(height)) != Gdiplus::Ok)
-      return {};
+      return nullptr;
   }
 
   const size_t rowBytes = size_t{width} * 4;
   const size_t imageBytes = rowBytes * height;
-  std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + imageBytes);
-  uint8_t* target = dib.data();
+  GlobalPtr memory(GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + imageBytes));
+  if (!memory) return nullptr;
+  auto* target = static_cast<uint8_t*>(GlobalLock(memory.get()));
+  if (!target) return nullptr;
 
   BITMAPINFOHEADER header{};
   header.biSize = sizeof(BITMAPINFOHEADER);
@@ -74,8 +73,8 @@ std::vector<uint8_t> dibFromPng(std::span<const uint8_t> png) {
     gdip::GdipBitmapUnlockBits(canvas.get(), &data);
     copied = true;
   }
-  if (!copied) dib.clear();
-  return dib;
+  GlobalUnlock(memory.get());
+  return copied ? std::move(memory) : nullptr;
 }
 
 struct ClipboardSession {
@@ -100,30 +99,29 @@ bool clipboardSetText(std::wstring_view text) {
 
 ClipboardPicture prepareClipboardPicture(std::span<const uint8_t> png) {
   ClipboardPicture picture;
-  picture.png.assign(png.begin(), png.end());
-  if (!png.empty()) picture.dib = dibFromPng(png);
+  if (png.empty()) return picture;
+  picture.png = globalCopy(png.data(), png.size());
+  picture.dib = dibFromPng(png);
   return picture;
 }
 
-bool clipboardSetPicture(const ClipboardPicture& picture) {
-  if (picture.dib.empty()) return false;
-  GlobalPtr dib = globalCopy(picture.dib.data(), picture.dib.size());
+bool clipboardSetPicture(ClipboardPicture& picture) {
+  if (!picture.dib) return false;
   ClipboardSession session;
-  if (!session.open || !dib) return false;
+  if (!session.open) return false;
   EmptyClipboard();
-  if (!SetClipboardData(CF_DIB, dib.get())) return false;
-  dib.release();
+  if (!SetClipboardData(CF_DIB, picture.dib.get())) return false;
+  picture.dib.release();  // the clipboard owns it now
   // Programs that understand PNG keep the picture exactly as made.
-  if (UINT pngFormat = RegisterClipboardFormatW(L"PNG")) {
-    if (GlobalPtr bytes = globalCopy(picture.png.data(), picture.png.size())) {
-      if (SetClipboardData(pngFormat, bytes.get())) bytes.release();
-    }
+  if (UINT pngFormat = RegisterClipboardFormatW(L"PNG"); pngFormat && picture.png) {
+    if (SetClipboardData(pngFormat, picture.png.get())) picture.png.release();
   }
   return true;
 }
 
 bool clipboardSetPicture(std::span<const uint8_t> png) {
-  return clipboardSetPicture(prepareClipboardPicture(png));
+  ClipboardPicture picture = prepareClipboardPicture(png);
+  return clipboardSetPicture(picture);
 }
 
 }  // namespace quillmar

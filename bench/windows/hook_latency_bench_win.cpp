@@ -101,7 +101,7 @@ void picturePasteStep() {
   std::vector<double> hookStep;
   for (int i = 0; i < 5; ++i) {
     auto start = Clock::now();
-    const quillmar::ClipboardPicture picture = quillmar::prepareClipboardPicture(png);
+    quillmar::ClipboardPicture picture = quillmar::prepareClipboardPicture(png);
     prepare.push_back(msSince(start));
     start = Clock::now();
     if (!quillmar::clipboardSetPicture(picture)) std::printf("clipboard refused\n");
