@@ -328,16 +328,15 @@ LibraryDocument parseLibraryDocument(const json& value) {
 void checkDocumentForWriting(const LibraryDocument& document) {
   if (document.snippets.size() > kMaxSnippets) fail("Ban sao luu khong duoc ho tro");
   std::unordered_set<std::string> seenIds;
-  std::size_t pictureBytes = 0;
   for (const SnippetRecord& r : document.snippets) {
     if (!isUuidText(r.id) || !seenIds.insert(asciiLower(r.id)).second) {
       fail("Ma mau khong hop le");
     }
     checkRecordLengths(r);
     if (r.hotkeySlot < 0 || r.hotkeySlot > 9) fail("Phim tat khong hop le");
-    if (r.imageData.empty()) continue;  // written without a picture
-    pictureBytes += checkedPictureBytes(r.fileExtension, r.imageData);
-    if (pictureBytes > kMaxAllPictureBytes) fail("Tong anh qua lon");
+    // Pictures above 150 MB in all need more than 200 MB of Base64: the reader
+    // refuses such a file by its size first, and so does writeJsonAtomically.
+    if (!r.imageData.empty()) checkedPictureBytes(r.fileExtension, r.imageData);
   }
 }
 

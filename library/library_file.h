@@ -27,8 +27,9 @@ LibraryDocument parseLibraryDocument(const nlohmann::json& value);
 // The reader's checks on a document about to be written, with the messages the
 // reader would give ("Ban sao luu khong duoc ho tro", "Ma mau khong hop le",
 // "Mau qua dai", "Phim tat khong hop le", "Dinh dang anh khong ho tro", the
-// Base64 messages, "Anh rong", "Tong anh qua lon"): nothing is saved that the
-// next start would refuse. The 200 MB cap is checked on the serialized text.
+// Base64 messages, "Anh rong"): nothing is saved that the next start would
+// refuse. The 200 MB cap ("Du lieu qua 200 MB", which also covers the 150 MB
+// of pictures) is checked on the serialized text by writeJsonAtomically.
 void checkDocumentForWriting(const LibraryDocument& document);
 
 // Document -> JSON value in the written layout ("images" as a flat array,
