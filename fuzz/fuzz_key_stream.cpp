@@ -1,7 +1,9 @@
 // Random key streams through the per-key decision, applied to a simulated
 // edit box with the caret at its end. After every key: the word holds at most
-// 64 code points, equals a fresh composition of its raw keys, and is the end
-// of the box's text.
+// 64 code points and is the end of the box's text; after every letter that
+// entered the word, the word equals a fresh composition of its raw keys (after
+// a Backspace the composed letters become the raw keys, which may compose
+// differently until the next letter).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -108,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
 
     KeyOutcome out;
+    bool composedLetter = false;
     switch (decideKeyDown(state, facts, group)) {
       case KeyDownStep::pass:
         typedByApplication(key.ch, key.count);
@@ -122,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case KeyDownStep::translate:
         out = decideTranslatedKey(state, options, group, key.count, key.ch);
+        composedLetter = key.count == 1 && !state.composer.rawKeys.empty() &&
+                         state.composer.rawKeys.back() == key.ch && state.trigger.empty();
         if (out.triggerEnd) {
           if (out.trigger.size() % 2 == 0) {  // a template takes the code: space swallowed
             resetWord(state);
@@ -143,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Composer fresh;
     fresh.vniInput = options.vniInput;
     fresh.modernTone = options.modernTone;
-    check(compose(fresh, c.rawKeys.view()).word == c.word);
+    if (composedLetter) check(compose(fresh, c.rawKeys.view()).word == c.word);
     check(box.ends_with(c.word.view()));
   }
   return 0;
