@@ -84,4 +84,15 @@ BENCHMARK(BM_Payload);
 }  // namespace
 }  // namespace quillmar
 
+// A text of distinct placeholder names ({a0000} {a0001} ...), `range(0)` bytes.
+void BM_ExtractPlaceholders(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; text.size() < static_cast<std::size_t>(state.range(0)); ++i) {
+    text += "{a" + std::to_string(i) + "} ";
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(quillmar::extractPlaceholders(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ExtractPlaceholders)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

@@ -1,15 +1,13 @@
-#include "dialogs/fill_in.h"
-
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "dialogs/fill_in.h"
 #include "input/clipboard.h"
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
-#include "state/shared_state.h"
 #include "library/base64.h"
 #include "library/data_folder.h"
 #include "library/pictures.h"
@@ -17,6 +15,7 @@
 #include "library/text_encoding.h"
 #include "qr/qr_render.h"
 #include "ui/form_dialog.h"
+#include "state/shared_state.h"
 
 namespace quillmar {
 namespace {
@@ -82,17 +81,13 @@ void preparePaste(PasteRequest* raw) {
         std::lock_guard lock(libraryMutex);
         profile = liveLibrary.profile;
       }
-      request->picture = makeQrPng(profile);  // the memo is drawn only after "Dán"
+      request->picture = prepareClipboardPicture(makeQrPng(profile));  // memo drawn after "Dán"
     } else if (!request->snippet.imageData.empty()) {
-      request->picture = decodePictureToPng(base64Decode(request->snippet.imageData));
+      request->picture =
+          prepareClipboardPicture(decodePictureToPng(base64Decode(request->snippet.imageData)));
     }
     if (!names.empty()) bringBackTarget(*request);
-    const DWORD hookThread = hookThreadId.load();
-    if (hookThread &&
-        PostThreadMessageW(hookThread, msgPasteRequest, 0,
-                           reinterpret_cast<LPARAM>(request.get()))) {
-      request.release();
-    }
+    postPayload(nullptr, hookThreadId.load(), msgPasteRequest, request);
   } catch (const std::exception& error) {
     showErrorBox(error);
   }

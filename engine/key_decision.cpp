@@ -24,6 +24,91 @@ void resetWord(TypingState& state) {
   state.trigger.clear();
 }
 
+void abandonWord(TypingState& state) {
+  if (!state.composer.rawKeys.empty()) state.foreignWord = true;
+  resetWord(state);
+}
+
+KeyGroup keyGroupOf(uint32_t vk) {
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return KeyGroup::wordKey;
+  switch (vk) {
+    case 0x08:
+      return KeyGroup::backspace;
+    case 0x09:
+      return KeyGroup::tab;
+    case 0x0D:
+      return KeyGroup::enter;
+    case 0x20:
+      return KeyGroup::space;
+    case 0x10:  // VK_SHIFT
+    case 0xA0:  // VK_LSHIFT
+    case 0xA1:  // VK_RSHIFT
+      return KeyGroup::shift;
+    case 0x1B:  // Escape
+    case 0x2E:  // Delete
+      return KeyGroup::navigation;
+    default:
+      break;
+  }
+  if (vk >= 0x21 && vk <= 0x28) return KeyGroup::navigation;  // Page Up .. Down arrow
+  if (vk >= 0x70 && vk <= 0x87) return KeyGroup::navigation;  // F1 .. F24
+  return KeyGroup::other;
+}
+
+KeyDownStep decideKeyDown(TypingState& state, const KeyDownFacts& facts, KeyGroup group) {
+  if (facts.focusChanged) resetWord(state);
+  if (facts.shortcutModifier) {
+    resetWord(state);
+    return KeyDownStep::pass;
+  }
+  const bool endsForeign =
+      group == KeyGroup::tab || group == KeyGroup::enter || group == KeyGroup::space;
+  if (!facts.composing) {
+    resetWord(state);
+    if (group == KeyGroup::wordKey || group == KeyGroup::backspace) {
+      state.foreignWord = true;
+    } else if (endsForeign) {
+      state.foreignWord = false;
+    }
+    return KeyDownStep::pass;
+  }
+  if (state.foreignWord) {
+    resetWord(state);
+    if (endsForeign) state.foreignWord = false;
+    return KeyDownStep::pass;
+  }
+  switch (group) {
+    case KeyGroup::backspace:
+      return KeyDownStep::backspace;
+    case KeyGroup::shift:
+      return KeyDownStep::pass;
+    case KeyGroup::navigation:
+      resetWord(state);
+      return KeyDownStep::pass;
+    default:
+      return KeyDownStep::translate;
+  }
+}
+
+KeyOutcome decideTranslatedKey(TypingState& state, const TypingOptions& options, KeyGroup group,
+                               int count, char32_t ch) {
+  if (count < 0) {  // a dead key
+    resetWord(state);
+    return {};
+  }
+  if (group == KeyGroup::tab || group == KeyGroup::enter) {
+    KeyOutcome out = decideTypedKey(state, options,
+                                    group == KeyGroup::tab ? TypedKind::tab : TypedKind::enter, 0);
+    out.staleInput = true;
+    return out;
+  }
+  if (count != 1) {
+    resetWord(state);
+    return {};
+  }
+  return decideTypedKey(state, options, TypedKind::character, ch);
+}
+
 KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, TypedKind kind,
                           char32_t ch) {
   Composer& c = state.composer;
@@ -50,7 +135,8 @@ KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, Type
       endWord(state, out);
       out.keyAfter = out.inject;
       return out;
-    case TypedKind::character: break;
+    case TypedKind::character:
+      break;
   }
 
   if (options.triggerCodes && ch == U';') {

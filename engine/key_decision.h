@@ -1,5 +1,6 @@
-// The per-key decision of the keyboard hook for a key that produced text (or
-// Backspace), free of any platform call: the hook and the typing tool share it.
+// The per-key decision of the keyboard hook, free of any platform call: the
+// hook and the typing tool share it. The hook gathers the facts (focus,
+// modifiers, mode, the translated character) and carries out the outcome.
 #pragma once
 
 #include <cstdint>
@@ -24,18 +25,58 @@ struct TypingState {
 enum class TypedKind : uint8_t { character, backspace, tab, enter };
 
 struct KeyOutcome {
-  bool swallow = false;  // false: the key reaches the application unchanged
-  bool inject = false;   // replace oldWord by newWord before the caret, then type `suffix`
+  bool swallow = false;     // false: the key reaches the application unchanged
+  bool staleInput = false;  // Tab/Enter: the focus may move, the input-field reading is stale
+  bool inject = false;      // replace oldWord by newWord before the caret, then type `suffix`
   Word oldWord;
   Word newWord;
-  char32_t suffix = 0;     // 0: none
-  bool keyAfter = false;   // Tab/Enter is re-sent as its own batch after the change
-  bool triggerEnd = false; // Space ended a trigger code held in `trigger`: try the expansion
+  char32_t suffix = 0;      // 0: none
+  bool keyAfter = false;    // Tab/Enter is re-sent as its own batch after the change
+  bool triggerEnd = false;  // Space ended a trigger code held in `trigger`: try the expansion
   Word trigger;
 };
 
 // Word reset: drops the word and any trigger code, leaves the text alone.
 void resetWord(TypingState& state);
+
+// Another program typed, or the focus moved: a word in progress becomes
+// foreign (its beginning is no longer ours), then the word is reset.
+void abandonWord(TypingState& state);
+
+// What a virtual-key code (0..255) is to the per-key rules.
+enum class KeyGroup : uint8_t {
+  wordKey,  // A..Z, 0..9
+  backspace,
+  tab,
+  enter,
+  space,
+  shift,       // VK_SHIFT, VK_LSHIFT, VK_RSHIFT
+  navigation,  // Escape, Page Up/Down, End, Home, arrows, Delete, F1..F24
+  other,
+};
+KeyGroup keyGroupOf(uint32_t virtualKey);
+
+// Facts about a key-down that the hook reads from the system.
+struct KeyDownFacts {
+  bool focusChanged = false;      // foreground, focus window or focus generation changed
+  bool shortcutModifier = false;  // Ctrl, Alt or Windows held
+  bool composing = true;          // Vietnamese mode on and the focused field takes composition
+};
+
+enum class KeyDownStep : uint8_t {
+  pass,       // the word state is settled; the key reaches the application
+  backspace,  // decideTypedKey(backspace)
+  translate,  // translate the key with the keyboard layout, then decideTranslatedKey
+};
+
+// The rules before translation: focus change, shortcut modifiers, mode and
+// field, the foreign-word state, Shift and the navigation keys.
+KeyDownStep decideKeyDown(TypingState& state, const KeyDownFacts& facts, KeyGroup group);
+
+// After translation: `count` is the translator's result (negative for a dead
+// key, else the number of UTF-16 units) and `ch` the character when it is 1.
+KeyOutcome decideTranslatedKey(TypingState& state, const TypingOptions& options, KeyGroup group,
+                               int count, char32_t ch);
 
 // Decides one key-down that reached the composition stage. kind character:
 // `ch` is the translated character; backspace/tab/enter ignore `ch`.

@@ -2,16 +2,13 @@
 
 #include <cstring>
 
-#include "state/shared_state.h"
 #include "library/gdiplus_win.h"
+#include "state/shared_state.h"
 
 namespace quillmar {
 namespace {
 
-struct GlobalDeleter {
-  void operator()(void* memory) const { GlobalFree(memory); }
-};
-using GlobalPtr = std::unique_ptr<void, GlobalDeleter>;
+using GlobalPtr = GlobalMemory;
 
 GlobalPtr globalCopy(const void* data, size_t size) {
   GlobalPtr memory(GlobalAlloc(GMEM_MOVEABLE, size));
@@ -100,21 +97,31 @@ bool clipboardSetText(std::wstring_view text) {
   return true;
 }
 
-bool clipboardSetPicture(std::span<const uint8_t> png) {
-  GlobalPtr dib = dibFromPng(png);
-  if (!dib) return false;
+ClipboardPicture prepareClipboardPicture(std::span<const uint8_t> png) {
+  ClipboardPicture picture;
+  if (png.empty()) return picture;
+  picture.png = globalCopy(png.data(), png.size());
+  picture.dib = dibFromPng(png);
+  return picture;
+}
+
+bool clipboardSetPicture(ClipboardPicture& picture) {
+  if (!picture.dib) return false;
   ClipboardSession session;
   if (!session.open) return false;
   EmptyClipboard();
-  if (!SetClipboardData(CF_DIB, dib.get())) return false;
-  dib.release();
+  if (!SetClipboardData(CF_DIB, picture.dib.get())) return false;
+  picture.dib.release();  // the clipboard owns it now
   // Programs that understand PNG keep the picture exactly as made.
-  if (UINT pngFormat = RegisterClipboardFormatW(L"PNG")) {
-    if (GlobalPtr bytes = globalCopy(png.data(), png.size())) {
-      if (SetClipboardData(pngFormat, bytes.get())) bytes.release();
-    }
+  if (UINT pngFormat = RegisterClipboardFormatW(L"PNG"); pngFormat && picture.png) {
+    if (SetClipboardData(pngFormat, picture.png.get())) picture.png.release();
   }
   return true;
+}
+
+bool clipboardSetPicture(std::span<const uint8_t> png) {
+  ClipboardPicture picture = prepareClipboardPicture(png);
+  return clipboardSetPicture(picture);
 }
 
 }  // namespace quillmar

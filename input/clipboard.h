@@ -2,7 +2,10 @@
 // owns the clipboard afterwards. Hook thread and UI thread.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -12,11 +15,32 @@ namespace quillmar {
 // is busy or memory is short.
 bool clipboardSetText(std::wstring_view text);
 
-// Puts a picture file (PNG) on the clipboard: as CF_DIB (32 bpp, rows bottom-up,
-// transparent areas on opaque white) and, best effort, the bytes unchanged under
-// the registered format "PNG". False when the picture does not decode, has more
-// than 16,000,000 pixels, or the clipboard or memory refuses; true when CF_DIB
-// was set. GDI+ must be running.
+struct GlobalMemoryFree {
+  void operator()(void* memory) const { GlobalFree(memory); }
+};
+using GlobalMemory = std::unique_ptr<void, GlobalMemoryFree>;  // movable global memory
+
+// A picture in the clipboard's forms, made once before the paste reaches the
+// hook thread: decoding and copying a large picture there would hold up every
+// key. Each block goes to the clipboard once; until then it is freed here.
+struct ClipboardPicture {
+  GlobalMemory dib;  // packed CF_DIB; null when the picture cannot be pasted
+  GlobalMemory png;  // the file unchanged, for the registered format "PNG"
+  bool empty() const { return !png; }
+};
+
+// Decodes the PNG with GDI+ (which must be running) into a packed CF_DIB: 32
+// bpp, rows bottom-up, transparent areas on opaque white. `dib` stays null
+// when the picture does not decode or has more than 16,000,000 pixels.
+ClipboardPicture prepareClipboardPicture(std::span<const uint8_t> png);
+
+// Hands the ready blocks to the clipboard: CF_DIB and, best effort, "PNG". No
+// decoding, no copying. False when there is no CF_DIB block or the clipboard
+// refuses; the blocks then stay with `picture` for another try. True when
+// CF_DIB was set.
+bool clipboardSetPicture(ClipboardPicture& picture);
+
+// prepareClipboardPicture then clipboardSetPicture, for the UI thread's copies.
 bool clipboardSetPicture(std::span<const uint8_t> png);
 
 }  // namespace quillmar

@@ -1,12 +1,11 @@
 #include <initguid.h>  // defines CLSID_CUIAutomation / IID_IUIAutomation here
-
-#include "input/focus_context.h"
-
 #include <objbase.h>
 #include <uiautomationclient.h>
 #include <wchar.h>
 #include <wctype.h>
 
+#include "input/field_state.h"
+#include "input/focus_context.h"
 #include "input/key_processing.h"
 #include "input/paste_delivery.h"
 #include "state/shared_state.h"
@@ -14,11 +13,13 @@
 namespace quillmar {
 namespace {
 
-// Input-field state, published by the inspection thread in the order window,
-// accepts, time.
-std::atomic<uint8_t> stateAccepts{0};
-std::atomic<HWND> stateWindow{nullptr};
-std::atomic<uint64_t> stateTime{0};
+// Input-field state: window, accepts and time of one reading in one word
+// (field_state.h), written by the inspection thread, made stale by anyone.
+std::atomic<uint64_t> fieldState{0};
+
+uint32_t handleBits(HWND window) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
+}
 
 constexpr uint64_t kFreshForMs = 750;
 constexpr DWORD kPollMs = 50;
@@ -60,8 +61,8 @@ bool readFocusedElement(IUIAutomation* automation) {
 }  // namespace
 
 bool isAddressBarName(const wchar_t* lowerName) {
-  return wcsstr(lowerName, L"address and search") || wcsstr(lowerName, L"search or enter address") ||
-         wcsstr(lowerName, L"thanh địa chỉ");
+  return wcsstr(lowerName, L"address and search") ||
+         wcsstr(lowerName, L"search or enter address") || wcsstr(lowerName, L"thanh địa chỉ");
 }
 
 FocusRecord captureFocus() {
@@ -81,12 +82,11 @@ bool acceptsComposition(const FocusRecord& record) {
       (GetWindowLongPtrW(record.focus, GWL_STYLE) & ES_PASSWORD)) {
     return false;
   }
-  if (!stateAccepts.load()) return false;
-  if (stateWindow.load() != record.foreground) return false;
-  return GetTickCount64() - stateTime.load() <= kFreshForMs;
+  return fieldAccepts(fieldState.load(), handleBits(record.foreground), GetTickCount64(),
+                      kFreshForMs);
 }
 
-void markInputStateStale() { stateAccepts.exchange(0); }
+void markInputStateStale() { fieldState.fetch_and(~kFieldAcceptsBit); }
 
 void CALLBACK focusEventCallback(HWINEVENTHOOK, DWORD, HWND window, LONG objectId, LONG childId,
                                  DWORD, DWORD) noexcept {
@@ -107,8 +107,8 @@ void CALLBACK focusEventCallback(HWINEVENTHOOK, DWORD, HWND window, LONG objectI
 void runInspectionThread() noexcept {
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   IUIAutomation* automation = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IUIAutomation, reinterpret_cast<void**>(&automation))) ||
+  if (FAILED(CoCreateInstance(CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER, IID_IUIAutomation,
+                              reinterpret_cast<void**>(&automation))) ||
       !automation) {
     automation = nullptr;
     postNotice(L"Không đọc được trạng thái ô nhập. Bộ gõ đang nhường phím; thử mở lại ứng dụng.");
@@ -118,11 +118,11 @@ void runInspectionThread() noexcept {
       const HWND window = GetForegroundWindow();
       const bool ok = readFocusedElement(automation);
       if (GetForegroundWindow() == window && focusGeneration.load() == generation) {
-        stateWindow.store(window);
-        stateAccepts.store(ok ? 1 : 0);
-        stateTime.store(GetTickCount64());
+        fieldState.store(packFieldState({handleBits(window), ok, GetTickCount64()}));
+        // A focus event between the check and the store: the reading is already old.
+        if (focusGeneration.load() != generation) markInputStateStale();
       } else {
-        stateAccepts.store(0);  // the reading is about a context that is gone
+        markInputStateStale();  // the reading is about a context that is gone
       }
       Sleep(kPollMs);
     }

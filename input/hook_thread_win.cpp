@@ -1,8 +1,7 @@
-#include "input/hook_thread.h"
-
 #include <memory>
 
 #include "input/focus_context.h"
+#include "input/hook_thread.h"
 #include "input/key_processing.h"
 #include "input/paste_delivery.h"
 #include "state/shared_state.h"
@@ -28,10 +27,7 @@ void onHotkey(int id) {
     postStateChanged();
   } else if (id == kHotkeyPicker) {
     auto record = std::make_unique<FocusRecord>(captureFocus());
-    HWND main = mainWindow.load();
-    if (main && PostMessageW(main, msgOpenPicker, 0, reinterpret_cast<LPARAM>(record.get()))) {
-      record.release();
-    }
+    postPayload(mainWindow.load(), 0, msgOpenPicker, record);
   } else if (id >= kHotkeySlotFirst && id <= kHotkeySlotLast) {
     pasteHotkeySlot(id - 10);
   }
@@ -41,9 +37,10 @@ void onHotkey(int id) {
 
 void runHookThread() noexcept {
   try {
-    hookThreadId.store(GetCurrentThreadId());
+    // The queue first: a quit posted as soon as the id is visible must not be lost.
     MSG msg;
-    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // create the queue now
+    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    hookThreadId.store(GetCurrentThreadId());
     seedKeyboardState();
 
     HWINEVENTHOOK focusHook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
@@ -73,7 +70,7 @@ void runHookThread() noexcept {
       if (msg.message == WM_HOTKEY) {
         onHotkey(static_cast<int>(msg.wParam));
       } else if (msg.message == msgPasteRequest && msg.hwnd == nullptr) {
-        handlePasteRequest(reinterpret_cast<PasteRequest*>(msg.lParam));
+        handlePasteRequest(takePayload<PasteRequest>(msgPasteRequest, msg.lParam));
       } else if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer) {
         pendingPasteStep();
       } else {

@@ -23,8 +23,6 @@ uint32_t lastFocusGeneration = 0;
 
 bool held(int vk) { return keyDown[static_cast<std::size_t>(vk)] != 0; }
 
-bool isWordKey(DWORD vk) { return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'); }
-
 TypingOptions currentOptions() {
   TypingOptions o;
   o.vniInput = optionVni.load(std::memory_order_relaxed) != 0;
@@ -56,62 +54,30 @@ LRESULT processKeyDown(int code, WPARAM message, LPARAM data, const KBDLLHOOKSTR
     cancelPendingPaste();
     resetTypingWord();
   }
+  KeyDownFacts facts;
   const FocusRecord focus = captureFocus();
   const uint32_t generation = focusGeneration.load();
   if (!(focus == lastFocus) || generation != lastFocusGeneration) {
-    resetTypingWord();
+    facts.focusChanged = true;
     lastFocus = focus;
     lastFocusGeneration = generation;
   }
-  if (shortcutModifierHeld()) {
-    resetTypingWord();
-    return pass(code, message, data);
-  }
-  if (!vietnameseMode.load() || !acceptsComposition(focus)) {
-    resetTypingWord();
-    if (isWordKey(vk) || vk == VK_BACK) {
-      typing.foreignWord = true;
-    } else if (vk == VK_TAB || vk == VK_RETURN || vk == VK_SPACE) {
-      typing.foreignWord = false;
-    }
-    return pass(code, message, data);
-  }
-  if (typing.foreignWord) {
-    resetTypingWord();
-    if (vk == VK_TAB || vk == VK_RETURN || vk == VK_SPACE) typing.foreignWord = false;
-    return pass(code, message, data);
-  }
+  facts.shortcutModifier = shortcutModifierHeld();
+  facts.composing = !facts.shortcutModifier && vietnameseMode.load() && acceptsComposition(focus);
+  const KeyGroup group = keyGroupOf(vk);
   const TypingOptions options = currentOptions();
 
-  switch (vk) {
-    case VK_BACK: {
+  switch (decideKeyDown(typing, facts, group)) {
+    case KeyDownStep::pass:
+      return pass(code, message, data);
+    case KeyDownStep::backspace: {
       const KeyOutcome out = decideTypedKey(typing, options, TypedKind::backspace, 0);
       if (!out.swallow) return pass(code, message, data);
       inject(out);
       return swallow(vk);
     }
-    case VK_SHIFT:
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-      return pass(code, message, data);
-    case VK_ESCAPE:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_END:
-    case VK_HOME:
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
-    case VK_DELETE:
-      resetTypingWord();
-      return pass(code, message, data);
-    default:
+    case KeyDownStep::translate:
       break;
-  }
-  if (vk >= VK_F1 && vk <= VK_F24) {
-    resetTypingWord();
-    return pass(code, message, data);
   }
 
   // The key state carries only Shift and our own Caps Lock toggle, so held
@@ -122,28 +88,8 @@ LRESULT processKeyDown(int code, WPARAM message, LPARAM data, const KBDLLHOOKSTR
   const HKL layout = GetKeyboardLayout(GetWindowThreadProcessId(focus.foreground, nullptr));
   wchar_t buffer[8];
   const int n = ToUnicodeEx(vk, key.scanCode, state, buffer, 8, 4, layout);
-  if (n < 0) {
-    resetTypingWord();
-    return pass(code, message, data);
-  }
-  if (vk == VK_TAB || vk == VK_RETURN) {
-    markInputStateStale();
-    const KeyOutcome out =
-        decideTypedKey(typing, options, vk == VK_TAB ? TypedKind::tab : TypedKind::enter, 0);
-    if (!out.swallow) return pass(code, message, data);
-    if (inject(out)) {
-      InputBatch batch;
-      addKey(batch, static_cast<WORD>(vk), false);
-      addKey(batch, static_cast<WORD>(vk), true);
-      sendBatch(batch);
-    }
-    return swallow(vk);
-  }
-  if (n != 1) {
-    resetTypingWord();
-    return pass(code, message, data);
-  }
-  const KeyOutcome out = decideTypedKey(typing, options, TypedKind::character, buffer[0]);
+  const KeyOutcome out = decideTranslatedKey(typing, options, group, n, n == 1 ? buffer[0] : 0);
+  if (out.staleInput) markInputStateStale();
   if (out.triggerEnd) {
     std::u16string codeText;
     for (char32_t c : out.trigger) codeText.push_back(static_cast<char16_t>(c));
@@ -154,7 +100,12 @@ LRESULT processKeyDown(int code, WPARAM message, LPARAM data, const KBDLLHOOKSTR
     return pass(code, message, data);
   }
   if (!out.swallow) return pass(code, message, data);
-  inject(out);
+  if (inject(out) && out.keyAfter) {
+    InputBatch batch;
+    addKey(batch, static_cast<WORD>(vk), false);
+    addKey(batch, static_cast<WORD>(vk), true);
+    sendBatch(batch);
+  }
   return swallow(vk);
 }
 
@@ -162,10 +113,7 @@ LRESULT processKeyDown(int code, WPARAM message, LPARAM data, const KBDLLHOOKSTR
 
 void resetTypingWord() { resetWord(typing); }
 
-void abandonWordForFocusChange() {
-  if (!typing.composer.rawKeys.empty()) typing.foreignWord = true;
-  resetTypingWord();
-}
+void abandonWordForFocusChange() { abandonWord(typing); }
 
 FocusRecord lastKeyFocus() { return lastFocus; }
 
@@ -197,8 +145,7 @@ LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) noexcept {
     if (key.flags & LLKHF_INJECTED) {
       if (key.dwExtraInfo == injectionMarker) return pass(code, message, data);
       // Another program typed: the text before the caret is no longer ours.
-      if (!typing.composer.rawKeys.empty()) typing.foreignWord = true;
-      resetTypingWord();
+      abandonWord(typing);
       cancelPendingPaste();
       return pass(code, message, data);
     }

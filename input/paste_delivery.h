@@ -6,9 +6,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "input/clipboard.h"
 #include "input/focus_context.h"
 #include "library/template_model.h"
 
@@ -19,8 +21,8 @@ struct PasteRequest {
   Snippet snippet;  // coming back from the UI thread, text holds the final text
   HWND targetWindow = nullptr;
   HWND targetFocus = nullptr;
-  uint64_t eraseCount = 0;     // typed trigger characters (";" included) to delete first
-  std::vector<uint8_t> picture;  // PNG, filled by the UI thread
+  uint64_t eraseCount = 0;   // typed trigger characters (";" included) to delete first
+  ClipboardPicture picture;  // prepared by the UI thread; the hook thread only copies it
 };
 
 // Space after a trigger code (hook thread): true when a paste was requested.
@@ -32,8 +34,8 @@ void requestPaste(const Snippet& snippet, uint64_t eraseCount);
 // Ctrl+Alt+1..9 (hook thread): the template on that slot, if the focus accepts typing.
 void pasteHotkeySlot(int32_t slot);
 
-// msgPasteRequest arrived on the hook thread; takes ownership.
-void handlePasteRequest(PasteRequest* request);
+// msgPasteRequest arrived on the hook thread (null: not one of ours, ignored).
+void handlePasteRequest(std::unique_ptr<PasteRequest> request);
 
 // One step of the pending paste, on the hook thread's 20 ms timer.
 void pendingPasteStep();

@@ -1,11 +1,10 @@
-#include "input/paste_delivery.h"
-
 #include <memory>
 #include <string>
 
 #include "input/clipboard.h"
 #include "input/injection.h"
 #include "input/key_processing.h"
+#include "input/paste_delivery.h"
 #include "state/shared_state.h"
 
 namespace quillmar {
@@ -21,7 +20,7 @@ struct PendingPaste {
   std::wstring text;
   uint64_t eraseCount = 0;
   uint64_t created = 0;
-  std::vector<uint8_t> picture;
+  ClipboardPicture picture;
   bool textDone = false;
   uint64_t notBefore = 0;
 };
@@ -47,10 +46,7 @@ void requestPaste(const Snippet& snippet, uint64_t eraseCount) {
   request->targetWindow = focus.foreground;
   request->targetFocus = focus.focus;
   request->eraseCount = eraseCount;
-  const HWND main = mainWindow.load();
-  if (main && PostMessageW(main, msgExpandTemplate, 0, reinterpret_cast<LPARAM>(request.get()))) {
-    request.release();
-  }
+  postPayload(mainWindow.load(), 0, msgExpandTemplate, request);
 }
 
 void pasteHotkeySlot(int32_t slot) {
@@ -60,8 +56,8 @@ void pasteHotkeySlot(int32_t slot) {
   requestPaste(*found, 0);
 }
 
-void handlePasteRequest(PasteRequest* raw) {
-  std::unique_ptr<PasteRequest> request(raw);
+void handlePasteRequest(std::unique_ptr<PasteRequest> request) {
+  if (!request) return;
   resetTypingWord();
   const FocusRecord now = captureFocus();
   // The dialog moved the focus; coming back to the target must not reset the next word.

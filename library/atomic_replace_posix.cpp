@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "library/atomic_replace.h"
 
@@ -17,12 +18,25 @@ bool syncPath(const std::filesystem::path& path, int flags) {
   return ok;
 }
 
+bool flushData(const std::filesystem::path& file) { return syncPath(file, O_RDONLY); }
+
+bool moveOnto(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+ReplaceSteps steps = {flushData, moveOnto};
+
 }  // namespace
+
+ReplaceSteps systemReplaceSteps() { return {flushData, moveOnto}; }
+
+ReplaceSteps setReplaceStepsForTesting(ReplaceSteps replacement) {
+  return std::exchange(steps, replacement);
+}
 
 bool replaceFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {
   // The data first, then the name: after a crash the target is old or new, whole.
-  if (!syncPath(from, O_RDONLY)) return false;
-  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+  if (!steps.flushData(from) || !steps.moveOnto(from, to)) return false;
   std::filesystem::path folder = to.parent_path();
   if (folder.empty()) folder = ".";
   syncPath(folder,

@@ -4,6 +4,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "library/library_file.h"
+
 namespace quillmar {
 
 namespace {
@@ -49,6 +51,8 @@ LibraryDocument mergeDocuments(const LibraryDocument& current, const LibraryDocu
     // Checked as it grows, so a huge import cannot exhaust memory first.
     if (result.snippets.size() > kMaxSnippets) throw std::runtime_error("Qua 5000 mau");
   }
+  // A renamed trigger can outgrow the file's limit: refuse what the next start would.
+  checkDocumentForWriting(result);
   return result;
 }
 

@@ -30,7 +30,7 @@ bool readDarkTheme();
 void writeDarkTheme(bool dark);
 
 // The error's UTF-8 text in a message box owned by the main window, caption
-// "Quillmar", error icon. Text that is not valid UTF-8 shows an empty box.
+// "Quillmar", error icon. Bytes that are not UTF-8 show as \xNN (readableText).
 void showErrorBox(const std::exception& error);
 
 // Asks the shell to open the data folder, or the guide "HUONG-DAN.txt" beside

@@ -9,12 +9,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "state/shared_state.h"
 #include "library/data_folder.h"
 #include "library/library_file.h"
+#include "library/readable_text.h"
 #include "library/snippet_id.h"
 #include "library/template_model.h"
 #include "library/text_encoding.h"
+#include "state/shared_state.h"
 
 namespace quillmar {
 namespace {
@@ -48,11 +49,13 @@ std::filesystem::path localAppData() {
 }
 
 // The older version kept titles and triggers in settings.ini and each text in
-// reply-N.txt; its data is read, never changed.
+// reply-N.txt; its data is read, never changed. It knew no length limits: what
+// the library file cannot hold is cut, so that the first save can be read back.
 void migrateLegacyTemplates() {
-  liveLibrary = LiveLibrary{};
-  for (size_t e = 0; e < liveLibrary.snippets.size(); ++e) {
-    Snippet& snippet = liveLibrary.snippets[e];
+  resetLiveLibrary();
+  SnippetList snippets(kBlankSnippetsAtStart);
+  for (size_t e = 0; e < snippets.size(); ++e) {
+    Snippet& snippet = snippets[e];
     const int n = static_cast<int>(e) + 1;
     const std::wstring section = L"Reply" + std::to_wstring(n);
     snippet.id = newSnippetId();
@@ -64,7 +67,9 @@ void migrateLegacyTemplates() {
       std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
       snippet.text = utf8ToUtf16(bytes);
     }
+    fitToFileLimits(snippet);
   }
+  setLiveSnippets(std::move(snippets));
 }
 
 }  // namespace
@@ -106,7 +111,8 @@ bool readDarkTheme() { return readFlag(L"Appearance", L"Dark", L"0"); }
 void writeDarkTheme(bool dark) { writeFlag(L"Appearance", L"Dark", dark); }
 
 void showErrorBox(const std::exception& error) {
-  const std::u16string text = utf8ToUtf16(error.what());
+  // The JSON library copies offending bytes into its messages; shown as \xFF.
+  const std::u16string text = utf8ToUtf16(readableText(error.what()));
   MessageBoxW(mainWindow.load(), wideChars(text), L"Quillmar", MB_OK | MB_ICONERROR);
 }
 

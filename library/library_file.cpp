@@ -19,10 +19,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::size_t kMaxTitleBytes = 2000;
-constexpr std::size_t kMaxTriggerBytes = 256;
-constexpr std::size_t kMaxTextBytes = 1'000'000;
-
 [[noreturn]] void fail(const char* message) { throw std::runtime_error(message); }
 
 bool isHex(char c) {
@@ -99,6 +95,162 @@ double secondsSince2001() {
   return static_cast<double>(ns) / 1'000'000'000.0 - 978'307'200.0;
 }
 
+// The length rule of the reader, on a record whose trigger may still lack its ";".
+void checkRecordLengths(const SnippetRecord& r) {
+  const bool addsSemicolon = !r.trigger.empty() && r.trigger.front() != ';';
+  if (r.title.size() > kMaxTitleBytes || r.trigger.size() + addsSemicolon > kMaxTriggerBytes ||
+      r.text.size() > kMaxTextBytes) {
+    fail("Mau qua dai");
+  }
+}
+
+// Decoded size of a picture, with the reader's messages.
+std::size_t checkedPictureBytes(const std::string& extension, const std::string& data) {
+  if (!isPictureExtension(extension)) fail("Dinh dang anh khong ho tro");
+  const std::size_t size = base64Decode(data).size();
+  if (size == 0) fail("Anh rong");
+  return size;
+}
+
+// Builds the JSON tree of a library file without what the reader never looks
+// at: values under keys it ignores, the contents of containers standing where
+// it needs a string, number or boolean (it only reports their type), and
+// snippets past the 5001st (it only reports that there are too many). A file
+// of small ignored values would otherwise cost about 32 times its size. Every
+// file gets the same document or the same message as from the whole tree.
+class TrimmingSax {
+ public:
+  explicit TrimmingSax(json& result) : dom_(result) {}
+
+  bool null() { return !keep() || dom_.null(); }
+  bool boolean(bool v) { return !keep() || dom_.boolean(v); }
+  bool number_integer(json::number_integer_t v) { return !keep() || dom_.number_integer(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return !keep() || dom_.number_unsigned(v); }
+  bool number_float(json::number_float_t v, const std::string& s) {
+    return !keep() || dom_.number_float(v, s);
+  }
+  bool string(std::string& v) { return !keep() || dom_.string(v); }
+  bool binary(json::binary_t& v) { return !keep() || dom_.binary(v); }
+
+  bool start_object(std::size_t n) { return open(true, n); }
+  bool start_array(std::size_t n) { return open(false, n); }
+  bool end_object() { return close() ? dom_.end_object() : true; }
+  bool end_array() { return close() ? dom_.end_array() : true; }
+
+  bool key(std::string& k) {
+    if (skipDepth_ > 0) return true;
+    pendingKey_ = kindForKey(levels_.back().kind, k);
+    return pendingKey_ == Kind::skip || dom_.key(k);
+  }
+
+  [[noreturn]] bool parse_error(std::size_t, const std::string&,
+                                const nlohmann::detail::exception& ex) {
+    throw ex;  // exactly what the whole-tree parse raises
+  }
+
+ private:
+  // What the reader does with a container at a place, or with a member's value.
+  enum class Kind : std::uint8_t {
+    root,
+    snippets,
+    snippet,
+    imageArray,
+    imageObject,
+    imageEntry,
+    profile,
+    scalar,  // a string, number or boolean is read here: a container keeps only its type
+    skip,    // never read
+  };
+  struct Level {
+    Kind kind;
+    bool object;
+    std::size_t elements = 0;
+  };
+
+  static Kind kindForKey(Kind parent, const std::string& k) {
+    switch (parent) {
+      case Kind::root:
+        if (k == "snippets") return Kind::snippets;
+        if (k == "images") return Kind::imageArray;  // or imageObject, by the container
+        if (k == "qrProfile") return Kind::profile;
+        return k == "version" ? Kind::scalar : Kind::skip;
+      case Kind::snippet:
+        return k == "id" || k == "title" || k == "trigger" || k == "text" || k == "dynamicQR" ||
+                       k == "quickReply" || k == "hotkeySlot" || k == "imageFilename"
+                   ? Kind::scalar
+                   : Kind::skip;
+      case Kind::imageObject:
+        return Kind::imageEntry;
+      case Kind::imageEntry:
+        return k == "fileExtension" || k == "data" ? Kind::scalar : Kind::skip;
+      case Kind::profile:
+        return k == "bankID" || k == "accountNumber" || k == "accountName" || k == "amount" ||
+                       k == "defaultMemo" || k == "randomMemo"
+                   ? Kind::scalar
+                   : Kind::skip;
+      default:
+        return Kind::skip;
+    }
+  }
+
+  // The kind of the next value in the current container; counts array elements.
+  Kind nextKind() {
+    if (levels_.empty()) return Kind::root;
+    Level& parent = levels_.back();
+    if (parent.object) return pendingKey_;
+    const std::size_t index = parent.elements++;
+    switch (parent.kind) {
+      case Kind::snippets:
+        lastKind_ = index <= kMaxSnippets ? Kind::snippet : Kind::skip;
+        break;
+      case Kind::imageArray:
+        lastKind_ = index % 2 == 0 ? Kind::scalar : Kind::imageEntry;
+        break;
+      default:
+        lastKind_ = Kind::skip;
+        break;  // contents of a container read only for its type
+    }
+    return lastKind_;
+  }
+
+  bool keep() {
+    if (skipDepth_ > 0) return false;
+    return nextKind() != Kind::skip;
+  }
+
+  bool open(bool object, std::size_t n) {
+    if (skipDepth_ > 0 || nextKind() == Kind::skip) {
+      ++skipDepth_;
+      return true;
+    }
+    Kind kind = levels_.empty() ? Kind::root : levels_.back().object ? pendingKey_ : lastKind_;
+    if (kind == Kind::imageArray && object) kind = Kind::imageObject;
+    const bool wantsArray = kind == Kind::snippets || kind == Kind::imageArray;
+    const bool wantsObject = kind == Kind::root || kind == Kind::snippet ||
+                             kind == Kind::imageObject || kind == Kind::imageEntry ||
+                             kind == Kind::profile;
+    if (object ? !wantsObject : !wantsArray) kind = Kind::scalar;  // only its type is reported
+    levels_.push_back({kind, object});
+    return object ? dom_.start_object(n) : dom_.start_array(n);
+  }
+
+  // False when the container was skipped.
+  bool close() {
+    if (skipDepth_ > 0) {
+      --skipDepth_;
+      return false;
+    }
+    levels_.pop_back();
+    return true;
+  }
+
+  nlohmann::detail::json_sax_dom_parser<json> dom_;
+  std::vector<Level> levels_;
+  Kind pendingKey_ = Kind::skip;  // kind of the value after the last key
+  Kind lastKind_ = Kind::skip;    // kind of the last array element counted
+  std::size_t skipDepth_ = 0;     // > 0 inside a skipped container
+};
+
 std::mutex pathMutex;
 std::filesystem::path libraryPath;
 ReplaceFileFn replaceFile = replaceFileAtomically;
@@ -139,11 +291,8 @@ LibraryDocument parseLibraryDocument(const json& value) {
     record.title = optionalString(element, "title");
     record.trigger = optionalString(element, "trigger");
     record.text = optionalString(element, "text");
+    checkRecordLengths(record);
     if (!record.trigger.empty() && record.trigger.front() != ';') record.trigger.insert(0, 1, ';');
-    if (record.title.size() > kMaxTitleBytes || record.trigger.size() > kMaxTriggerBytes ||
-        record.text.size() > kMaxTextBytes) {
-      fail("Mau qua dai");
-    }
     record.dynamicQR = optionalBool(element, "dynamicQR", false);
     record.quickReply = optionalBool(element, "quickReply", false);
     record.hotkeySlot = readHotkeySlot(element);
@@ -157,9 +306,7 @@ LibraryDocument parseLibraryDocument(const json& value) {
       record.fileExtension = optionalString(entry, "fileExtension");
       if (!isPictureExtension(record.fileExtension)) fail("Dinh dang anh khong ho tro");
       record.imageData = optionalString(entry, "data");
-      const std::size_t size = base64Decode(record.imageData).size();
-      if (size == 0) fail("Anh rong");
-      pictureBytes += size;
+      pictureBytes += checkedPictureBytes(record.fileExtension, record.imageData);
       if (pictureBytes > kMaxAllPictureBytes) fail("Tong anh qua lon");
       pending.erase(picture);
     }
@@ -176,6 +323,21 @@ LibraryDocument parseLibraryDocument(const json& value) {
   qr.defaultMemo = optionalString(profile, "defaultMemo");
   qr.randomMemo = optionalBool(profile, "randomMemo", true);
   return document;
+}
+
+void checkDocumentForWriting(const LibraryDocument& document) {
+  if (document.snippets.size() > kMaxSnippets) fail("Ban sao luu khong duoc ho tro");
+  std::unordered_set<std::string> seenIds;
+  for (const SnippetRecord& r : document.snippets) {
+    if (!isUuidText(r.id) || !seenIds.insert(asciiLower(r.id)).second) {
+      fail("Ma mau khong hop le");
+    }
+    checkRecordLengths(r);
+    if (r.hotkeySlot < 0 || r.hotkeySlot > 9) fail("Phim tat khong hop le");
+    // Pictures above 150 MB in all need more than 200 MB of Base64: the reader
+    // refuses such a file by its size first, and so does writeJsonAtomically.
+    if (!r.imageData.empty()) checkedPictureBytes(r.fileExtension, r.imageData);
+  }
 }
 
 json buildLibraryJson(const LibraryDocument& document) {
@@ -222,10 +384,20 @@ void writeJsonAtomically(const std::filesystem::path& path, const json& value) {
   if (!replaceFile(temporary, path)) fail("Khong luu duoc file");
 }
 
+json parseLibraryText(std::string_view text) {
+  json result;
+  TrimmingSax sax(result);
+  json::sax_parse(text, &sax, json::input_format_t::json, true, false);
+  return result;
+}
+
 json readJsonFile(const std::filesystem::path& path) {
   if (std::filesystem::file_size(path) > kMaxFileBytes) fail("File qua 200 MB");
   std::ifstream in(path, std::ios::binary);
-  return json::parse(in, nullptr, true, false);
+  json result;
+  TrimmingSax sax(result);
+  json::sax_parse(in, &sax, json::input_format_t::json, true, false);
+  return result;
 }
 
 void setLibraryFilePath(std::filesystem::path path) {
@@ -239,14 +411,16 @@ std::filesystem::path libraryFilePath() {
 }
 
 void saveLibrary(const std::vector<Snippet>& snippets, const QrProfile& profile) {
-  writeJsonAtomically(libraryFilePath(), buildLibraryJson(toDocument(snippets, profile)));
+  const LibraryDocument document = toDocument(snippets, profile);
+  checkDocumentForWriting(document);
+  writeJsonAtomically(libraryFilePath(), buildLibraryJson(document));
 }
 
 void loadLibrary() {
   const LibraryDocument document = parseLibraryDocument(readJsonFile(libraryFilePath()));
   std::vector<Snippet> snippets = fromDocument(document);
   std::lock_guard lock(libraryMutex);
-  liveLibrary.snippets = std::move(snippets);
+  setLiveSnippets(std::move(snippets));
   liveLibrary.profile = document.qrProfile;
 }
 

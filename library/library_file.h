@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <vector>
 
 #include "library/template_model.h"
@@ -14,11 +15,22 @@ namespace quillmar {
 
 inline constexpr std::size_t kMaxFileBytes = 200'000'000;
 inline constexpr std::size_t kMaxAllPictureBytes = 150'000'000;
+inline constexpr std::size_t kMaxTitleBytes = 2000;
+inline constexpr std::size_t kMaxTriggerBytes = 256;
+inline constexpr std::size_t kMaxTextBytes = 1'000'000;
 
 // JSON value -> document. Raises the program's own messages ("Ban sao luu khong
 // duoc ho tro", "Ma mau khong hop le", ...) or the JSON library's errors
 // (302, 304, 403) unchanged. Nothing of a partly read value is returned.
 LibraryDocument parseLibraryDocument(const nlohmann::json& value);
+
+// The reader's checks on a document about to be written, with the messages the
+// reader would give ("Ban sao luu khong duoc ho tro", "Ma mau khong hop le",
+// "Mau qua dai", "Phim tat khong hop le", "Dinh dang anh khong ho tro", the
+// Base64 messages, "Anh rong"): nothing is saved that the next start would
+// refuse. The 200 MB cap ("Du lieu qua 200 MB", which also covers the 150 MB
+// of pictures) is checked on the serialized text by writeJsonAtomically.
+void checkDocumentForWriting(const LibraryDocument& document);
 
 // Document -> JSON value in the written layout ("images" as a flat array,
 // "createdAt" as seconds since 2001-01-01 UTC).
@@ -32,15 +44,21 @@ void writeJsonAtomically(const std::filesystem::path& path, const nlohmann::json
 
 // Whole file -> JSON value (comments not allowed, a UTF-8 BOM accepted). Raises
 // "File qua 200 MB", the file system's error for a missing file, or the JSON
-// library's parse error.
+// library's parse error. The value holds only what parseLibraryDocument reads
+// (ignored keys and unread contents left out), which gives every file the same
+// document or message as the whole tree at a fraction of the memory.
 nlohmann::json readJsonFile(const std::filesystem::path& path);
+
+// The same for text in memory.
+nlohmann::json parseLibraryText(std::string_view text);
 
 // Where saveLibrary and loadLibrary find library.json; set once at start-up
 // by the data folder code.
 void setLibraryFilePath(std::filesystem::path path);
 std::filesystem::path libraryFilePath();
 
-// toDocument + buildLibraryJson + writeJsonAtomically to library.json. The
+// toDocument + checkDocumentForWriting + buildLibraryJson + writeJsonAtomically
+// to library.json. The
 // caller holds libraryMutex.
 void saveLibrary(const std::vector<Snippet>& snippets, const QrProfile& profile);
 

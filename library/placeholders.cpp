@@ -1,10 +1,10 @@
 #include "library/placeholders.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "engine/vowel_table.h"
 
@@ -63,9 +63,10 @@ void appendFolded(std::u16string& out, std::u16string_view text) {
 
 std::vector<std::string> extractPlaceholders(std::string_view text) {
   std::vector<std::string> names;
+  std::unordered_set<std::string_view> seen;  // views into `text`: one hash per match
   for (auto m = nextPlaceholder(text, 0); m; m = nextPlaceholder(text, m->end)) {
     const std::string_view name = nameOf(text, *m);
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+    if (seen.insert(name).second) names.emplace_back(name);
   }
   return names;
 }

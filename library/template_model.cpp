@@ -12,6 +12,15 @@ namespace quillmar {
 std::mutex libraryMutex;
 LiveLibrary liveLibrary;
 
+void setLiveSnippets(SnippetList snippets) {
+  liveLibrary.snippets.store(std::make_shared<const SnippetList>(std::move(snippets)));
+}
+
+void resetLiveLibrary() {
+  setLiveSnippets(SnippetList(kBlankSnippetsAtStart));
+  liveLibrary.profile = QrProfile{};
+}
+
 bool hasContent(const Snippet& snippet) {
   return !snippet.text.empty() || !snippet.imageData.empty() || snippet.dynamicQR;
 }
@@ -46,6 +55,35 @@ std::vector<Snippet> fromDocument(const LibraryDocument& document) {
 
 namespace {
 
+// Keeps the longest prefix of whole characters whose UTF-8 form (as
+// utf16ToUtf8 writes it) has at most `maxBytes` bytes.
+void cutToUtf8Bytes(std::u16string& text, std::size_t maxBytes) {
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char16_t u = text[i];
+    const bool pair = u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                      text[i + 1] < 0xE000;
+    const std::size_t need = pair ? 4 : u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+    if (bytes + need > maxBytes) {
+      text.resize(i);
+      return;
+    }
+    bytes += need;
+    i += pair ? 2 : 1;
+  }
+}
+
+}  // namespace
+
+void fitToFileLimits(Snippet& snippet) {
+  cutToUtf8Bytes(snippet.title, kMaxTitleBytes);
+  const bool addsSemicolon = !snippet.trigger.empty() && snippet.trigger.front() != u';';
+  cutToUtf8Bytes(snippet.trigger, kMaxTriggerBytes - addsSemicolon);
+  cutToUtf8Bytes(snippet.text, kMaxTextBytes);
+}
+
+namespace {
+
 // The file reader refuses an empty id, so every snippet gets one before it is
 // written: blanks included (the 20 of a first start, those addSnippet appends).
 void giveMissingIds(std::vector<Snippet>& snippets) {
@@ -59,12 +97,13 @@ void giveMissingIds(std::vector<Snippet>& snippets) {
 bool updateSnippetAt(std::size_t index, const Snippet& snippet) {
   try {
     std::lock_guard lock(libraryMutex);
-    if (index >= liveLibrary.snippets.size()) return false;
-    std::vector<Snippet> copy = liveLibrary.snippets;
+    const std::shared_ptr<const SnippetList> live = liveSnippets();
+    if (index >= live->size()) return false;
+    SnippetList copy = *live;
     copy[index] = snippet;
     giveMissingIds(copy);
     saveLibrary(copy, liveLibrary.profile);
-    liveLibrary.snippets = std::move(copy);
+    setLiveSnippets(std::move(copy));
     return true;
   } catch (const std::exception&) {
     return false;
@@ -73,13 +112,15 @@ bool updateSnippetAt(std::size_t index, const Snippet& snippet) {
 
 std::size_t addSnippet() {
   std::lock_guard lock(libraryMutex);
-  std::vector<Snippet>& list = liveLibrary.snippets;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (!hasContent(list[i])) return i;
+  const std::shared_ptr<const SnippetList> live = liveSnippets();
+  for (std::size_t i = 0; i < live->size(); ++i) {
+    if (!hasContent((*live)[i])) return i;
   }
-  if (list.size() >= kMaxSnippets) throw std::runtime_error("Toi da 5000 mau");
-  list.emplace_back();
-  return list.size() - 1;
+  if (live->size() >= kMaxSnippets) throw std::runtime_error("Toi da 5000 mau");
+  SnippetList longer = *live;
+  longer.emplace_back();
+  setLiveSnippets(std::move(longer));
+  return live->size();
 }
 
 bool deleteSnippetAt(std::size_t index) {
@@ -94,10 +135,10 @@ bool deleteSnippetAt(std::size_t index) {
 
 void saveQrProfile(const QrProfile& profile) {
   std::lock_guard lock(libraryMutex);
-  std::vector<Snippet> copy = liveLibrary.snippets;
+  SnippetList copy = *liveSnippets();
   giveMissingIds(copy);
   saveLibrary(copy, profile);
-  liveLibrary.snippets = std::move(copy);
+  setLiveSnippets(std::move(copy));
   liveLibrary.profile = profile;
 }
 
@@ -105,27 +146,27 @@ void replaceLibrary(std::vector<Snippet> snippets, QrProfile profile) {
   giveMissingIds(snippets);
   std::lock_guard lock(libraryMutex);
   saveLibrary(snippets, profile);
-  liveLibrary.snippets = std::move(snippets);
+  setLiveSnippets(std::move(snippets));
   liveLibrary.profile = std::move(profile);
 }
 
 LibrarySnapshot snapshotLibrary() {
   std::lock_guard lock(libraryMutex);
-  return {liveLibrary.snippets, liveLibrary.profile};
+  return {*liveSnippets(), liveLibrary.profile};
 }
 
 std::optional<Snippet> findByHotkey(std::int32_t slot) {
-  std::lock_guard lock(libraryMutex);
-  for (const Snippet& s : liveLibrary.snippets) {
+  const std::shared_ptr<const SnippetList> live = liveSnippets();
+  for (const Snippet& s : *live) {
     if (s.hotkeySlot == slot) return s;
   }
   return std::nullopt;
 }
 
 std::optional<Snippet> findByTrigger(std::u16string_view code) {
-  std::lock_guard lock(libraryMutex);
+  const std::shared_ptr<const SnippetList> live = liveSnippets();
   const Snippet* found = nullptr;
-  for (const Snippet& s : liveLibrary.snippets) {
+  for (const Snippet& s : *live) {
     if (s.trigger != code) continue;
     if (found != nullptr) return std::nullopt;  // ambiguous: expand nothing
     found = &s;
@@ -156,8 +197,8 @@ std::optional<EditorMessage> validateTrigger(std::u16string_view code, std::size
     wellFormed = i == 0 ? (code[i] == u';' || isTriggerUnit(code[i])) : isTriggerUnit(code[i]);
   }
   if (!wellFormed) return kTriggerFormatMessage;
-  std::lock_guard lock(libraryMutex);
-  const std::vector<Snippet>& list = liveLibrary.snippets;
+  const std::shared_ptr<const SnippetList> live = liveSnippets();
+  const SnippetList& list = *live;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i != index && list[i].trigger == code) return kTriggerTakenMessage;
   }
@@ -171,8 +212,8 @@ std::optional<EditorMessage> checkSnippetForSave(const Snippet& snippet) {
 
 std::optional<EditorMessage> checkHotkeySlot(std::int32_t slot, std::size_t index) {
   if (slot == 0) return std::nullopt;
-  std::lock_guard lock(libraryMutex);
-  const std::vector<Snippet>& list = liveLibrary.snippets;
+  const std::shared_ptr<const SnippetList> live = liveSnippets();
+  const SnippetList& list = *live;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i != index && list[i].hotkeySlot == slot) return kHotkeyTakenMessage;
   }

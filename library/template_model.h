@@ -3,8 +3,10 @@
 // hook thread call.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -75,18 +77,35 @@ LibraryDocument toDocument(const std::vector<Snippet>& snippets, const QrProfile
 // blank snippet with a fresh id, so a loaded list is never empty.
 std::vector<Snippet> fromDocument(const LibraryDocument& document);
 
+// Cuts title, trigger and text at a character boundary so that each fits the
+// file's byte limits once written as UTF-8 (the trigger with its ";"). For data
+// from outside the file format: the older version's templates.
+void fitToFileLimits(Snippet& snippet);
+
 // ---- Live state ----------------------------------------------------------
 
-// Guards liveLibrary. Non-recursive: never taken twice by one thread.
+// Guards liveLibrary's changes. Non-recursive: never taken twice by one thread.
 extern std::mutex libraryMutex;
 
+using SnippetList = std::vector<Snippet>;
+
 struct LiveLibrary {
-  std::vector<Snippet> snippets = std::vector<Snippet>(kBlankSnippetsAtStart);
-  QrProfile profile;
+  // Replaced whole after each successful save, never changed in place, so the
+  // hook thread reads the list that is live at that moment without the lock.
+  std::atomic<std::shared_ptr<const SnippetList>> snippets{
+      std::make_shared<const SnippetList>(kBlankSnippetsAtStart)};
+  QrProfile profile;  // with libraryMutex held
 };
-// Read and written only with libraryMutex held (start-up loading excepted,
-// which runs before any other thread exists).
+// Changed only with libraryMutex held (start-up loading excepted, which runs
+// before any other thread exists).
 extern LiveLibrary liveLibrary;
+
+// The live list (no lock needed to read it).
+inline std::shared_ptr<const SnippetList> liveSnippets() { return liveLibrary.snippets.load(); }
+// Makes `snippets` the live list; the caller holds libraryMutex or is alone.
+void setLiveSnippets(SnippetList snippets);
+// The state before start-up loading: 20 blank snippets and an empty profile.
+void resetLiveLibrary();
 
 struct LibrarySnapshot {
   std::vector<Snippet> snippets;
@@ -120,10 +139,11 @@ void replaceLibrary(std::vector<Snippet> snippets, QrProfile profile);
 
 LibrarySnapshot snapshotLibrary();
 
-// Hook thread: the first snippet on `slot`, with or without content.
+// Hook thread, without the lock: the first snippet on `slot`, with or without content.
 std::optional<Snippet> findByHotkey(std::int32_t slot);
-// Hook thread: the one snippet whose trigger equals `code` exactly (";" included,
-// case-sensitive), if it has content; no match or several matches give nothing.
+// Hook thread, without the lock: the one snippet whose trigger equals `code`
+// exactly (";" included, case-sensitive), if it has content; no match or
+// several matches give nothing.
 std::optional<Snippet> findByTrigger(std::u16string_view code);
 
 // ---- Editor rules ----------------------------------------------------------

@@ -8,19 +8,24 @@ cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_library_file fuzz_base64 fuzz_qr_text
+targets=(fuzz_library_file fuzz_base64 fuzz_qr_text fuzz_key_stream)
+cmake --build --preset fuzz --target "${targets[@]}"
 
 out=build/fuzz/runs
 mkdir -p "$out/artifacts"
-for target in fuzz_library_file fuzz_base64 fuzz_qr_text; do
+for target in "${targets[@]}"; do
   corpus="$out/corpus/$target"
   mkdir -p "$corpus"
   seeds=()
+  options=()
   # The library corpus of the tests seeds the file reader (read only: new
-  # inputs go to the first folder).
-  [ "$target" = fuzz_library_file ] && seeds=(tests/data/library)
+  # inputs go to the first folder), with the format's keys as a dictionary.
+  if [ "$target" = fuzz_library_file ]; then
+    seeds=(tests/data/library)
+    options=(-dict=fuzz/library_file.dict)
+  fi
   echo "== $target: ${seconds}s"
-  if ! "build/fuzz/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  if ! "build/fuzz/bin/$target" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
       -artifact_prefix="$out/artifacts/$target-" "$corpus" "${seeds[@]}" >"$out/$target.log" 2>&1; then
     tail -n 60 "$out/$target.log"
     echo "fuzz: $target failed; the input is in $out/artifacts/" >&2

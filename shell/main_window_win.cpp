@@ -296,14 +296,15 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case msgNotice: {
       const std::unique_ptr<std::wstring> text = takeNotice(lParam);
-      MessageBoxW(window, text->c_str(), L"Quillmar", MB_OK | MB_ICONINFORMATION);
+      if (text) MessageBoxW(window, text->c_str(), L"Quillmar", MB_OK | MB_ICONINFORMATION);
       return 0;
     }
     case msgExpandTemplate:
-      preparePaste(reinterpret_cast<PasteRequest*>(lParam));
+      if (auto request = takePayload<PasteRequest>(msgExpandTemplate, lParam))
+        preparePaste(request.release());
       return 0;
     case msgOpenPicker: {
-      std::unique_ptr<FocusRecord> record(reinterpret_cast<FocusRecord*>(lParam));
+      const std::unique_ptr<FocusRecord> record = takePayload<FocusRecord>(msgOpenPicker, lParam);
       return 0;
     }
     default:

@@ -1,10 +1,12 @@
 // Process-wide state shared by the UI thread and the hook thread without a
 // lock: single-byte flags written with atomic exchanges and read freely, the
-// focus generation, the main window, and the private window messages.
+// focus generation, the main window, the private window messages and the
+// registry of their payloads.
 #pragma once
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -14,7 +16,8 @@
 namespace quillmar {
 
 // Private messages. Heap payloads belong to the sender until the post
-// succeeds and to the receiver afterwards.
+// succeeds and to the receiver afterwards. Any program on the desktop can post
+// these numbers, so a receiver takes a payload only through takePayload.
 inline constexpr UINT msgTrayCallback = 0x8001;    // shell -> main window: tray mouse message
 inline constexpr UINT msgStateChanged = 0x8002;    // hook thread -> main window: mode changed
 inline constexpr UINT msgNotice = 0x8003;          // any -> main window: lParam std::wstring*
@@ -41,20 +44,98 @@ inline std::atomic<uint32_t> focusGeneration{0};
 // The main window, set once it exists; null before (posts then fail).
 inline std::atomic<HWND> mainWindow{nullptr};
 
+// Payloads handed out with one private message and not yet taken: a received
+// lParam is trusted only when it is listed here for that message. Lock-free
+// slots, so the hook thread never waits for the UI thread.
+struct PayloadRegistry {
+  std::array<std::atomic<uintptr_t>, 64> slots{};
+
+  bool add(const void* payload) {
+    const auto value = reinterpret_cast<uintptr_t>(payload);
+    for (auto& slot : slots) {
+      uintptr_t empty = 0;
+      if (slot.compare_exchange_strong(empty, value)) return true;
+    }
+    return false;  // too many in flight: the sender keeps (and frees) it
+  }
+  // True exactly once per added payload.
+  bool remove(uintptr_t value) {
+    if (value == 0) return false;
+    for (auto& slot : slots) {
+      uintptr_t expected = value;
+      if (slot.compare_exchange_strong(expected, 0)) return true;
+    }
+    return false;
+  }
+};
+
+inline PayloadRegistry noticePayloads;  // msgNotice
+inline PayloadRegistry expandPayloads;  // msgExpandTemplate
+inline PayloadRegistry pastePayloads;   // msgPasteRequest
+inline PayloadRegistry pickerPayloads;  // msgOpenPicker
+
+// Private messages whose lParam this program never handed out (ignored).
+inline std::atomic<uint32_t> forgedMessages{0};
+
+inline PayloadRegistry* payloadRegistry(UINT message) {
+  switch (message) {
+    case msgNotice:
+      return &noticePayloads;
+    case msgExpandTemplate:
+      return &expandPayloads;
+    case msgPasteRequest:
+      return &pastePayloads;
+    case msgOpenPicker:
+      return &pickerPayloads;
+    default:
+      return nullptr;
+  }
+}
+
+// Posts `payload` with `message` to `window`, or to thread `thread` when
+// window is null. On success the receiver owns it and `payload` is empty;
+// otherwise the caller still owns it.
+template <typename T>
+bool postPayload(HWND window, DWORD thread, UINT message, std::unique_ptr<T>& payload) {
+  PayloadRegistry* registry = payloadRegistry(message);
+  if (!registry || !payload || (!window && !thread)) return false;
+  if (!registry->add(payload.get())) return false;
+  const LPARAM lParam = reinterpret_cast<LPARAM>(payload.get());
+  const BOOL posted = window ? PostMessageW(window, message, 0, lParam)
+                             : PostThreadMessageW(thread, message, 0, lParam);
+  if (!posted) {
+    registry->remove(static_cast<uintptr_t>(lParam));
+    return false;
+  }
+  payload.release();
+  return true;
+}
+
+// The receiving side: the payload when this program handed it out with
+// `message` and nobody took it yet; otherwise null, and the message is counted.
+template <typename T>
+std::unique_ptr<T> takePayload(UINT message, LPARAM lParam) {
+  PayloadRegistry* registry = payloadRegistry(message);
+  if (!registry || !registry->remove(static_cast<uintptr_t>(lParam))) {
+    forgedMessages.fetch_add(1);
+    return nullptr;
+  }
+  return std::unique_ptr<T>(reinterpret_cast<T*>(lParam));
+}
+
 // Posts a notice to the main window. The receiver owns the text afterwards
 // (see takeNotice); when the post fails the text is freed here.
 inline bool postNotice(std::wstring_view text) {
   HWND target = mainWindow.load();
   if (!target) return false;  // a null window would post to this thread's own queue
   auto owned = std::make_unique<std::wstring>(text);
-  if (!PostMessageW(target, msgNotice, 0, reinterpret_cast<LPARAM>(owned.get()))) return false;
-  owned.release();
-  return true;
+  return postPayload(target, 0, msgNotice, owned);
 }
 
-// The receiving side of msgNotice: takes ownership of the posted text.
+// The receiving side of msgNotice: takes ownership of the posted text; null
+// for a message this program did not send.
 inline std::unique_ptr<std::wstring> takeNotice(LPARAM lParam) {
-  return std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(lParam));
+  return takePayload<std::wstring>(msgNotice, lParam);
 }
 
 }  // namespace quillmar

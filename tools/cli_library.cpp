@@ -14,12 +14,23 @@
 
 #include "dialogs/text_tool.h"
 #include "library/library_file.h"
+#include "library/readable_text.h"
 #include "library/text_encoding.h"
 #include "qr/bank_directory.h"
 #include "qr/vietqr_payload.h"
 #include "tools/cli_commands.h"
 
 namespace quillmar::cli {
+namespace {
+
+// Customer files reach the terminal of whoever checks them: nothing printed
+// may carry an escape sequence or a raw control character.
+int fail(std::string_view message) {
+  std::cerr << terminalSafeText(message) << '\n';
+  return 1;
+}
+
+}  // namespace
 
 int runCheckLibrary(int argc, char** argv) {
   if (argc != 1) {
@@ -32,11 +43,10 @@ int runCheckLibrary(int argc, char** argv) {
     for (const SnippetRecord& r : document.snippets) pictures += r.imageData.empty() ? 0 : 1;
     const std::string& bank = document.qrProfile.bankID;
     std::cout << document.snippets.size() << " mau, " << pictures << " anh, QR "
-              << (bank.empty() ? "-" : bank) << '\n';
+              << (bank.empty() ? "-" : terminalSafeText(bank)) << '\n';
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
-    return 1;
+    return fail(e.what());
   }
 }
 
@@ -58,13 +68,13 @@ int runPayload(int argc, char** argv) {
     *target = argv[++i];
   }
   try {
+    const std::u16string memoText = utf8ToUtf16(memo);
+    if (memoText.empty() && !memo.empty()) return fail("Ghi chu khong phai UTF-8");
     profile = resolveBank(profile);
-    const std::string normalizedMemo = normalizeQrText(utf8ToUtf16(memo));
-    std::cout << buildVietQrPayload(profile, normalizedMemo) << '\n';
+    std::cout << buildVietQrPayload(profile, normalizeQrText(memoText)) << '\n';
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
-    return 1;
+    return fail(e.what());
   }
 }
 
@@ -88,10 +98,7 @@ int runConvert(int argc, char** argv) {
 #endif
   const std::string input(std::istreambuf_iterator<char>(std::cin), {});
   const std::u16string text = utf8ToUtf16(input);
-  if (text.empty() && !input.empty()) {
-    std::cerr << "Dau vao khong phai UTF-8\n";
-    return 1;
-  }
+  if (text.empty() && !input.empty()) return fail("Dau vao khong phai UTF-8");
   std::cout << utf16ToUtf8(convertText(text, mode));
   return std::cout.flush() ? 0 : 1;
 }

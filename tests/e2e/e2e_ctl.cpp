@@ -27,6 +27,10 @@
 //   clip-text           CF_UNICODETEXT as UTF-8
 //   clip-png            the bytes of the registered "PNG" format
 //   clip-bmp            CF_DIB as a .bmp file
+//   forge CLASS         post the private messages that carry heap pointers
+//                       (0x8003, 0x800A, 0x800C to the window of CLASS, 0x800B
+//                       to every thread of its process) with made-up pointers;
+//                       prints how many posts were accepted
 
 // initguid.h must come right before the header whose GUIDs it defines.
 // clang-format off
@@ -36,6 +40,8 @@
 #include <oleauto.h>
 #include <uiautomationclient.h>
 // clang-format on
+
+#include <tlhelp32.h>
 
 #include <cwchar>
 #include <string>
@@ -299,6 +305,32 @@ int cmdClip(const std::wstring& what) {
   return 0;
 }
 
+// Pointers the program never handed out: small numbers, an unmapped address,
+// a readable system page, and one inside this process's own memory.
+int cmdForge(const wchar_t* windowClass) {
+  HWND window = FindWindowW(windowClass, nullptr);
+  if (!window) return 1;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  static std::wstring ours(L"not the program's");
+  const LPARAM forged[] = {1, 0x10000, static_cast<LPARAM>(0xDEADBEEF), 0x7FFE0000,
+                           reinterpret_cast<LPARAM>(&ours)};
+  int posted = 0;
+  for (LPARAM lp : forged) {
+    for (UINT message : {0x8003u, 0x800Au, 0x800Cu}) posted += PostMessageW(window, message, 0, lp);
+  }
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != pid) continue;
+    for (LPARAM lp : forged) posted += PostThreadMessageW(entry.th32ThreadID, 0x800B, 0, lp);
+  }
+  CloseHandle(snapshot);
+  print(std::to_wstring(posted) + L"\n");
+  return posted > 0 ? 0 : 1;
+}
+
 int run(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   const std::wstring cmd = argv[1];
@@ -379,6 +411,7 @@ int run(int argc, wchar_t** argv) {
     return 0;
   }
   if (cmd.rfind(L"clip-", 0) == 0) return cmdClip(cmd);
+  if (cmd == L"forge") return cmdForge(arg);
   return 2;
 }
 

@@ -40,6 +40,19 @@ prog_library_json() {
 EOF
 }
 
+# One template with a text and a 12-megapixel picture (4000 x 3000).
+prog_big_picture_json() {
+  local id=66666666-6666-4666-8666-666666666666 png
+  png="$(convert -size 4000x3000 gradient:red-blue png:- | base64 -w0)"
+  cat <<EOF
+{"version": 1,
+ "snippets": [{"id": "$id", "title": "Big", "trigger": ";big", "text": "Ảnh lớn ",
+               "imageFilename": "$id.png"}],
+ "images": ["$id", {"fileExtension": "png", "data": "$png"}],
+ "qrProfile": {}}
+EOF
+}
+
 # prog_config NAME: the program runs with that configuration, composing in the
 # normal edit of the target.
 #   plain     Telex, new tone placement, no library.json
@@ -76,6 +89,10 @@ prog_config() {
   esac
   if [ "$1" = library ] || [ "$1" = background ]; then
     prog_library_json >"$QUILLMAR_WINE_ROOT/library.json"
+    e2e_write_library "$QUILLMAR_WINE_ROOT/library.json"
+  elif [ "$1" = bigpicture ]; then
+    e2e_write_settings 0 1 1
+    prog_big_picture_json >"$QUILLMAR_WINE_ROOT/library.json"
     e2e_write_library "$QUILLMAR_WINE_ROOT/library.json"
   fi
   [ "$1" = background ] && args=(--background)
@@ -275,6 +292,19 @@ case_trigger_paste() {
   prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' && prog_pastes_are normal 1
 }
 
+# Another program posts the private messages with pointers the program never
+# handed out: nothing is freed or shown, and templates still paste.
+case_forged_messages() {
+  prog_config library || return 1
+  local posted
+  posted="$(e2e_ctl forge QuillmarRevuzeverarWindows)" || { e2e_error "nothing posted"; return 1; }
+  e2e_note "$posted forged messages posted"
+  sleep 1
+  e2e_program_alive || { e2e_error "the program ended"; return 1; }
+  ! e2e_ctl rect-of =Quillmar >/dev/null || { e2e_error "a forged notice was shown"; return 1; }
+  prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' && prog_pastes_are normal 1
+}
+
 case_trigger_case_sensitive() {
   prog_config library || return 1
   e2e_clear normal
@@ -467,11 +497,51 @@ case_latency() {
   [ "$changed" = "$keys" ] || e2e_note "$((keys - changed)) keys changed the text only after the next key"
 }
 
+# From a probe dump: per key-down, microseconds until the first text change
+# after it. Keys held up together all wait for the same change.
+prog_wait_report() {
+  sort -n -k2,2 "$1" | awk '
+    $1 == "k" { pending[++n] = $2; next }
+    $1 == "c" { for (i = 1; i <= n; i++) print $2 - pending[i]; n = 0 }' | sort -n | awk -v name="$2" '
+    { v[++n] = $1 }
+    END {
+      if (n == 0) { print name ": no key produced a text change"; exit 1 }
+      p = int(n * 0.9); if (p < 1) p = 1
+      printf "%s: keys %d median %d p90 %d max %d (microseconds)\n", name, n, v[int((n + 1) / 2)], v[p], v[n]
+    }'
+}
+
+# Keys typed when the picture's turn comes (the text is pasted, the picture
+# follows 600 ms later): a key must not wait for the picture's preparation.
+case_latency_picture() {
+  prog_config bigpicture || return 1
+  e2e_clear normal
+  e2e_type ';big '
+  # The picture is made ready before the text is pasted: seconds under Wine.
+  E2E_TIMEOUT=60 e2e_expect_text normal 'Ảnh lớn ' || return 1
+  e2e_ctl probe-arm || { e2e_error "probe hook not installed"; return 1; }
+  sleep 0.55
+  local text="tieengs vieejt hoaf dduwowcj truwowngf nguwowif "
+  xdotool type --delay "${E2E_LATENCY_DELAY:-80}" -- "$text"
+  # Letters typed exactly while the picture's Ctrl+V goes out can arrive as
+  # Ctrl+letters: the figure is the point here, the text only a note.
+  local want got
+  want="Ảnh lớn $(prog_oracle "$text")"
+  E2E_TIMEOUT=3 e2e_expect_text normal "$want" 2>/dev/null ||
+    { got="$(e2e_text normal)"; e2e_note "text: [$got] (typed alone: [$want])"; }
+  e2e_ctl probe-dump >/dev/null || return 1
+  local keys
+  keys="$(grep -c '^k ' "$E2E_PROBE_FILE")"
+  [ "$keys" = "${#text}" ] || { e2e_error "probe saw $keys key-downs of ${#text}"; return 1; }
+  prog_wait_report "$E2E_PROBE_FILE" "key to text while a 12-megapixel picture is pasted" |
+    tee "$E2E_ARTIFACTS/latency-picture.txt" | sed 's/^/    /'
+}
+
 E2E_PROGRAM_CASE_LIST=(
   telex_words backspace_in_word shift_capslock long_word password_and_address_raw
-  click_ends_word left_arrow_ends_word toggle_vi_en differential latency
+  click_ends_word left_arrow_ends_word toggle_vi_en differential latency latency_picture
   vni old_tone
-  trigger_paste trigger_case_sensitive hotkey_slot fill_in_dialog fill_in_cancel
+  trigger_paste forged_messages trigger_case_sensitive hotkey_slot fill_in_dialog fill_in_cancel
   picture_template qr_template second_start tray_exit
   background_start
 )

@@ -1,6 +1,7 @@
+#include "engine/key_decision.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/key_decision.h"
 #include "engine/word_change.h"
 #include "test_text.h"
 #include "tools/typing_session.h"
@@ -150,6 +151,136 @@ TEST(WordChange, BackspacesThenUnits) {
     EXPECT_EQ(change.backspaces, r.backspaces);
     EXPECT_TRUE(change.units == r.units);
   }
+}
+
+TEST(KeyDecision, KeyGroups) {
+  struct Row {
+    uint32_t vk;
+    KeyGroup group;
+  };
+  const Row rows[] = {
+      {'A', KeyGroup::wordKey},     {'Z', KeyGroup::wordKey},     {'0', KeyGroup::wordKey},
+      {'9', KeyGroup::wordKey},     {0x08, KeyGroup::backspace},  {0x09, KeyGroup::tab},
+      {0x0D, KeyGroup::enter},      {0x20, KeyGroup::space},      {0x10, KeyGroup::shift},
+      {0xA0, KeyGroup::shift},      {0xA1, KeyGroup::shift},      {0x1B, KeyGroup::navigation},
+      {0x21, KeyGroup::navigation}, {0x28, KeyGroup::navigation}, {0x2E, KeyGroup::navigation},
+      {0x70, KeyGroup::navigation}, {0x87, KeyGroup::navigation}, {0x88, KeyGroup::other},
+      {0x29, KeyGroup::other},      {0x2D, KeyGroup::other},      {0x11, KeyGroup::other},
+      {0xBA, KeyGroup::other},      {'@', KeyGroup::other},       {'[', KeyGroup::other},
+      {0x6F, KeyGroup::other},      {0xA2, KeyGroup::other},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.vk);
+    EXPECT_EQ(keyGroupOf(r.vk), r.group);
+  }
+}
+
+// The rules before translation, from a state with the word "vi" in progress
+// (or a foreign word), as the keyboard hook applies them.
+TEST(KeyDecision, KeyDownRules) {
+  struct Row {
+    const char* what;
+    KeyDownFacts facts;
+    bool foreignBefore;
+    KeyGroup group;
+    KeyDownStep step;
+    bool wordKept;
+    bool foreignAfter;
+  };
+  const KeyDownFacts plain{};
+  const KeyDownFacts moved{.focusChanged = true};
+  const KeyDownFacts shortcut{.shortcutModifier = true};
+  const KeyDownFacts off{.composing = false};
+  const Row rows[] = {
+      {"letter composes", plain, false, KeyGroup::wordKey, KeyDownStep::translate, true, false},
+      {"punctuation is translated", plain, false, KeyGroup::other, KeyDownStep::translate, true,
+       false},
+      {"backspace rule", plain, false, KeyGroup::backspace, KeyDownStep::backspace, true, false},
+      {"shift keeps the word", plain, false, KeyGroup::shift, KeyDownStep::pass, true, false},
+      {"navigation resets", plain, false, KeyGroup::navigation, KeyDownStep::pass, false, false},
+      {"focus change resets", moved, false, KeyGroup::wordKey, KeyDownStep::translate, false,
+       false},
+      {"shortcut resets", shortcut, false, KeyGroup::wordKey, KeyDownStep::pass, false, false},
+      {"shortcut leaves foreign", shortcut, true, KeyGroup::space, KeyDownStep::pass, false, true},
+      {"off: letter makes foreign", off, false, KeyGroup::wordKey, KeyDownStep::pass, false, true},
+      {"off: backspace makes foreign", off, false, KeyGroup::backspace, KeyDownStep::pass, false,
+       true},
+      {"off: space clears", off, true, KeyGroup::space, KeyDownStep::pass, false, false},
+      {"off: tab clears", off, true, KeyGroup::tab, KeyDownStep::pass, false, false},
+      {"off: enter clears", off, true, KeyGroup::enter, KeyDownStep::pass, false, false},
+      {"off: other keeps", off, true, KeyGroup::other, KeyDownStep::pass, false, true},
+      {"off: shift keeps clear", off, false, KeyGroup::shift, KeyDownStep::pass, false, false},
+      {"foreign: letter passes", plain, true, KeyGroup::wordKey, KeyDownStep::pass, false, true},
+      {"foreign: backspace passes", plain, true, KeyGroup::backspace, KeyDownStep::pass, false,
+       true},
+      {"foreign: space clears", plain, true, KeyGroup::space, KeyDownStep::pass, false, false},
+      {"foreign: enter clears", plain, true, KeyGroup::enter, KeyDownStep::pass, false, false},
+  };
+  const TypingOptions o;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    TypingState s;
+    for (char32_t k : std::u32string_view(U"vi")) decideTypedKey(s, o, TypedKind::character, k);
+    s.trigger.push_back(U';');  // not together when typed; here to see that both are dropped
+    s.foreignWord = r.foreignBefore;
+    EXPECT_EQ(decideKeyDown(s, r.facts, r.group), r.step);
+    EXPECT_EQ(s.composer.word.view() == U"vi", r.wordKept);
+    EXPECT_EQ(!s.trigger.empty(), r.wordKept);
+    EXPECT_EQ(s.foreignWord, r.foreignAfter);
+  }
+}
+
+TEST(KeyDecision, TranslatedKeys) {
+  const TypingOptions o;
+  const auto typedZoom = [&] {
+    TypingState s;
+    for (char32_t k : std::u32string_view(U"zoom")) decideTypedKey(s, o, TypedKind::character, k);
+    return s;
+  };
+  {
+    TypingState s = typedZoom();  // a dead key abandons the word without restore
+    const KeyOutcome out = decideTranslatedKey(s, o, KeyGroup::other, -1, 0);
+    EXPECT_FALSE(out.swallow);
+    EXPECT_TRUE(s.composer.word.empty());
+  }
+  {
+    TypingState s = typedZoom();  // no character or several: the same
+    EXPECT_FALSE(decideTranslatedKey(s, o, KeyGroup::other, 2, U'x').swallow);
+    EXPECT_TRUE(s.composer.word.empty());
+  }
+  for (const KeyGroup g : {KeyGroup::tab, KeyGroup::enter}) {
+    for (const int count : {0, 1, 2}) {  // Tab/Enter whatever the translation gave
+      TypingState s = typedZoom();
+      const KeyOutcome out = decideTranslatedKey(s, o, g, count, U'\t');
+      EXPECT_TRUE(out.staleInput);
+      EXPECT_TRUE(out.keyAfter);
+      EXPECT_EQ(out.newWord.view(), U"zoom");
+    }
+  }
+  {
+    TypingState s = typedZoom();  // a dead key before Tab's rule: nothing restored
+    const KeyOutcome out = decideTranslatedKey(s, o, KeyGroup::tab, -1, 0);
+    EXPECT_FALSE(out.staleInput);
+    EXPECT_FALSE(out.swallow);
+  }
+  {
+    TypingState s = typedZoom();
+    const KeyOutcome out = decideTranslatedKey(s, o, KeyGroup::space, 1, U' ');
+    EXPECT_FALSE(out.staleInput);
+    EXPECT_EQ(out.suffix, U' ');
+    EXPECT_EQ(out.newWord.view(), U"zoom");
+  }
+}
+
+TEST(KeyDecision, AbandonedWordBecomesForeign) {
+  const TypingOptions o;
+  TypingState s;
+  abandonWord(s);
+  EXPECT_FALSE(s.foreignWord);  // nothing was in progress
+  decideTypedKey(s, o, TypedKind::character, U'v');
+  abandonWord(s);
+  EXPECT_TRUE(s.foreignWord);
+  EXPECT_TRUE(s.composer.rawKeys.empty());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "library/pictures_win.h"
 #include "tests/win_test_support.h"
@@ -79,12 +81,57 @@ TEST_F(ClipboardTest, PictureArrivesAsBottomUpDibOnWhiteAndAsPng) {
   EXPECT_EQ(pixel(1, 1), 0xFF00FF00u);
 }
 
+std::vector<uint8_t> bytesOf(const GlobalMemory& memory) {
+  const auto* p = static_cast<const uint8_t*>(GlobalLock(memory.get()));
+  std::vector<uint8_t> bytes(p, p + GlobalSize(memory.get()));
+  GlobalUnlock(memory.get());
+  return bytes;
+}
+
+GlobalMemory blockOf(std::string_view bytes) {
+  GlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, bytes.size()));
+  std::memcpy(GlobalLock(memory.get()), bytes.data(), bytes.size());
+  GlobalUnlock(memory.get());
+  return memory;
+}
+
+// The hook thread's half only hands over what the UI thread prepared: here a
+// "PNG" block that would not decode shows that nothing is decoded any more.
+TEST_F(ClipboardTest, PreparedBlocksGoToTheClipboardUnchanged) {
+  const std::vector<uint8_t> png = samplePng();
+  ClipboardPicture picture = prepareClipboardPicture(png);
+  ASSERT_TRUE(picture.dib);
+  ASSERT_TRUE(picture.png);
+  EXPECT_EQ(bytesOf(picture.png), png);
+  const std::vector<uint8_t> dib = bytesOf(picture.dib);
+  ASSERT_EQ(dib.size(), 40u + 3 * 2 * 4);
+  picture.png = blockOf("not");
+  ASSERT_TRUE(clipboardSetPicture(picture));
+  EXPECT_FALSE(picture.dib);  // owned by the clipboard now
+  EXPECT_FALSE(picture.png);
+  readBack();
+  std::vector<uint8_t> dumpedDib = dumped("dib.bin");
+  ASSERT_GE(dumpedDib.size(), dib.size());  // the clipboard may round its block up
+  dumpedDib.resize(dib.size());
+  EXPECT_EQ(dumpedDib, dib);
+  std::vector<uint8_t> pngForm = dumped("png.bin");
+  ASSERT_GE(pngForm.size(), 3u);
+  pngForm.resize(3);
+  EXPECT_EQ(pngForm, (std::vector<uint8_t>{'n', 'o', 't'}));
+  EXPECT_FALSE(clipboardSetPicture(picture));  // each block goes once
+}
+
 TEST_F(ClipboardTest, UndecodablePictureLeavesTheClipboardAlone) {
   ASSERT_TRUE(clipboardSetText(L"giữ nguyên"));
   const std::string notPicture = "not a picture";
   EXPECT_FALSE(clipboardSetPicture(
       {reinterpret_cast<const uint8_t*>(notPicture.data()), notPicture.size()}));
-  EXPECT_FALSE(clipboardSetPicture({}));
+  EXPECT_FALSE(clipboardSetPicture(std::span<const uint8_t>{}));
+  ClipboardPicture prepared = prepareClipboardPicture(
+      {reinterpret_cast<const uint8_t*>(notPicture.data()), notPicture.size()});
+  EXPECT_FALSE(prepared.dib);
+  EXPECT_FALSE(prepared.empty());  // still a picture to paste, which fails on every try
+  EXPECT_FALSE(clipboardSetPicture(prepared));
   readBack();
   const std::wstring expected = L"giữ nguyên";
   const std::vector<uint8_t> bytes = dumped("text.bin");

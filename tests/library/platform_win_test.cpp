@@ -5,12 +5,13 @@
 #include <cstring>
 #include <set>
 
-#include "state/shared_state.h"
 #include "library/base64.h"
 #include "library/data_folder.h"
+#include "library/library_file.h"
 #include "library/pictures.h"
 #include "library/template_model.h"
 #include "library/text_encoding.h"
+#include "state/shared_state.h"
 #include "tests/error_text.h"
 #include "tests/win_test_support.h"
 
@@ -46,7 +47,7 @@ class DataFolderTest : public ::testing::Test {
 
 TEST_F(DataFolderTest, FirstStartCreatesFolderAndBomOnlySettings) {
   setFlags(1, 0, 0);
-  liveLibrary.snippets.clear();
+  setLiveSnippets({});
   initDataFolderIn(scratch_.path());
 
   EXPECT_EQ(dataFolder(), folder());
@@ -56,10 +57,10 @@ TEST_F(DataFolderTest, FirstStartCreatesFolderAndBomOnlySettings) {
   EXPECT_EQ(optionRestore.load(), 1);
   EXPECT_FALSE(fs::exists(folder() / "library.json")) << "written only by the first change";
 
-  ASSERT_EQ(liveLibrary.snippets.size(), 20u);
+  ASSERT_EQ(liveSnippets()->size(), 20u);
   std::set<std::string> ids;
   for (size_t i = 0; i < 20; ++i) {
-    const Snippet& s = liveLibrary.snippets[i];
+    const Snippet& s = (*liveSnippets())[i];
     SCOPED_TRACE(i);
     EXPECT_FALSE(hasContent(s));
     EXPECT_EQ(s.hotkeySlot, i < 9 ? static_cast<int>(i) + 1 : 0);
@@ -129,10 +130,10 @@ TEST_F(DataFolderTest, LegacyTemplatesAreMigratedWithHotkeysOnTheFirstNine) {
 
   initDataFolderIn(scratch_.path());
 
-  ASSERT_EQ(liveLibrary.snippets.size(), 20u);
+  ASSERT_EQ(liveSnippets()->size(), 20u);
   for (int n = 1; n <= 20; ++n) {
     SCOPED_TRACE(n);
-    const Snippet& s = liveLibrary.snippets[static_cast<size_t>(n - 1)];
+    const Snippet& s = (*liveSnippets())[static_cast<size_t>(n - 1)];
     EXPECT_EQ(s.title, fromWide(L"Mẫu số " + std::to_wstring(n)));
     EXPECT_EQ(s.trigger, n == 3 ? u"khongcham" : fromWide(L";m" + std::to_wstring(n)))
         << "taken as stored";
@@ -148,6 +149,29 @@ TEST_F(DataFolderTest, LegacyTemplatesAreMigratedWithHotkeysOnTheFirstNine) {
   EXPECT_FALSE(fs::exists(folder() / "library.json"));
 }
 
+// The older version knew no limits; what the file cannot hold is cut at a
+// character boundary, so that the first save loads again.
+TEST_F(DataFolderTest, OverlongLegacyTemplatesAreCutToTheFileLimits) {
+  const std::wstring title(1023, L'\x01B0');  // ư: 2 bytes each, 2046 in all
+  const std::wstring trigger(600, L'a');      // no ";": the reader adds one
+  prepare(utf16File(L"[Reply1]\r\nTitle=" + title + L"\r\nTrigger=" + trigger +
+                    L"\r\n[Reply2]\r\nTitle=ok\r\nTrigger=;ok\r\n"));
+  writeFileBytes(folder() / "reply-1.txt", std::string(999'999, 'x') + "\xC6\xB0");
+  writeFileBytes(folder() / "reply-2.txt", std::string(1'000'000, 'y'));
+  initDataFolderIn(scratch_.path());
+
+  const SnippetList migrated = *liveSnippets();
+  EXPECT_EQ(migrated[0].title, std::u16string(1000, u'\x01B0'));
+  EXPECT_EQ(migrated[0].trigger, std::u16string(255, u'a'));
+  EXPECT_EQ(migrated[0].text, std::u16string(999'999, u'x'));  // ư would make 1,000,001
+  EXPECT_EQ(migrated[1].text.size(), 1'000'000u);              // exactly at the limit: kept
+  ASSERT_TRUE(updateSnippetAt(2, migrated[2]));
+  loadLibrary();
+  EXPECT_EQ((*liveSnippets())[0].title, migrated[0].title);
+  EXPECT_EQ((*liveSnippets())[0].trigger, u";" + migrated[0].trigger);
+  EXPECT_EQ((*liveSnippets())[1].text, migrated[1].text);
+}
+
 TEST_F(DataFolderTest, ExistingLibraryIsLoadedInsteadOfMigrating) {
   prepare(utf16File(L"[Reply1]\r\nTitle=cu\r\n"));
   writeFileBytes(folder() / "library.json",
@@ -156,9 +180,9 @@ TEST_F(DataFolderTest, ExistingLibraryIsLoadedInsteadOfMigrating) {
                      "hotkeySlot": 2}],
                      "images": [], "qrProfile": {"bankID": "970436"}})");
   initDataFolderIn(scratch_.path());
-  ASSERT_EQ(liveLibrary.snippets.size(), 1u);
-  EXPECT_EQ(liveLibrary.snippets[0].title, u"Báo giá");
-  EXPECT_EQ(liveLibrary.snippets[0].trigger, u";baogia");
+  ASSERT_EQ(liveSnippets()->size(), 1u);
+  EXPECT_EQ((*liveSnippets())[0].title, u"Báo giá");
+  EXPECT_EQ((*liveSnippets())[0].trigger, u";baogia");
   EXPECT_EQ(liveLibrary.profile.bankID, "970436");
 }
 
@@ -193,14 +217,15 @@ void CALLBACK readErrorBox(HWND, UINT, UINT_PTR id, DWORD) {
   PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
-TEST(ErrorBox, ShowsTheUtf8TextAndNothingForInvalidUtf8) {
+TEST(ErrorBox, ShowsTheUtf8TextWithInvalidBytesAsHex) {
   struct Row {
     std::string what;
     std::wstring shown;
   };
   const Row rows[] = {{"Không lưu được thay đổi.", L"Không lưu được thay đổi."},
                       {"Khong luu duoc file", L"Khong luu duoc file"},
-                      {"bad \xC3", L""}};
+                      {"bad \xC3", L"bad \\xC3"},
+                      {"invalid literal; last read: '\xFF'", L"invalid literal; last read: '\\xFF'"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     shownErrorText = L"(no box)";

@@ -61,11 +61,11 @@ class LiveLibraryTest : public testing::Test {
     realReplace = setReplaceFileForTesting(nullptr);
     setReplaceFileForTesting(realReplace);
     setLibraryFilePath(dir.path / "library.json");
-    liveLibrary = LiveLibrary{};
+    resetLiveLibrary();
   }
   void TearDown() override {
     setReplaceFileForTesting(realReplace);
-    liveLibrary = LiveLibrary{};
+    resetLiveLibrary();
     setLibraryFilePath({});
   }
   std::string fileBytes() const { return test::readBytes(dir.path / "library.json"); }
@@ -75,7 +75,7 @@ class LiveLibraryTest : public testing::Test {
 };
 
 TEST_F(LiveLibraryTest, StartsWithTwentyBlankSnippets) {
-  EXPECT_EQ(liveLibrary.snippets.size(), 20u);
+  EXPECT_EQ(liveSnippets()->size(), 20u);
   EXPECT_EQ(liveLibrary.profile, QrProfile{});
   EXPECT_TRUE(liveLibrary.profile.randomMemo);
 }
@@ -92,9 +92,9 @@ TEST_F(LiveLibraryTest, SaveGivesAnIdOnceAndWritesTheFile) {
   // The 19 blanks were written with ids too, so the file loads again as it is live.
   const std::vector<Snippet> live = snapshotLibrary().snippets;
   loadLibrary();
-  EXPECT_EQ(liveLibrary.snippets, live);
-  EXPECT_EQ(liveLibrary.snippets[2].text, u"Giá mới");
-  EXPECT_EQ(liveLibrary.snippets[2].id, id);
+  EXPECT_EQ(*liveSnippets(), live);
+  EXPECT_EQ((*liveSnippets())[2].text, u"Giá mới");
+  EXPECT_EQ((*liveSnippets())[2].id, id);
   EXPECT_FALSE(updateSnippetAt(20, again));  // outside the list
 }
 
@@ -109,16 +109,16 @@ TEST_F(LiveLibraryTest, EveryFieldSurvivesSaveAndLoad) {
   Snippet qr = textSnippet(u"QR", u";qr", u"");
   qr.dynamicQR = true;
   qr.hotkeySlot = 9;
-  liveLibrary.snippets = {full, qr};
+  setLiveSnippets({full, qr});
   const QrProfile profile{"vcb", "0123456789", "NGUYỄN VĂN A", "50000", "Cảm ơn anh", false};
   saveQrProfile(profile);  // writes the whole library
   const LibrarySnapshot before = snapshotLibrary();
   // A saved snippet always has an id: the reader refuses a file with an empty one.
   EXPECT_TRUE(isUpperUuid(before.snippets[0].id));
 
-  liveLibrary = LiveLibrary{};
+  resetLiveLibrary();
   loadLibrary();
-  EXPECT_EQ(liveLibrary.snippets, before.snippets);
+  EXPECT_EQ(*liveSnippets(), before.snippets);
   EXPECT_EQ(liveLibrary.profile, profile);
 }
 
@@ -169,27 +169,32 @@ TEST_F(LiveLibraryTest, DeleteLeavesABlankWithANewId) {
 }
 
 TEST_F(LiveLibraryTest, AddReusesEmptySnippetsThenAppendsUpTo5000) {
-  liveLibrary.snippets.assign(3, textSnippet(u"t", u"", u"x"));
-  liveLibrary.snippets[1] = textSnippet(u"only a title", u";code", u"");
+  SnippetList list(3, textSnippet(u"t", u"", u"x"));
+  list[1] = textSnippet(u"only a title", u";code", u"");
+  setLiveSnippets(list);
   EXPECT_EQ(addSnippet(), 1u);
-  liveLibrary.snippets[1] = textSnippet(u"only a title", u";code", u"y");
+  list[1] = textSnippet(u"only a title", u";code", u"y");
+  setLiveSnippets(list);
+  const std::shared_ptr<const SnippetList> before = liveSnippets();
   EXPECT_EQ(addSnippet(), 3u);
-  EXPECT_EQ(liveLibrary.snippets.size(), 4u);
-  EXPECT_EQ(liveLibrary.snippets[3], Snippet{});
+  EXPECT_EQ(liveSnippets()->size(), 4u);
+  EXPECT_EQ((*liveSnippets())[3], Snippet{});
+  EXPECT_EQ(before->size(), 3u);  // a list once published never changes
   EXPECT_FALSE(std::filesystem::exists(dir.path / "library.json"));  // nothing saved
 
-  liveLibrary.snippets.assign(5000, textSnippet(u"t", u"", u"x"));
+  setLiveSnippets(SnippetList(5000, textSnippet(u"t", u"", u"x")));
   EXPECT_EQ(errorOf([] { addSnippet(); }), "Toi da 5000 mau");
-  EXPECT_EQ(liveLibrary.snippets.size(), 5000u);
+  EXPECT_EQ(liveSnippets()->size(), 5000u);
 }
 
 TEST_F(LiveLibraryTest, LookupByTriggerAndHotkey) {
-  liveLibrary.snippets = {textSnippet(u"a", u";baogia", u"A"), textSnippet(u"b", u";BaoGia", u"B"),
-                          textSnippet(u"c", u";dup", u"C"),    textSnippet(u"d", u";dup", u"D"),
-                          textSnippet(u"e", u";empty", u""),   textSnippet(u"f", u"", u"F")};
-  liveLibrary.snippets[4].hotkeySlot = 2;
-  liveLibrary.snippets[5].hotkeySlot = 2;
-  liveLibrary.snippets[1].hotkeySlot = 5;
+  SnippetList list = {textSnippet(u"a", u";baogia", u"A"), textSnippet(u"b", u";BaoGia", u"B"),
+                      textSnippet(u"c", u";dup", u"C"),    textSnippet(u"d", u";dup", u"D"),
+                      textSnippet(u"e", u";empty", u""),   textSnippet(u"f", u"", u"F")};
+  list[4].hotkeySlot = 2;
+  list[5].hotkeySlot = 2;
+  list[1].hotkeySlot = 5;
+  setLiveSnippets(list);
 
   ASSERT_TRUE(findByTrigger(u";baogia"));
   EXPECT_EQ(findByTrigger(u";baogia")->text, u"A");
@@ -206,7 +211,7 @@ TEST_F(LiveLibraryTest, LookupByTriggerAndHotkey) {
 }
 
 TEST_F(LiveLibraryTest, TriggerRules) {
-  liveLibrary.snippets = {textSnippet(u"a", u";baogia", u"A"), textSnippet(u"b", u"", u"B")};
+  setLiveSnippets({textSnippet(u"a", u";baogia", u"A"), textSnippet(u"b", u"", u"B")});
   struct Row {
     std::u16string typed;
     std::u16string normalized;
@@ -245,13 +250,13 @@ TEST_F(LiveLibraryTest, TriggerRules) {
 }
 
 TEST_F(LiveLibraryTest, SavePreconditionAndHotkeyRule) {
-  liveLibrary.snippets = {textSnippet(u"a", u"", u"A"), textSnippet(u"b", u"", u"B")};
-  liveLibrary.snippets[0].hotkeySlot = 3;
+  SnippetList list = {textSnippet(u"a", u"", u"A"), textSnippet(u"b", u"", u"B")};
+  list[0].hotkeySlot = 3;
+  setLiveSnippets(list);
   EXPECT_EQ(checkHotkeySlot(3, 1)->text, "Phím tắt này đã được gán cho mẫu khác.");
   EXPECT_EQ(checkHotkeySlot(3, 1)->caption, "Phím tắt");
   EXPECT_FALSE(checkHotkeySlot(3, 0));
   EXPECT_FALSE(checkHotkeySlot(4, 1));
-  liveLibrary.snippets[1].hotkeySlot = 0;
   EXPECT_FALSE(checkHotkeySlot(0, 0));
 
   EXPECT_FALSE(checkSnippetForSave(textSnippet(u"t", u"", u"x")));
@@ -265,8 +270,8 @@ TEST_F(LiveLibraryTest, SavePreconditionAndHotkeyRule) {
 TEST_F(LiveLibraryTest, LoadingAnEmptyLibraryGivesOneBlank) {
   writeJsonAtomically(libraryFilePath(), buildLibraryJson({}));
   loadLibrary();
-  ASSERT_EQ(liveLibrary.snippets.size(), 1u);
-  EXPECT_TRUE(isUpperUuid(liveLibrary.snippets[0].id));
+  ASSERT_EQ(liveSnippets()->size(), 1u);
+  EXPECT_TRUE(isUpperUuid((*liveSnippets())[0].id));
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// The hook thread's start and stop, the payload registry of the private
+// messages, and the packed input-field state.
+#include "input/hook_thread.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "input/field_state.h"
+#include "input/focus_context.h"
+#include "state/shared_state.h"
+
+namespace quillmar {
+namespace {
+
+// The id becomes visible only once the queue exists: a quit posted the moment
+// it is seen must arrive, or shutdown would wait for the thread forever.
+TEST(HookThread, QuitPostedAsSoonAsTheIdIsSeenEndsTheThread) {
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    hookThreadId.store(0);
+    HANDLE hook = CreateThread(
+        nullptr, 0,
+        [](void*) -> DWORD {
+          runHookThread();
+          return 0;
+        },
+        nullptr, 0, nullptr);
+    ASSERT_NE(hook, nullptr);
+    DWORD id = 0;
+    while ((id = hookThreadId.load()) == 0) {
+    }
+    const bool posted = PostThreadMessageW(id, WM_QUIT, 0, 0) != 0;
+    EXPECT_TRUE(posted);
+    if (!posted) {  // without the quit the thread would never end
+      while (!PostThreadMessageW(id, WM_QUIT, 0, 0)) Sleep(1);
+    }
+    const DWORD ended = WaitForSingleObject(hook, 10'000);
+    CloseHandle(hook);
+    ASSERT_EQ(ended, WAIT_OBJECT_0);
+  }
+  hookThreadId.store(0);
+}
+
+TEST(Payloads, OnlyHandedOutPointersAreTakenAndEachOnce) {
+  const uint32_t forgedBefore = forgedMessages.load();
+  // A thread message to ourselves stands in for the receiver's queue.
+  MSG msg;
+  PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  auto text = std::make_unique<std::wstring>(L"thông báo");
+  const std::wstring* sent = text.get();
+  ASSERT_TRUE(postPayload(nullptr, GetCurrentThreadId(), msgNotice, text));
+  EXPECT_EQ(text, nullptr);  // the receiver owns it now
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, msgNotice, msgNotice, PM_REMOVE));
+  EXPECT_EQ(msg.lParam, reinterpret_cast<LPARAM>(sent));
+
+  EXPECT_EQ(takePayload<std::wstring>(msgPasteRequest, msg.lParam), nullptr);  // wrong message
+  const std::unique_ptr<std::wstring> taken = takeNotice(msg.lParam);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(*taken, L"thông báo");
+  EXPECT_EQ(takeNotice(msg.lParam), nullptr);  // a replay frees nothing twice
+  EXPECT_EQ(takeNotice(0), nullptr);
+  EXPECT_EQ(takeNotice(0x1234), nullptr);
+  EXPECT_EQ(takePayload<FocusRecord>(msgOpenPicker, 0x10000), nullptr);
+  EXPECT_EQ(forgedMessages.load() - forgedBefore, 5u);
+
+  // A failed post leaves the payload with the sender and unlisted.
+  auto record = std::make_unique<FocusRecord>();
+  const LPARAM never = reinterpret_cast<LPARAM>(record.get());
+  EXPECT_FALSE(postPayload(nullptr, 0, msgOpenPicker, record));
+  EXPECT_FALSE(postPayload(nullptr, 0xFFFF'FFF0u, msgOpenPicker, record));  // no such thread
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(takePayload<FocusRecord>(msgOpenPicker, never), nullptr);
+}
+
+TEST(Payloads, AFullRegistryRefusesInsteadOfForgetting) {
+  PayloadRegistry registry;
+  int values[65];
+  for (int i = 0; i < 64; ++i) EXPECT_TRUE(registry.add(&values[i]));
+  EXPECT_FALSE(registry.add(&values[64]));
+  EXPECT_TRUE(registry.remove(reinterpret_cast<uintptr_t>(&values[10])));
+  EXPECT_FALSE(registry.remove(reinterpret_cast<uintptr_t>(&values[10])));
+  EXPECT_TRUE(registry.add(&values[64]));
+  EXPECT_TRUE(registry.remove(reinterpret_cast<uintptr_t>(&values[64])));
+}
+
+TEST(FieldState, OneWordHoldsOneReading) {
+  struct Row {
+    FieldReading reading;
+    uint32_t window;
+    uint64_t now;
+    bool accepts;
+  };
+  const uint64_t t = 0x1'2345'6789;  // beyond 31 bits: only the age matters
+  const Row rows[] = {
+      {{0x00010086, true, t}, 0x00010086, t, true},
+      {{0x00010086, true, t}, 0x00010086, t + 750, true},
+      {{0x00010086, true, t}, 0x00010086, t + 751, false},               // older than 750 ms
+      {{0x00010086, true, t}, 0x00010088, t, false},                     // about another window
+      {{0x00010086, false, t}, 0x00010086, t, false},                    // negative reading
+      {{0xFFFFFFFF, true, 0x7FFF'FFFF}, 0xFFFFFFFF, 0x8000'0100, true},  // time wraps
+      {{0, false, 0}, 0, 0, false},                                      // never published
+  };
+  for (const Row& r : rows) {
+    const uint64_t word = packFieldState(r.reading);
+    EXPECT_EQ(unpackFieldState(word).window, r.reading.window);
+    EXPECT_EQ(unpackFieldState(word).accepts, r.reading.accepts);
+    EXPECT_EQ(fieldAccepts(word, r.window, r.now, 750), r.accepts);
+  }
+  // The stale mark clears the verdict and keeps the rest of the reading.
+  const uint64_t stale = packFieldState({0x00010086, true, t}) & ~kFieldAcceptsBit;
+  EXPECT_FALSE(fieldAccepts(stale, 0x00010086, t, 750));
+  EXPECT_EQ(unpackFieldState(stale).window, 0x00010086u);
+}
+
+}  // namespace
+}  // namespace quillmar
