@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -76,9 +77,10 @@ constexpr ControlSpec kControls[] = {
 // Library indices shown by the list box, position by position.
 std::vector<std::size_t> filtered;
 Snippet editorDraft;
-// Folded texts of the live list; rebuilt after every change of the list.
+// Folded texts of the live list, made again whenever another list becomes
+// live (holding the list keeps its address from being reused).
 SearchIndex searchIndex;
-bool searchIndexStale = true;
+std::shared_ptr<const SnippetList> indexedList;
 
 HWND control(int id) { return mainControl(id); }
 
@@ -93,9 +95,8 @@ EditorTexts editorTexts() {
 }
 
 Snippet storedCurrent() {
-  std::lock_guard lock(libraryMutex);
-  const auto& list = liveLibrary.snippets;
-  return currentTemplate < list.size() ? list[currentTemplate] : Snippet{};
+  const auto list = liveSnippets();
+  return currentTemplate < list->size() ? (*list)[currentTemplate] : Snippet{};
 }
 
 void afterOptionChange() {
@@ -126,17 +127,14 @@ void refreshTemplateList() {
   listReset(list);
   const std::u16string query = toU16(controlText(kSearch));
   std::vector<std::u16string> titles;
-  {
-    // Read in place: a copy of 5000 templates per keystroke costs more than the search.
-    std::lock_guard lock(libraryMutex);
-    if (searchIndexStale || searchIndex.haystacks.size() != liveLibrary.snippets.size()) {
-      searchIndex = buildSearchIndex(liveLibrary.snippets);
-      searchIndexStale = false;
-    }
-    filtered = filterTemplates(searchIndex, query);
-    titles.reserve(filtered.size());
-    for (std::size_t index : filtered) titles.push_back(listTitle(liveLibrary.snippets[index]));
+  const auto live = liveSnippets();
+  if (live != indexedList) {
+    searchIndex = buildSearchIndex(*live);
+    indexedList = live;
   }
+  filtered = filterTemplates(searchIndex, query);
+  titles.reserve(filtered.size());
+  for (std::size_t index : filtered) titles.push_back(listTitle((*live)[index]));
   SendMessageW(list, LB_INITSTORAGE, titles.size(), titles.size() * 32);
   // Item texts serve accessibility: the owner-drawn item shows the details.
   for (const std::u16string& title : titles) listAdd(list, toWide(title));
@@ -186,7 +184,6 @@ bool saveTemplate() {
     showMessage(kSaveFailedMessage, MB_OK | MB_ICONERROR);
     return false;
   }
-  searchIndexStale = true;
   refreshTemplateList();
   editorDraft = storedCurrent();  // the saved snippet, with the id a first save gives it
   refreshEditorOptions();
@@ -240,7 +237,6 @@ void deleteCurrentTemplate() {
     showMessage(kDeleteFailedMessage, MB_OK | MB_ICONERROR);
     return;
   }
-  searchIndexStale = true;
   refreshTemplateList();
   loadEditor();
 }
@@ -337,7 +333,6 @@ void previewDraft() { previewTemplate(toU16(controlText(kText))); }
 
 void afterLibraryImported(bool replaced) {
   if (replaced) currentTemplate = 0;
-  searchIndexStale = true;
   refreshTemplateList();
   loadEditor();
 }
@@ -345,12 +340,9 @@ void afterLibraryImported(bool replaced) {
 void drawTemplateItem(const DRAWITEMSTRUCT& item) {
   if (static_cast<int>(item.itemID) < 0) return;
   const std::ptrdiff_t index = snippetAtPosition(filtered, static_cast<int>(item.itemID));
-  Snippet snippet;
-  {
-    std::lock_guard lock(libraryMutex);
-    if (index < 0 || static_cast<std::size_t>(index) >= liveLibrary.snippets.size()) return;
-    snippet = liveLibrary.snippets[static_cast<std::size_t>(index)];
-  }
+  const auto live = liveSnippets();
+  if (index < 0 || static_cast<std::size_t>(index) >= live->size()) return;
+  const Snippet& snippet = (*live)[static_cast<std::size_t>(index)];
   const Palette& palette = currentPalette();
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
   HDC dc = item.hDC;

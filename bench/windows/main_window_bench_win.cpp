@@ -63,7 +63,7 @@ void writeLibrary(const fs::path& folder) {
   }
   {
     std::lock_guard lock(libraryMutex);
-    liveLibrary.snippets = snippets;
+    setLiveSnippets(snippets);
   }
   fs::create_directories(folder);
   setLibraryFilePath(folder / "library.json");

@@ -145,15 +145,16 @@ class PrepareSave : public ::testing::Test {
  protected:
   void SetUp() override {
     std::lock_guard lock(libraryMutex);
-    saved_ = liveLibrary;
-    liveLibrary.snippets = std::vector<Snippet>(3);
-    liveLibrary.snippets[1] = textSnippet(u"Khác", u";baogia", u"x");
+    saved_ = liveSnippets();
+    SnippetList list(3);
+    list[1] = textSnippet(u"Khác", u";baogia", u"x");
+    setLiveSnippets(std::move(list));
   }
   void TearDown() override {
     std::lock_guard lock(libraryMutex);
-    liveLibrary = saved_;
+    setLiveSnippets(*saved_);
   }
-  LiveLibrary saved_;
+  std::shared_ptr<const SnippetList> saved_;
 };
 
 TEST_F(PrepareSave, TriggerFormThenUniqueness) {
