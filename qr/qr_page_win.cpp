@@ -6,6 +6,7 @@
 #include "qr/qr_page.h"
 #include "qr/qr_render.h"
 #include "qr/qr_render_win.h"
+#include "state/shared_state.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
 #include "ui/frame.h"
