@@ -16,7 +16,7 @@
 #include "library/placeholders.h"
 #include "library/text_encoding.h"
 #include "qr/qr_render.h"
-#include "shell/form_dialog.h"
+#include "ui/form_dialog.h"
 
 namespace quillmar {
 namespace {

@@ -1,19 +1,20 @@
 // Program entry: one copy per logon, three threads, orderly shutdown.
+#include <objbase.h>
 #include <windows.h>
 
-#include <objbase.h>
-
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
-#include "state/shared_state.h"
 #include "library/data_folder.h"
 #include "library/gdiplus_win.h"
-#include "shell/dpi.h"
 #include "shell/main_window.h"
 #include "shell/tray.h"
+#include "state/shared_state.h"
+#include "ui/dpi.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -39,7 +40,11 @@ int runProgram(HINSTANCE instance) {
   Gdiplus::GdiplusStartupInput gdiplusInput{};
   gdiplusInput.GdiplusVersion = 1;
   ULONG_PTR gdiplusToken = 0;
-  if (Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr) != Gdiplus::Ok) {
+  if (const Gdiplus::Status status = Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
+      status != Gdiplus::Ok) {
+    // Exit code 1 has no message box here; the debugger output names the cause.
+    OutputDebugStringW(
+        (L"Quillmar: GdiplusStartup failed, status " + std::to_wstring(status) + L"\n").c_str());
     CloseHandle(mutex);
     CoUninitialize();
     return 1;
@@ -59,10 +64,10 @@ int runProgram(HINSTANCE instance) {
   }
 
   darkMode.store(readDarkTheme() ? 1 : 0);
+  buildPalette();
 
   HWND window = createMainWindow(instance);
   if (!window) return finish(1);
-  mainWindow.store(window);
   addTrayIcon(window, true);
   refreshTrayIcon();
   taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");

@@ -1,29 +1,27 @@
-// The main window: its procedure dispatches every window message, including
-// the private messages of the worker threads. UI thread only.
+// The main window: sidebar, six pages, status line; its procedure dispatches
+// every window message, including the private messages of the worker threads.
+// UI thread only.
 #pragma once
 
 #include <windows.h>
-
-#include <atomic>
-#include <cstdint>
 
 namespace quillmar {
 
 inline constexpr wchar_t kMainWindowClass[] = L"QuillmarRevuzeverarWindows";
 
-
-// Registers the class and creates the hidden window with its controls; null on failure.
+// Registers the class and creates the hidden window with every control of
+// every page, the list filled and the first listed template in the editor,
+// themed. Null on failure (the cause goes to the debugger output).
 HWND createMainWindow(HINSTANCE instance);
 
-// Dark theme chosen ("Appearance"/"Dark" = "1"); read at start.
-inline std::atomic<uint8_t> darkMode{0};
+void switchPage(int page);
+// True when the current page may be left (its unsaved-changes question).
+bool pageLeaveCheck();
 
 // The window message announced when the shell restarts ("TaskbarCreated").
 inline UINT taskbarCreatedMessage = 0;
 
-}  // namespace quillmar
-
-namespace quillmar {
-// Fonts of the window; after the message loop ends.
+// Fonts and brushes of the window; after the message loop ends.
 void releaseMainWindowResources();
+
 }  // namespace quillmar

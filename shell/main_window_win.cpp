@@ -1,42 +1,76 @@
-#include "shell/main_window.h"
-
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dialogs/fill_in.h"
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
 #include "input/paste_delivery.h"
-#include "state/shared_state.h"
 #include "library/data_folder.h"
-#include "shell/dpi.h"
-#include "shell/tray.h"
 #include "quillmar/version.h"
+#include "shell/main_window.h"
+#include "shell/pages.h"
+#include "shell/template_editor.h"
+#include "shell/tray.h"
+#include "state/shared_state.h"
+#include "ui/controls_win.h"
+#include "ui/dpi.h"
+#include "ui/frame.h"
+#include "ui/scoped_win.h"
+#include "ui/theme.h"
 
 namespace quillmar {
 namespace {
 
 constexpr int kClientWidth = 900;
 constexpr int kClientHeight = 664;
+constexpr int kSidebarWidth = 180;
 
-enum ControlId : int {
-  kModeButton = 100,
-  kOpenDataFolder = 206,
-  kOpenGuide = 207,
-  kThemeButton = 410,
-  kTelex = 520,
-  kVni = 521,
-  kModernTone = 522,
-  kOldTone = 523,
-  kRestoreToggle = 524,
+std::vector<HWND> pages[kPageCount];
+HWND pageTitle = nullptr;
+HWND pageSubtitle = nullptr;
+
+struct PageHeading {
+  const wchar_t* title;
+  const wchar_t* subtitle;
+};
+constexpr PageHeading kHeadings[kPageCount] = {
+    {L"Mẫu trả lời", L"Soạn một lần, dùng lại mỗi ngày."},
+    {L"QR chuyển khoản", L"Lưu tài khoản, tạo QR ngay khi dán."},
+    {L"Công cụ văn bản", L"Chuyển đổi và sao chép ngay tại đây."},
+    {L"Sao lưu dữ liệu", L"Xuất hoặc nhập mẫu, ảnh và tài khoản QR."},
+    {L"Cài đặt bộ gõ", L"Điều chỉnh cách gõ theo thói quen của anh."},
+    {L"Ứng dụng", L"Khởi động cùng Windows và thông tin Quillmar."},
 };
 
-HFONT baseFont = nullptr;
-HFONT headingFont = nullptr;
-HWND statusLine = nullptr;
+constexpr int kSidebarIds[] = {400, 401, 402, 403, 404, 304};
 
-void setStatus(const wchar_t* text) {
-  if (statusLine) SetWindowTextW(statusLine, text);
+void buildFrameControls(HWND window) {
+  HWND heading = createControl(window, {0, L"STATIC", L"Quillmar", 0, 24, 28, 128, 28});
+  SendMessageW(heading, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont()), TRUE);
+  createControl(window, {0, L"STATIC", L"Bộ gõ tiếng Việt", 0, 24, 60, 130, 20});
+  createControl(window, {400, L"BUTTON", L"Mẫu trả lời", WS_TABSTOP, 12, 112, 156, 36});
+  createControl(window, {401, L"BUTTON", L"QR chuyển khoản", WS_TABSTOP, 12, 156, 156, 36});
+  createControl(window, {402, L"BUTTON", L"Công cụ văn bản", WS_TABSTOP, 12, 200, 156, 36});
+  createControl(window, {403, L"BUTTON", L"Sao lưu & nhập", WS_TABSTOP, 12, 496, 156, 34});
+  createControl(window, {404, L"BUTTON", L"Cài đặt bộ gõ", WS_TABSTOP, 12, 540, 156, 34});
+  createControl(window, {304, L"BUTTON", L"Ứng dụng…", WS_TABSTOP, 12, 580, 156, 30});
+  pageTitle = createControl(window, {0, L"STATIC", kHeadings[0].title, 0, 194, 22, 310, 32});
+  SendMessageW(pageTitle, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont()), TRUE);
+  pageSubtitle = createControl(window, {0, L"STATIC", kHeadings[0].subtitle, 0, 194, 60, 390, 22});
+  modeButton = createControl(window, {100, L"BUTTON", L"Vi / En", WS_TABSTOP, 710, 24, 56, 30});
+  createControl(window, {410, L"BUTTON", L"Chế độ tối", WS_TABSTOP, 778, 24, 100, 30});
+}
+
+void buildAllControls(HWND window) {
+  createFonts();
+  buildFrameControls(window);
+  buildTemplatePage(window);
+  statusLine = createControl(window, {0, L"STATIC", L"", 0, 210, 632, 660, 20});
+  buildQrPageControls(window);
+  buildTextToolPage(window);
+  buildBackupPage(window);
+  buildSettingsPages(window);
 }
 
 // After a typing option changed: the hook sees it at the next key.
@@ -44,113 +78,235 @@ void optionEpilogue() {
   focusGeneration.fetch_add(1);
   writeKeyboardSettings();
   refreshTrayIcon();
+  refreshSettingsTexts();
   setStatus(L"Đã lưu cài đặt bộ gõ.");
 }
 
-HFONT makeFont(int height96, int weight) {
-  return CreateFontW(-scaled(height96), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
-                     L"Segoe UI");
+void toggleTheme() {
+  darkMode.fetch_xor(1);
+  writeDarkTheme(darkMode.load() != 0);
+  applyTheme(mainWindow.load());
 }
 
-HWND createControl(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y,
-                   int w, int h, int id, HFONT font) {
-  HWND control = CreateWindowExW(0, cls, text, style | WS_CHILD | WS_VISIBLE, scaled(x), scaled(y),
-                                 scaled(w), scaled(h), parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  return control;
-}
-
-void buildControls(HWND window) {
-  baseFont = makeFont(13, FW_NORMAL);
-  headingFont = makeFont(24, 600);
-  createControl(window, L"STATIC", L"Quillmar", 0, 24, 28, 128, 28, -1, headingFont);
-  createControl(window, L"STATIC", L"Bộ gõ tiếng Việt", 0, 24, 60, 130, 20, -1, baseFont);
-  modeButton = createControl(window, L"BUTTON", L"Vi / En", WS_TABSTOP, 710, 24, 56, 30,
-                             kModeButton, baseFont);
-  createControl(window, L"BUTTON", L"Mở thư mục dữ liệu", WS_TABSTOP, 24, 112, 180, 32,
-                kOpenDataFolder, baseFont);
-  createControl(window, L"BUTTON", L"Mở hướng dẫn", WS_TABSTOP, 24, 152, 180, 32, kOpenGuide,
-                baseFont);
-  statusLine = createControl(window, L"STATIC", L"", 0, 210, 632, 660, 20, -1, baseFont);
-}
-
-void onCommand(int id) {
+void onCommand(int id, int code) {
   switch (id) {
-    case kModeButton: toggleModeFromUi(); break;
-    case kOpenDataFolder: openDataFolder(); break;
-    case kOpenGuide: openGuide(); break;
-    case kThemeButton:
-      darkMode.fetch_xor(1);
-      writeDarkTheme(darkMode.load() != 0);
+    case 100:
+      toggleModeFromUi();
       break;
-    case kTelex:
-    case kVni:
-      optionVni.exchange(id == kVni ? 1 : 0);
+    case 400:
+    case 401:
+    case 402:
+    case 403:
+    case 404:
+    case 304: {
+      const int target = id == 304 ? 5 : id - 400;
+      if (target != currentPage && pageLeaveCheck()) switchPage(target);
+      break;
+    }
+    case 410:
+      toggleTheme();
+      break;
+    case 411:
+      if (code == EN_CHANGE) refreshTemplateList();
+      break;
+    case 200:
+      if (code == LBN_SELCHANGE) onTemplateListSelection();
+      break;
+    case 204:
+      saveTemplate();
+      break;
+    case 205:
+      deleteCurrentTemplate();
+      break;
+    case 305:
+      addPictureToDraft();
+      break;
+    case 306:
+      newTemplate();
+      break;
+    case 412:
+      insertPlaceholderIntoText();
+      break;
+    case 413:
+      previewDraft();
+      break;
+    case 562:
+      showHotkeyMenu();
+      break;
+    case 563:
+      toggleDraftQr();
+      break;
+    case 564:
+      showPictureMenu();
+      break;
+    case 500:
+      if (code == EN_CHANGE) convertSourceText();
+      break;
+    case 501:
+    case 502:
+    case 503:
+      conversionMode = id - 501;
+      convertSourceText();
+      for (int button = 501; button <= 503; ++button)
+        InvalidateRect(mainControl(button), nullptr, TRUE);
+      break;
+    case 505:
+      copyConvertedText();
+      break;
+    case 206:
+      openDataFolder();
+      break;
+    case 207:
+      openGuide();
+      break;
+    case 520:
+    case 521:
+      optionVni.exchange(id == 521 ? 1 : 0);
       optionEpilogue();
       break;
-    case kModernTone:
-    case kOldTone:
-      optionModern.exchange(id == kModernTone ? 1 : 0);
+    case 522:
+    case 523:
+      optionModern.exchange(id == 522 ? 1 : 0);
       optionEpilogue();
       break;
-    case kRestoreToggle:
+    case 524:
       optionRestore.fetch_xor(1);
       optionEpilogue();
       break;
-    default: break;
+    case 530:
+      toggleStartWithWindows();
+      break;
+    default:
+      break;
   }
 }
 
-void onTrayCallback(LPARAM mouseMessage) {
+void showMain(HWND window) {
+  ShowWindow(window, SW_SHOWNORMAL);
+  SetForegroundWindow(window);
+}
+
+void onTrayCallback(HWND window, LPARAM mouseMessage) {
   switch (mouseMessage) {
-    case WM_LBUTTONUP: toggleModeFromUi(); break;
-    case WM_LBUTTONDBLCLK: {
-      HWND main = mainWindow.load();
-      ShowWindow(main, SW_SHOWNORMAL);
-      SetForegroundWindow(main);
+    case WM_LBUTTONUP:
+      toggleModeFromUi();
       break;
-    }
-    case WM_RBUTTONUP: showTrayMenu(); break;
-    default: break;
+    case WM_LBUTTONDBLCLK:
+      showMain(window);
+      break;
+    case WM_RBUTTONUP:
+      showTrayMenu();
+      break;
+    default:
+      break;
   }
+}
+
+void paintMainWindow(HWND window) {
+  ScopedPaint paint(window);
+  HDC dc = paint.dc();
+  const Palette& p = currentPalette();
+  RECT client{};
+  GetClientRect(window, &client);
+  FillRect(dc, &client, windowBrush());
+  RECT sidebar{0, 0, scaled(kSidebarWidth), client.bottom};
+  FillRect(dc, &sidebar, sidebarBrush());
+
+  if (currentPage == 0) {
+    roundRect96(dc, {434, 110, 864, 574}, p.card, p.border, 18);
+  } else if (currentPage == 1) {
+    roundRect96(dc, {210, 108, 630, 562}, p.card, p.border, 18);
+    roundRect96(dc, {648, 108, 878, 542}, p.card, p.border, 18);
+    roundRect96(dc, {668, 182, 858, 386}, p.field, p.field, 14);
+  } else {
+    roundRect96(dc, {210, 108, 878, 584}, p.card, p.border, 18);
+  }
+
+  if (currentPage == 0 && !templateListHasItems()) {
+    ScopedSelect font(dc, baseFont());
+    SetTextColor(dc, colorOf(p.muted));
+    SetBkMode(dc, TRANSPARENT);
+    RECT empty{scaled(222), scaled(220), scaled(396), scaled(320)};
+    DrawTextW(dc, L"Chưa có mẫu phù hợp.\nTạo mẫu mới hoặc đổi từ khóa.", -1, &empty,
+              DT_WORDBREAK | DT_NOPREFIX);
+  }
+
+  // The edits have no border of their own: this rounded frame is their box.
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child) || className(child) != L"Edit") continue;
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    InflateRect(&rect, scaled(8), scaled(8));
+    roundRectPx(dc, rect, p.field, p.border, scaled(10));
+  }
+
+  ScopedPen divider(CreatePen(PS_SOLID, 1, colorOf(p.border)));
+  ScopedSelect selectPen(dc, divider.get());
+  MoveToEx(dc, scaled(kSidebarWidth), 0, nullptr);
+  LineTo(dc, scaled(kSidebarWidth), client.bottom);
 }
 
 LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT themed = 0;
+  if (themeMessage(window, message, wParam, lParam, &themed)) return themed;
   if (taskbarCreatedMessage != 0 && message == taskbarCreatedMessage) {
     addTrayIcon(window, false);
     return 0;
   }
   switch (message) {
-    case WM_CLOSE:
-      ShowWindow(window, SW_HIDE);  // only the tray menu ends the program
-      focusGeneration.fetch_add(1);
+    case WM_PAINT:
+      paintMainWindow(window);
       return 0;
-    case WM_DESTROY: {
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (item->CtlID != 200) break;
+      item->itemHeight = static_cast<UINT>(scaled(68));
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlID != 200) break;
+      drawTemplateItem(*item);
+      return TRUE;
+    }
+    case WM_CLOSE:
+      if (pageLeaveCheck()) {
+        ShowWindow(window, SW_HIDE);  // only the tray menu ends the program
+        focusGeneration.fetch_add(1);
+      }
+      return 0;
+    case WM_DESTROY:
       runFlag.exchange(0);
       removeTrayIcon();
       if (const DWORD hook = hookThreadId.load()) PostThreadMessageW(hook, WM_QUIT, 0, 0);
       PostQuitMessage(0);
       return 0;
-    }
-    case WM_COMMAND: onCommand(LOWORD(wParam)); return 0;
-    case msgTrayCallback: onTrayCallback(lParam); return 0;
-    case msgStateChanged: refreshTrayIcon(); return 0;
+    case WM_COMMAND:
+      onCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case msgTrayCallback:
+      onTrayCallback(window, lParam);
+      return 0;
+    case msgStateChanged:
+      refreshTrayIcon();
+      return 0;
     case msgNotice: {
       const std::unique_ptr<std::wstring> text = takeNotice(lParam);
       MessageBoxW(window, text->c_str(), L"Quillmar", MB_OK | MB_ICONINFORMATION);
       return 0;
     }
-    case msgExpandTemplate: preparePaste(reinterpret_cast<PasteRequest*>(lParam)); return 0;
+    case msgExpandTemplate:
+      preparePaste(reinterpret_cast<PasteRequest*>(lParam));
+      return 0;
     case msgOpenPicker: {
-      // The picker window comes with the main window's pages; the record is freed here.
       std::unique_ptr<FocusRecord> record(reinterpret_cast<FocusRecord*>(lParam));
       return 0;
     }
-    default: return DefWindowProcW(window, message, wParam, lParam);
+    default:
+      break;
   }
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
@@ -164,7 +320,61 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   }
 }
 
+void debugOutput(const wchar_t* what) {
+  const std::wstring line =
+      std::wstring(L"Quillmar: ") + what + L", error " + std::to_wstring(GetLastError()) + L"\n";
+  OutputDebugStringW(line.c_str());
+}
+
 }  // namespace
+
+HWND addPageControl(int page, const ControlSpec& spec) {
+  HWND control = createControl(mainWindow.load(), spec);
+  pages[page].push_back(control);
+  if (page != 0) ShowWindow(control, SW_HIDE);
+  if (std::wstring_view(spec.cls) == L"STATIC") setCardMark(control, true);
+  return control;
+}
+
+HWND addPageLabel(int page, const wchar_t* text, int y, int height) {
+  return addPageControl(page, {0, L"STATIC", text, 0, 234, y, 610, height});
+}
+
+const std::vector<HWND>& pageControls(int page) { return pages[page]; }
+
+void setCardMark(HWND control, bool on) {
+  if (on)
+    SetPropW(control, L"Card", reinterpret_cast<HANDLE>(1));
+  else
+    RemovePropW(control, L"Card");
+}
+
+void switchPage(int page) {
+  currentPage = page;
+  for (int i = 0; i < kPageCount; ++i)
+    for (HWND control : pages[i]) ShowWindow(control, i == page ? SW_SHOW : SW_HIDE);
+  SetWindowTextW(pageTitle, kHeadings[page].title);
+  SetWindowTextW(pageSubtitle, kHeadings[page].subtitle);
+  setStatus(L"");
+  if (page == 4 || page == 5) refreshSettingsTexts();
+  if (page == 1) {
+    showWindow(mainControl(436), false);
+    showWindow(mainControl(438), true);
+    setStatus(L"Chọn Ảnh / QR trong mẫu để dùng tài khoản này.");
+  }
+  if (page == 0) {
+    showWindow(mainControl(200), templateListHasItems());
+    loadEditor();
+  }
+  HWND main = mainWindow.load();
+  InvalidateRect(main, nullptr, TRUE);
+  for (int id : kSidebarIds) InvalidateRect(mainControl(id), nullptr, TRUE);
+}
+
+bool pageLeaveCheck() {
+  if (currentPage == 0) return confirmLeaveTemplate();
+  return true;
+}
 
 HWND createMainWindow(HINSTANCE instance) {
   WNDCLASSEXW cls{};
@@ -175,7 +385,10 @@ HWND createMainWindow(HINSTANCE instance) {
   cls.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   cls.lpszClassName = kMainWindowClass;
-  if (!RegisterClassExW(&cls)) return nullptr;
+  if (!RegisterClassExW(&cls)) {
+    debugOutput(L"RegisterClassExW failed");
+    return nullptr;
+  }
   constexpr DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT frame{0, 0, scaled(kClientWidth), scaled(kClientHeight)};
   AdjustWindowRect(&frame, style, FALSE);
@@ -183,14 +396,21 @@ HWND createMainWindow(HINSTANCE instance) {
   HWND window = CreateWindowExW(0, kMainWindowClass, title.c_str(), style, CW_USEDEFAULT,
                                 CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                                 nullptr, nullptr, instance, nullptr);
-  if (window) buildControls(window);
+  if (!window) {
+    debugOutput(L"CreateWindowExW of the main window failed");
+    return nullptr;
+  }
+  mainWindow.store(window);
+  buildAllControls(window);
+  installFormTheme();
+  refreshTemplateList();
+  selectFirstListedTemplate();
+  selectCurrentInList();
+  loadEditor();
+  applyTheme(window);
   return window;
 }
 
-void releaseMainWindowResources() {
-  if (baseFont) DeleteObject(baseFont);
-  if (headingFont) DeleteObject(headingFont);
-  baseFont = headingFont = nullptr;
-}
+void releaseMainWindowResources() { releaseTheme(); }
 
 }  // namespace quillmar

@@ -1,11 +1,11 @@
-#include "shell/tray.h"
-
 #include <shellapi.h>
 
 #include <string>
 
 #include "library/data_folder.h"
 #include "quillmar/version.h"
+#include "shell/main_window.h"
+#include "shell/tray.h"
 #include "state/shared_state.h"
 
 namespace quillmar {
@@ -51,9 +51,9 @@ HICON makeModeIcon(bool vietnamese) {
     HBRUSH background = CreateSolidBrush(RGB(42, 37, 57));
     FillRect(dc, &square, background);
     DeleteObject(background);
-    HFONT font = CreateFontW(-22, 0, 0, 0, 600, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                             DEFAULT_PITCH, L"Segoe UI");
+    HFONT font =
+        CreateFontW(-22, 0, 0, 0, 600, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Segoe UI");
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetTextColor(dc, RGB(245, 242, 255));
     SetBkMode(dc, TRANSPARENT);
@@ -147,16 +147,24 @@ void showTrayMenu() {
   DestroyMenu(menu);
   PostMessageW(main, WM_NULL, 0, 0);
   switch (chosen) {
-    case kMenuToggle: toggleModeFromUi(); break;
-    case kMenuOpen: showMainWindow(); break;
-    case kMenuDataFolder: openDataFolder(); break;
+    case kMenuToggle:
+      toggleModeFromUi();
+      break;
+    case kMenuOpen:
+      showMainWindow();
+      break;
+    case kMenuDataFolder:
+      openDataFolder();
+      break;
     case kMenuExit:
+      if (!pageLeaveCheck()) break;
       if (MessageBoxW(main, L"Thoát Quillmar? Bộ gõ và gõ tắt sẽ ngừng hoạt động.",
                       L"Thoát Quillmar", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES) {
         DestroyWindow(main);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "library/text_encoding.h"
-#include "shell/dpi.h"
-#include "shell/form_dialog.h"
+#include "ui/dpi.h"
+#include "ui/form_dialog.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The form dialog driven from inside: a thread timer acts while the dialog's
 // own loop runs. Real keys are driven from outside by form_dialog_keys.sh.
-#include "shell/form_dialog.h"
+#include "ui/form_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "state/shared_state.h"
-#include "shell/dpi.h"
+#include "ui/dpi.h"
 
 namespace quillmar {
 namespace {

@@ -1,11 +1,10 @@
-#include "shell/form_dialog.h"
-
 #include <commdlg.h>
 
 #include <memory>
 
 #include "state/shared_state.h"
-#include "shell/dpi.h"
+#include "ui/dpi.h"
+#include "ui/form_dialog.h"
 
 namespace quillmar {
 namespace {

@@ -1,0 +1,44 @@
+// The templates page: the filtered list, the editor's draft and its commands.
+// UI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+namespace quillmar {
+
+// Library index of the template in the editor.
+inline std::size_t currentTemplate = 0;
+
+void refreshTemplateList();
+void selectCurrentInList();
+void loadEditor();
+void refreshEditorOptions();
+bool saveTemplate();
+// The unsaved-changes question; true when the caller may go on.
+bool confirmLeaveTemplate();
+// Start-up: the first listed template becomes current.
+void selectFirstListedTemplate();
+
+// Commands of the page.
+void onTemplateListSelection();
+void newTemplate();
+void deleteCurrentTemplate();
+void addPictureToDraft();
+void toggleDraftQr();
+void showPictureMenu();
+void showHotkeyMenu();
+void insertPlaceholderIntoText();
+void previewDraft();
+
+// After an import changed the library: the list and the editor again, the
+// first template current when the list was replaced.
+void afterLibraryImported(bool replaced);
+
+// The main window's WM_MEASUREITEM / WM_DRAWITEM for the template list.
+void drawTemplateItem(const DRAWITEMSTRUCT& item);
+// The list shows at least one template.
+bool templateListHasItems();
+
+}  // namespace quillmar

@@ -1,0 +1,355 @@
+#include <commctrl.h>
+
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "dialogs/fill_in.h"
+#include "library/data_folder.h"
+#include "library/pictures.h"
+#include "library/template_model.h"
+#include "library/text_encoding.h"
+#include "shell/pages.h"
+#include "shell/template_editor.h"
+#include "shell/template_list.h"
+#include "state/shared_state.h"
+#include "ui/controls_win.h"
+#include "ui/dpi.h"
+#include "ui/form_dialog.h"
+#include "ui/frame.h"
+#include "ui/scoped_win.h"
+#include "ui/theme.h"
+
+namespace quillmar {
+namespace {
+
+enum : int {
+  kList = 200,
+  kTitle = 201,
+  kTrigger = 202,
+  kText = 203,
+  kSave = 204,
+  kSearch = 411,
+  kCount = 560,
+  kPictureStatus = 561,
+  kHotkey = 562,
+  kQrOption = 563,
+  kMore = 564,
+  kSearchLabel = 565,
+};
+
+constexpr DWORD kButton = WS_TABSTOP;
+constexpr DWORD kLine = WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD kMultiLine =
+    WS_VSCROLL | WS_TABSTOP | ES_WANTRETURN | ES_AUTOVSCROLL | ES_MULTILINE;
+constexpr DWORD kListStyle =
+    WS_VSCROLL | WS_TABSTOP | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED | LBS_NOTIFY;
+
+// Creation order is the Tab order.
+constexpr ControlSpec kControls[] = {
+    {kSearchLabel, L"STATIC", L"Tìm mẫu", 0, 218, 106, 186, 18},
+    {kSearch, L"EDIT", L"", kLine, 226, 132, 170, 20},
+    {kCount, L"STATIC", L"0 mẫu", 0, 218, 176, 130, 20},
+    {306, L"BUTTON", L"+ Thêm mẫu", kButton, 218, 548, 186, 34},
+    {kList, L"LISTBOX", L"", kListStyle, 216, 204, 192, 324},
+    {0, L"STATIC", L"Tên mẫu", 0, 454, 135, 230, 20},
+    {kTitle, L"EDIT", L"", kLine, 462, 169, 278, 22},
+    {kMore, L"BUTTON", L"…", kButton, 800, 148, 40, 32},
+    {0, L"STATIC", L"Nội dung trả lời", 0, 454, 220, 230, 20},
+    {412, L"BUTTON", L"+ Chèn biến", kButton, 736, 212, 104, 30},
+    {kText, L"EDIT", L"", kMultiLine, 462, 260, 370, 138},
+    {305, L"BUTTON", L"+ Thêm ảnh", kButton, 454, 422, 110, 30},
+    {kQrOption, L"BUTTON", L"QR chuyển khoản", kButton, 574, 422, 150, 30},
+    {kPictureStatus, L"STATIC", L"Chưa đính kèm ảnh", 0, 454, 465, 376, 20},
+    {0, L"STATIC", L"Mã gõ + Space", 0, 454, 510, 170, 18},
+    {kTrigger, L"EDIT", L"", kLine, 462, 544, 152, 20},
+    {0, L"STATIC", L"Phím tắt", 0, 654, 510, 180, 18},
+    {kHotkey, L"BUTTON", L"Chưa gán ▾", kButton, 654, 538, 186, 32},
+    {413, L"BUTTON", L"Xem trước", kButton, 634, 586, 96, 32},
+    {kSave, L"BUTTON", L"Lưu mẫu", kButton, 744, 586, 110, 32},
+};
+
+// Library indices shown by the list box, position by position.
+std::vector<std::size_t> filtered;
+Snippet editorDraft;
+
+HWND control(int id) { return mainControl(id); }
+
+std::wstring wideUtf8(std::string_view text) { return toWide(utf8ToUtf16(text)); }
+
+void showMessage(const EditorMessage& message, UINT flags) {
+  askUser(wideUtf8(message.text), wideUtf8(message.caption), flags);
+}
+
+EditorTexts editorTexts() {
+  return {toU16(controlText(kTitle)), toU16(controlText(kTrigger)), toU16(controlText(kText))};
+}
+
+Snippet storedCurrent() {
+  std::lock_guard lock(libraryMutex);
+  const auto& list = liveLibrary.snippets;
+  return currentTemplate < list.size() ? list[currentTemplate] : Snippet{};
+}
+
+void afterOptionChange() {
+  refreshEditorOptions();
+  setStatus(wideUtf8(pictureStatusText(editorDraft)));
+}
+
+}  // namespace
+
+void buildTemplatePage(HWND main) {
+  for (const ControlSpec& spec : kControls) {
+    HWND made = addPageControl(0, spec);
+    if (spec.id == kSearchLabel || spec.id == kCount) setCardMark(made, false);
+  }
+  SendMessageW(control(kList), LB_SETITEMHEIGHT, 0, scaled(68));
+  editSetCue(control(kSearch), L"Tìm tên, mã, nội dung…");
+  editSetCue(control(kText), L"Nhập nội dung anh muốn dùng lại…");
+  editSetCue(control(kTrigger), L"Ví dụ: ;baogia");
+  editSetLimit(control(kTitle), 100);
+  editSetLimit(control(kText), 100000);
+  editSetLimit(control(kTrigger), 64);
+  (void)main;
+}
+
+void refreshTemplateList() {
+  HWND list = control(kList);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  listReset(list);
+  const LibrarySnapshot snapshot = snapshotLibrary();
+  filtered = filterTemplates(snapshot.snippets, toU16(controlText(kSearch)));
+  // Item texts are only for accessibility: the owner-drawn item shows the details.
+  for (std::size_t index : filtered) listAdd(list, toWide(listTitle(snapshot.snippets[index])));
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  setControlText(kCount, toWide(countText(filtered.size())));
+  selectCurrentInList();
+  showWindow(list, currentPage == 0 && !filtered.empty());
+  InvalidateRect(mainWindow.load(), nullptr, TRUE);
+}
+
+void selectCurrentInList() {
+  listSelect(control(kList), listPositionOf(filtered, currentTemplate));
+}
+
+bool templateListHasItems() { return !filtered.empty(); }
+
+void selectFirstListedTemplate() {
+  if (!filtered.empty()) currentTemplate = filtered.front();
+}
+
+void loadEditor() {
+  editorDraft = storedCurrent();
+  refreshEditorOptions();
+  setControlText(kTitle, toWide(editorDraft.title));
+  setControlText(kTrigger, toWide(editorDraft.trigger));
+  setControlText(kText, toWide(editorDraft.text));
+  setStatus(toWide(editorStatusText(editorDraft)));
+}
+
+void refreshEditorOptions() {
+  setControlText(kHotkey, toWide(hotkeyButtonText(editorDraft.hotkeySlot)));
+  setControlText(kQrOption, toWide(qrButtonText(editorDraft.dynamicQR)));
+  setControlText(kPictureStatus, toWide(pictureStatusLabel(editorDraft)));
+}
+
+bool saveTemplate() {
+  auto prepared = prepareSave(draftWithTexts(editorDraft, editorTexts()), currentTemplate);
+  if (const auto* refused = std::get_if<EditorMessage>(&prepared)) {
+    const bool information = refused->caption == kNothingToSaveMessage.caption;
+    showMessage(*refused, MB_OK | (information ? MB_ICONINFORMATION : 0));
+    return false;
+  }
+  const Snippet& candidate = std::get<Snippet>(prepared);
+  if (!updateSnippetAt(currentTemplate, candidate)) {
+    showMessage(kSaveFailedMessage, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  refreshTemplateList();
+  editorDraft = storedCurrent();  // the saved snippet, with the id a first save gives it
+  refreshEditorOptions();
+  setControlText(kTrigger, toWide(editorDraft.trigger));
+  setStatus(L"Đã lưu mẫu. Gõ mã + Space để dán; app không tự gửi tin nhắn.");
+  return true;
+}
+
+bool confirmLeaveTemplate() {
+  if (!draftDiffers(storedCurrent(), editorDraft, editorTexts())) return true;
+  const int answer = askUser(
+      L"Mẫu đang sửa chưa được lưu. Lưu trước khi tiếp tục?\n\nCó: lưu mẫu. Không: bỏ thay đổi. "
+      L"Hủy: tiếp tục sửa.",
+      L"Mẫu chưa lưu", MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDYES) return saveTemplate();
+  if (answer == IDNO) {
+    loadEditor();
+    return true;
+  }
+  return false;
+}
+
+void onTemplateListSelection() {
+  const std::ptrdiff_t chosen = snippetAtPosition(filtered, listSelection(control(kList)));
+  if (chosen >= 0 && confirmLeaveTemplate()) {
+    currentTemplate = static_cast<std::size_t>(chosen);
+    selectCurrentInList();
+    loadEditor();
+    return;
+  }
+  selectCurrentInList();
+}
+
+void newTemplate() {
+  if (!confirmLeaveTemplate()) return;
+  try {
+    currentTemplate = addSnippet();
+  } catch (const std::exception& error) {
+    showErrorBox(error);
+    return;
+  }
+  setControlText(kSearch, L"");
+  refreshTemplateList();
+  loadEditor();
+  SetFocus(control(kTitle));
+}
+
+void deleteCurrentTemplate() {
+  if (askUser(L"Xóa mẫu đang chọn?", L"Xóa mẫu", MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
+  if (!deleteSnippetAt(currentTemplate)) {
+    showMessage(kDeleteFailedMessage, MB_OK | MB_ICONERROR);
+    return;
+  }
+  refreshTemplateList();
+  loadEditor();
+}
+
+void addPictureToDraft() {
+  try {
+    if (!attachPicture(editorDraft)) return;  // cancelled: status unchanged
+  } catch (const std::exception& error) {
+    showErrorBox(error);
+    return;
+  }
+  afterOptionChange();
+}
+
+void toggleDraftQr() {
+  editorDraft.dynamicQR = !editorDraft.dynamicQR;
+  afterOptionChange();
+}
+
+void showPictureMenu() {
+  enum : UINT { kView = 1, kRemove = 2, kDelete = 3 };
+  ScopedMenu menu;
+  AppendMenuW(menu.get(), MF_STRING, kView, L"Xem ảnh");
+  AppendMenuW(menu.get(), MF_STRING, kRemove, L"Bỏ ảnh");
+  AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu.get(), MF_STRING, kDelete, L"Xóa mẫu…");
+  RECT button{};
+  GetWindowRect(control(kMore), &button);
+  const UINT chosen =
+      static_cast<UINT>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTALIGN, button.right,
+                                       button.bottom, 0, mainWindow.load(), nullptr));
+  try {
+    switch (chosen) {
+      case kView:
+        viewPicture(editorDraft);
+        break;
+      case kRemove:
+        removePicture(editorDraft);
+        afterOptionChange();
+        break;
+      case kDelete:
+        PostMessageW(mainWindow.load(), WM_COMMAND, 205, 0);
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception& error) {
+    showErrorBox(error);
+  }
+  refreshEditorOptions();
+}
+
+void showHotkeyMenu() {
+  ScopedMenu menu;
+  for (UINT command = 1; command <= 10; ++command) {
+    const std::u16string label =
+        command == 1
+            ? u"Chưa gán"
+            : u"Ctrl + Alt + " + std::u16string(1, static_cast<char16_t>(u'0' + command - 1));
+    const UINT checked = static_cast<int>(command - 1) == editorDraft.hotkeySlot ? MF_CHECKED : 0;
+    AppendMenuW(menu.get(), MF_STRING | checked, command, toWide(label).c_str());
+  }
+  RECT button{};
+  GetWindowRect(control(kHotkey), &button);
+  const int chosen = static_cast<int>(TrackPopupMenu(menu.get(), TPM_RETURNCMD, button.left,
+                                                     button.bottom, 0, mainWindow.load(), nullptr));
+  if (chosen >= 1) {
+    const int slot = chosen - 1;
+    if (auto taken = checkHotkeySlot(slot, currentTemplate))
+      showMessage(*taken, MB_OK);
+    else
+      editorDraft.hotkeySlot = slot;
+  }
+  refreshEditorOptions();
+}
+
+void insertPlaceholderIntoText() {
+  std::vector<FormField> fields(1);
+  fields[0].label = L"Tên biến (ví dụ ten_khach, ma_don)";
+  fields[0].value = L"ten_khach";
+  if (!runFormDialog(L"Chèn chỗ điền thông tin", fields, L"Chèn", L"")) return;
+  const std::u16string name = toU16(fields[0].value);
+  if (!isPlaceholderName(name)) {
+    askUser(L"Tên biến bắt đầu bằng chữ, chỉ dùng chữ không dấu, số và dấu gạch dưới.", L"Tên biến",
+            MB_OK);
+    return;
+  }
+  HWND text = control(kText);
+  editReplaceSelection(text, L"{" + toWide(name) + L"}");
+  SetFocus(text);
+}
+
+void previewDraft() { previewTemplate(toU16(controlText(kText))); }
+
+void afterLibraryImported(bool replaced) {
+  if (replaced) currentTemplate = 0;
+  refreshTemplateList();
+  loadEditor();
+}
+
+void drawTemplateItem(const DRAWITEMSTRUCT& item) {
+  if (static_cast<int>(item.itemID) < 0) return;
+  const std::ptrdiff_t index = snippetAtPosition(filtered, static_cast<int>(item.itemID));
+  Snippet snippet;
+  {
+    std::lock_guard lock(libraryMutex);
+    if (index < 0 || static_cast<std::size_t>(index) >= liveLibrary.snippets.size()) return;
+    snippet = liveLibrary.snippets[static_cast<std::size_t>(index)];
+  }
+  const Palette& palette = currentPalette();
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  HDC dc = item.hDC;
+  FillRect(dc, &item.rcItem, windowBrush());
+  RECT shrunk = item.rcItem;
+  InflateRect(&shrunk, -scaled(1), -scaled(3));
+  const Rgb back = selected ? palette.accentBack : palette.window;
+  roundRectPx(dc, shrunk, back, back, scaled(8));
+
+  ScopedSelect font(dc, baseFont());
+  SetBkMode(dc, TRANSPARENT);
+  RECT line{shrunk.left + scaled(10), shrunk.top + scaled(8), shrunk.right - scaled(8),
+            shrunk.top + scaled(8) + scaled(20)};
+  constexpr UINT kLineFormat = DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
+  SetTextColor(dc, colorOf(selected ? palette.accent : palette.text));
+  const std::wstring first = toWide(listTitle(snippet));
+  DrawTextW(dc, first.c_str(), static_cast<int>(first.size()), &line, kLineFormat);
+  OffsetRect(&line, 0, scaled(22));
+  SetTextColor(dc, colorOf(palette.muted));
+  const std::wstring second = toWide(listSecondLine(snippet));
+  DrawTextW(dc, second.c_str(), static_cast<int>(second.size()), &line, kLineFormat);
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &shrunk);
+}
+
+}  // namespace quillmar

@@ -1,0 +1,30 @@
+#include "state/shared_state.h"
+#include "ui/controls_win.h"
+#include "ui/frame.h"
+
+namespace quillmar {
+
+void setStatus(std::wstring_view text) {
+  if (statusLine) setWindowText(statusLine, text);
+}
+
+HWND mainControl(int id) {
+  HWND main = mainWindow.load();
+  return main ? GetDlgItem(main, id) : nullptr;
+}
+
+std::wstring controlText(int id) {
+  HWND control = mainControl(id);
+  return control ? windowText(control) : std::wstring();
+}
+
+void setControlText(int id, std::wstring_view text) {
+  if (HWND control = mainControl(id)) setWindowText(control, text);
+}
+
+int askUser(std::wstring_view text, std::wstring_view caption, UINT flags) {
+  const std::wstring t(text), c(caption);
+  return MessageBoxW(mainWindow.load(), t.c_str(), c.c_str(), flags);
+}
+
+}  // namespace quillmar

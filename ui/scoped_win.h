@@ -1,0 +1,80 @@
+// Owners for the handles the windows use, so that no error path leaks one.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace quillmar {
+
+// A GDI object (font, brush, pen, bitmap) deleted with DeleteObject.
+template <class Handle>
+class ScopedGdi {
+ public:
+  ScopedGdi() = default;
+  explicit ScopedGdi(Handle handle) : handle_(handle) {}
+  ScopedGdi(ScopedGdi&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  ScopedGdi& operator=(ScopedGdi&& other) noexcept {
+    reset(std::exchange(other.handle_, nullptr));
+    return *this;
+  }
+  ~ScopedGdi() { reset(); }
+  void reset(Handle handle = nullptr) {
+    if (handle_) DeleteObject(handle_);
+    handle_ = handle;
+  }
+  Handle get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+ private:
+  Handle handle_ = nullptr;
+};
+using ScopedFont = ScopedGdi<HFONT>;
+using ScopedBrush = ScopedGdi<HBRUSH>;
+using ScopedPen = ScopedGdi<HPEN>;
+using ScopedBitmap = ScopedGdi<HBITMAP>;
+
+// Selects an object into a DC for one scope and puts the old one back.
+class ScopedSelect {
+ public:
+  ScopedSelect(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+  ~ScopedSelect() { SelectObject(dc_, old_); }
+  ScopedSelect(const ScopedSelect&) = delete;
+  ScopedSelect& operator=(const ScopedSelect&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// BeginPaint / EndPaint.
+class ScopedPaint {
+ public:
+  explicit ScopedPaint(HWND window) : window_(window) { dc_ = BeginPaint(window, &paint_); }
+  ~ScopedPaint() { EndPaint(window_, &paint_); }
+  ScopedPaint(const ScopedPaint&) = delete;
+  ScopedPaint& operator=(const ScopedPaint&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
+
+// A popup menu destroyed at the end of the scope.
+class ScopedMenu {
+ public:
+  ScopedMenu() : menu_(CreatePopupMenu()) {}
+  ~ScopedMenu() {
+    if (menu_) DestroyMenu(menu_);
+  }
+  ScopedMenu(const ScopedMenu&) = delete;
+  ScopedMenu& operator=(const ScopedMenu&) = delete;
+  HMENU get() const { return menu_; }
+
+ private:
+  HMENU menu_;
+};
+
+}  // namespace quillmar

@@ -1,0 +1,55 @@
+// The light and dark look drawn over standard controls: palette brushes,
+// control colours, owner-drawn buttons, rounded cards and frames, fonts.
+// UI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "ui/palette.h"
+
+namespace quillmar {
+
+// 1 = dark. Read from settings.ini at start, flipped by the theme button.
+inline std::atomic<uint8_t> darkMode{0};
+
+const Palette& currentPalette();
+COLORREF colorOf(Rgb rgb);
+
+// Palette and the four brushes (window, field, sidebar, card) for darkMode;
+// the brushes are rebuilt each time.
+void buildPalette();
+HBRUSH windowBrush();
+HBRUSH fieldBrush();
+HBRUSH sidebarBrush();
+HBRUSH cardBrush();
+
+// The shell's fonts: base "Segoe UI" 13, heading 24/600, section 15/600 (at 96 DPI).
+void createFonts();
+void releaseTheme();  // fonts and brushes, at exit
+HFONT baseFont();
+HFONT headingFont();
+HFONT sectionFont();
+
+// Dark title bar and caption colours of a top-level window.
+void applyFrameTheme(HWND window);
+// Push buttons become owner-drawn; other controls get the mode's system theme.
+void applyControlTheme(HWND control);
+// Palette, frame and every child of `main`; the theme button's text.
+void applyTheme(HWND main);
+
+// Seen first by the main window and the form procedures: background, control
+// colours and owner-drawn buttons. True when handled, with *result set.
+bool themeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+// Rounded rectangle at client coordinates given at 96 DPI (scaled here).
+void roundRect96(HDC dc, RECT rect96, Rgb fill, Rgb outline, int radius96);
+// The same with pixel coordinates and a radius in pixels.
+void roundRectPx(HDC dc, const RECT& rect, Rgb fill, Rgb outline, int radius);
+
+// Lets the form dialog and the picker use this theme.
+void installFormTheme();
+
+}  // namespace quillmar
