@@ -37,6 +37,11 @@ std::size_t countPictures(const std::vector<SnippetRecord>& records);
 void normalizePicturesToPng(std::vector<SnippetRecord>& records, const PictureToPng& toPng,
                             const PictureProgress& progress = {});
 
+// The reader's limit on all pictures of a library, checked again after the
+// pictures became PNG (larger than JPEG), so that a library the program
+// could not load at its next start is never written. Raises "Tong anh qua lon".
+void checkPictureTotal(const LibraryDocument& document);
+
 // Both paths name one existing file or folder (volume and file index on
 // Windows, device and inode elsewhere), whatever their text. False when either
 // cannot be opened.
@@ -75,7 +80,8 @@ struct ImportOutcome {
 };
 
 // The whole import after the file dialog: guard, snapshot, read and check the
-// file, pictures to PNG, the question, the safety copy of the snapshot in
+// file, pictures to PNG, the question, the reader's limit on all pictures
+// ("Tong anh qua lon", as PNG they may exceed it), the safety copy of the snapshot in
 // `dataFolder`, then library.json and the live library replaced in one locked
 // step. Nothing when the user cancels. Errors propagate; before the swap the
 // live library and library.json are unchanged.

@@ -20,6 +20,17 @@ bool namedLibraryJson(const std::filesystem::path& file) {
 
 }  // namespace
 
+void checkPictureTotal(const LibraryDocument& document) {
+  // Decoded sizes from the Base64 lengths: the texts were checked on reading.
+  std::size_t total = 0;
+  for (const SnippetRecord& r : document.snippets) {
+    const std::string& b = r.imageData;
+    const std::size_t padding = b.ends_with("==") ? 2 : b.ends_with("=") ? 1 : 0;
+    total += b.size() / 4 * 3 - padding;
+  }
+  if (total > kMaxAllPictureBytes) throw std::runtime_error("Tong anh qua lon");
+}
+
 std::size_t countPictures(const std::vector<SnippetRecord>& records) {
   std::size_t n = 0;
   for (const SnippetRecord& r : records) n += r.imageData.empty() ? 0 : 1;
@@ -78,6 +89,7 @@ std::optional<ImportOutcome> importBackupFile(const std::filesystem::path& file,
 
   LibraryDocument result =
       *mode == ImportMode::merge ? mergeDocuments(current, incoming) : std::move(incoming);
+  checkPictureTotal(result);
 
   ImportOutcome outcome{*mode, dataFolder / safetyCopyName(newSnippetId())};
   writeJsonAtomically(outcome.safetyCopy, buildLibraryJson(current));

@@ -71,6 +71,20 @@ TEST(NormalizePictures, StopsAtTheFirstUndecodablePicture) {
   EXPECT_EQ(records[1].fileExtension, "jpg");
 }
 
+TEST(PictureTotal, TheReadersLimitAppliesToThePngPictures) {
+  LibraryDocument document;  // built in place: copies of 100 MB are slow in this build
+  document.snippets.resize(2);
+  document.snippets[0].imageData.assign(100'000'000, 'A');
+  document.snippets[1].imageData.assign(99'999'996, 'A').append("AA==");
+  EXPECT_EQ(errorOf([&] { checkPictureTotal(document); }), "");  // 75,000,000 + 74,999,998
+  document.snippets[1].imageData.replace(99'999'998, 2, "A=");
+  EXPECT_EQ(errorOf([&] { checkPictureTotal(document); }), "");  // 149,999,999
+  document.snippets[1].imageData.back() = 'A';
+  EXPECT_EQ(errorOf([&] { checkPictureTotal(document); }), "");  // exactly 150,000,000
+  document.snippets.push_back(record(idOf(3), "", "AAAA", "png"));
+  EXPECT_EQ(errorOf([&] { checkPictureTotal(document); }), "Tong anh qua lon");
+}
+
 TEST(BackupTexts, QuestionAndSafetyCopyName) {
   EXPECT_EQ(importQuestionText(0),
             "File có 0 mẫu.\n\nCó: nhập thêm, giữ tài khoản QR hiện tại.\nKhông: thay thế tất cả "
