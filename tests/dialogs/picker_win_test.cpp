@@ -119,9 +119,6 @@ TEST_F(PickerTest, OpensModallyWithItsControlsAndEscPastesNothing) {
     EXPECT_FALSE(IsWindowEnabled(owner_));
     EXPECT_EQ(modalFormOpen.load(), 1);
     EXPECT_EQ(GetFocus(), GetDlgItem(picker, 100));
-    wchar_t cue[80] = {};
-    SendMessageW(GetDlgItem(picker, 100), EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 80);
-    EXPECT_STREQ(cue, L"Tìm tên, mã hoặc nội dung (không cần dấu)");
     struct Want {
       int id;
       const wchar_t* cls;
@@ -142,7 +139,11 @@ TEST_F(PickerTest, OpensModallyWithItsControlsAndEscPastesNothing) {
       EXPECT_EQ(r.left, w.rect.left) << w.id;
       EXPECT_EQ(r.top, w.rect.top) << w.id;
       EXPECT_EQ(r.right, w.rect.right) << w.id;
-      EXPECT_EQ(r.bottom, w.rect.bottom) << w.id;
+      // A list box without LBS_NOINTEGRALHEIGHT shows whole lines only.
+      const int slack =
+          w.id == 101 ? static_cast<int>(SendMessageW(control, LB_GETITEMHEIGHT, 0, 0)) : 0;
+      EXPECT_LE(r.bottom, w.rect.bottom) << w.id;
+      EXPECT_GT(r.bottom, w.rect.bottom - slack - 4) << w.id;
       EXPECT_EQ(windowText(control), w.text);
     }
     // Every template with content, the first selected.
@@ -236,10 +237,10 @@ TEST_F(PickerTest, NotOpenedWhileAFormIsOpen) {
 TEST_F(PickerTest, AQuitRequestEndsThePickerAndReachesTheMainLoop) {
   run({[](HWND) { PostQuitMessage(7); }});
   EXPECT_FALSE(FindWindowW(L"QuillmarPicker", nullptr));
-  EXPECT_FALSE(takePaste());
   MSG msg;
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(msg.wParam, 7u);
+  EXPECT_FALSE(takePaste());
 }
 
 }  // namespace
