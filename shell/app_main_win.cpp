@@ -1,6 +1,7 @@
 // Program entry: one copy per logon, three threads, orderly shutdown.
-#include <objbase.h>
 #include <windows.h>
+
+#include <objbase.h>
 
 #include <cstring>
 #include <string>

@@ -1,3 +1,7 @@
+#include "shell/main_window.h"
+
+#include <windows.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,7 +12,6 @@
 #include "input/paste_delivery.h"
 #include "library/data_folder.h"
 #include "quillmar/version.h"
-#include "shell/main_window.h"
 #include "shell/pages.h"
 #include "shell/template_editor.h"
 #include "shell/tray.h"

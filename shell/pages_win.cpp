@@ -1,12 +1,15 @@
 // Pages 1 to 3: the QR account page's controls (its behaviour lives with the
 // QR code), the text tool, and the backup page's controls.
+#include "shell/pages.h"
+
+#include <windows.h>
+
 #include <string>
 
 #include "dialogs/text_tool.h"
 #include "input/clipboard.h"
 #include "library/text_encoding.h"
 #include "qr/bank_directory.h"
-#include "shell/pages.h"
 #include "ui/controls_win.h"
 #include "ui/frame.h"
 #include "ui/theme.h"

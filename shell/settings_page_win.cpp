@@ -1,4 +1,6 @@
 // Pages 4 and 5: typing options and start with Windows.
+#include <windows.h>
+
 #include <string>
 
 #include "quillmar/version.h"

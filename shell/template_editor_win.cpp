@@ -1,3 +1,7 @@
+#include "shell/template_editor.h"
+
+#include <windows.h>
+
 #include <commctrl.h>
 
 #include <mutex>
@@ -11,7 +15,6 @@
 #include "library/template_model.h"
 #include "library/text_encoding.h"
 #include "shell/pages.h"
-#include "shell/template_editor.h"
 #include "shell/template_list.h"
 #include "state/shared_state.h"
 #include "ui/controls_win.h"

@@ -1,3 +1,7 @@
+#include "shell/tray.h"
+
+#include <windows.h>
+
 #include <shellapi.h>
 
 #include <string>
@@ -5,7 +9,6 @@
 #include "library/data_folder.h"
 #include "quillmar/version.h"
 #include "shell/main_window.h"
-#include "shell/tray.h"
 #include "state/shared_state.h"
 
 namespace quillmar {

@@ -1,4 +1,5 @@
 #include "ui/control_table.h"
+
 #include "ui/dpi.h"
 #include "ui/theme.h"
 

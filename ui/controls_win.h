@@ -1,8 +1,9 @@
 // Typed wrappers for the control messages the windows use.
 #pragma once
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <string>
 #include <string_view>

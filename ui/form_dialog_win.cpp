@@ -1,10 +1,11 @@
+#include "ui/form_dialog.h"
+
 #include <commdlg.h>
 
 #include <memory>
 
 #include "state/shared_state.h"
 #include "ui/dpi.h"
-#include "ui/form_dialog.h"
 
 namespace quillmar {
 namespace {

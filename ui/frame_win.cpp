@@ -1,6 +1,9 @@
+#include "ui/frame.h"
+
+#include <windows.h>
+
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
-#include "ui/frame.h"
 
 namespace quillmar {
 

@@ -1,3 +1,7 @@
+#include "ui/theme.h"
+
+#include <windows.h>
+
 #include <dwmapi.h>
 #include <uxtheme.h>
 
@@ -9,7 +13,6 @@
 #include "ui/form_dialog.h"
 #include "ui/frame.h"
 #include "ui/scoped_win.h"
-#include "ui/theme.h"
 
 namespace quillmar {
 namespace {

@@ -1,0 +1,561 @@
+// Drives the real program under Wine from outside, like a user with a very
+// steady hand: starts it, sets texts, posts commands, answers message boxes
+// and menus, and checks controls, settings.ini, library.json and the Run value.
+//
+//   gui_driver <script.txt> [output folder]
+//
+// One command per line, words separated by spaces, "quoted words" with \n \r
+// \t \" \\ escapes, # comments. Every check waits up to 5 s for its condition
+// (the program answers posted commands in its own time) and the script stops
+// at the first failure, exit code 1.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr wchar_t kMainClass[] = L"QuillmarRevuzeverarWindows";
+constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t kRunValue[] = L"QuillmarRevuzeverar";
+
+std::wstring wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::vector<std::string> splitWords(const std::string& line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    if (i >= line.size() || line[i] == '#') break;
+    std::string word;
+    if (line[i] == '"') {
+      for (++i; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+          const char next = line[++i];
+          word += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
+        } else {
+          word += line[i];
+        }
+      }
+      ++i;
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+        word += line[i++];
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (true) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+}
+
+struct Driver {
+  fs::path binFolder;
+  fs::path outFolder;
+  PROCESS_INFORMATION program{};
+  HWND main = nullptr;
+  std::string error;  // why the current command failed
+
+  bool fail(std::string why) {
+    error = std::move(why);
+    return false;
+  }
+
+  fs::path dataFolder() const {
+    PWSTR local = nullptr;
+    fs::path folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local)))
+      folder = fs::path(local) / L"QuillmarRevuzeverarBeta";
+    CoTaskMemFree(local);
+    return folder;
+  }
+
+  HWND control(int id) const { return GetDlgItem(main, id); }
+
+  std::wstring text(HWND window) const {
+    wchar_t buffer[8192] = {};
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK,
+                        3000, &ignored);
+    return buffer;
+  }
+
+  bool alive() const {
+    return program.hProcess && WaitForSingleObject(program.hProcess, 0) == WAIT_TIMEOUT;
+  }
+
+  // A top-level dialog of the program (message box, form) with this caption.
+  HWND findDialog(const std::wstring& caption, const wchar_t* cls = L"#32770") const {
+    struct Search {
+      DWORD pid;
+      const std::wstring* caption;
+      const wchar_t* cls;
+      HWND found;
+    } search{program.dwProcessId, &caption, cls, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(param);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(window, &pid);
+          wchar_t name[64] = {}, title[512] = {};
+          GetClassNameW(window, name, 64);
+          GetWindowTextW(window, title, 512);
+          if (pid == s->pid && IsWindowVisible(window) && wcscmp(name, s->cls) == 0 &&
+              (s->caption->empty() || *s->caption == title)) {
+            s->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  void sendKeys(const std::vector<WORD>& keys) {
+    for (WORD vk : keys) {
+      INPUT input[2] = {};
+      input[0].type = input[1].type = INPUT_KEYBOARD;
+      input[0].ki.wVk = input[1].ki.wVk = vk;
+      input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+      SendInput(2, input, sizeof(INPUT));
+      Sleep(60);
+    }
+  }
+
+  static WORD keyCode(const std::string& name) {
+    static const std::map<std::string, WORD> names = {
+        {"down", VK_DOWN}, {"up", VK_UP},       {"return", VK_RETURN}, {"escape", VK_ESCAPE},
+        {"tab", VK_TAB},   {"space", VK_SPACE}, {"right", VK_RIGHT},   {"left", VK_LEFT}};
+    auto it = names.find(name);
+    return it == names.end() ? 0 : it->second;
+  }
+
+  bool start(const std::wstring& arguments) {
+    stop();
+    std::wstring commandLine =
+        L"\"" + (binFolder / L"quillmar-revuzeverar.exe").wstring() + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &program))
+      return fail("the program did not start");
+    const bool found = waitFor(
+        [&] {
+          main = nullptr;
+          HWND candidate = nullptr;
+          while ((candidate = FindWindowExW(nullptr, candidate, kMainClass, nullptr))) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(candidate, &pid);
+            if (pid == program.dwProcessId) main = candidate;
+          }
+          return main != nullptr && control(204) != nullptr;
+        },
+        20000);
+    if (!found) return fail("no main window within 20 s");
+    WaitForInputIdle(program.hProcess, 5000);
+    return true;
+  }
+
+  void stop() {
+    if (program.hProcess) {
+      if (alive()) {
+        TerminateProcess(program.hProcess, 0);
+        WaitForSingleObject(program.hProcess, 10000);
+      }
+      CloseHandle(program.hProcess);
+      CloseHandle(program.hThread);
+    }
+    program = {};
+    main = nullptr;
+  }
+
+  // Runs one command; false with `error` set when it fails.
+  bool run(const std::vector<std::string>& w) {
+    const std::string& c = w[0];
+    auto arg = [&](size_t i) { return i < w.size() ? w[i] : std::string(); };
+    auto number = [&](size_t i) { return std::stoi(arg(i), nullptr, 0); };
+
+    if (c == "reset-data") {
+      std::error_code ignored;
+      fs::remove_all(dataFolder(), ignored);
+      HKEY key = nullptr;
+      if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueW(key, kRunValue);
+        RegCloseKey(key);
+      }
+      return true;
+    }
+    if (c == "put-file") {  // put-file <host file> <name in the data folder>
+      fs::create_directories(dataFolder());
+      std::error_code e;
+      fs::copy_file(fs::path(wide(arg(1))), dataFolder() / wide(arg(2)),
+                    fs::copy_options::overwrite_existing, e);
+      return e ? fail("cannot copy " + arg(1)) : true;
+    }
+    if (c == "start") return start(wide(arg(1)));
+    if (c == "stop") return stop(), true;
+    if (c == "sleep") return Sleep(static_cast<DWORD>(number(1))), true;
+    if (c == "idle") {
+      WaitForInputIdle(program.hProcess, 5000);
+      return Sleep(150), true;
+    }
+    if (c == "set") {  // set <id> <text>: as if typed (the edit notifies its change)
+      const std::wstring value = wide(arg(2));
+      DWORD_PTR ignored = 0;
+      return SendMessageTimeoutW(control(number(1)), WM_SETTEXT, 0,
+                                 reinterpret_cast<LPARAM>(value.c_str()), SMTO_BLOCK, 5000,
+                                 &ignored)
+                 ? true
+                 : fail("WM_SETTEXT did not return");
+    }
+    if (c == "click") {  // posted: the command may open a modal box
+      const int id = number(1);
+      PostMessageW(main, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(control(id)));
+      return true;
+    }
+    if (c == "select") {  // select <position>: the user picks a list line
+      HWND list = control(200);
+      PostMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(number(1)), 0);
+      PostMessageW(main, WM_COMMAND, MAKEWPARAM(200, LBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(list));
+      return true;
+    }
+    if (c == "post") {  // post <message> <wParam> <lParam>
+      PostMessageW(main, static_cast<UINT>(number(1)), static_cast<WPARAM>(number(2)),
+                   static_cast<LPARAM>(number(3)));
+      return true;
+    }
+    if (c == "close") return PostMessageW(main, WM_CLOSE, 0, 0), true;
+    if (c == "activate") {
+      SetForegroundWindow(main);
+      return waitFor([&] { return GetForegroundWindow() == main; }) ? true : fail("not foreground");
+    }
+    if (c == "focus") {  // focus <id>: the keyboard focus into a control of the program
+      HWND target = control(number(1));
+      const DWORD thread = GetWindowThreadProcessId(main, nullptr);
+      AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
+      SetFocus(target);
+      AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+      return true;
+    }
+    if (c == "keys") {  // keys down down return: to whatever has the focus (menus too)
+      std::vector<WORD> keys;
+      for (size_t i = 1; i < w.size(); ++i) {
+        const WORD vk = keyCode(w[i]);
+        if (!vk) return fail("unknown key " + w[i]);
+        keys.push_back(vk);
+      }
+      sendKeys(keys);
+      return true;
+    }
+    if (c == "menu") {  // menu <keys...>: waits for a popup menu, then presses the keys
+      if (!waitFor([&] {
+            return FindWindowW(L"#32768", nullptr) &&
+                   IsWindowVisible(FindWindowW(L"#32768", nullptr));
+          }))
+        return fail("no popup menu");
+      Sleep(150);
+      std::vector<std::string> rest(w.begin(), w.end());
+      rest[0] = "keys";
+      return run(rest);
+    }
+    if (c == "answer") {  // answer <caption> <ok|yes|no|cancel> [expected text]
+      const std::map<std::string, int> buttons = {
+          {"ok", IDOK}, {"yes", IDYES}, {"no", IDNO}, {"cancel", IDCANCEL}};
+      HWND box = nullptr;
+      if (!waitFor([&] { return (box = findDialog(wide(arg(1)))) != nullptr; }))
+        return fail("no message box \"" + arg(1) + "\"");
+      if (w.size() > 3) {
+        const std::wstring shown = text(GetDlgItem(box, 0xFFFF));
+        if (shown != wide(arg(3))) return fail("the box says \"" + utf8(shown) + "\"");
+      }
+      auto it = buttons.find(arg(2));
+      if (it == buttons.end()) return fail("unknown button " + arg(2));
+      HWND button = GetDlgItem(box, it->second);
+      if (!button) return fail("the box has no " + arg(2) + " button");
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(it->second, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(button));
+      return waitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); })
+                 ? true
+                 : fail("the box stayed open");
+    }
+    if (c == "form") {  // form <title> <value of the first field or -> <ok|cancel>
+      HWND form = nullptr;
+      if (!waitFor([&] { return (form = findDialog(wide(arg(1)), L"QuillmarForm")) != nullptr; }))
+        return fail("no form \"" + arg(1) + "\"");
+      if (arg(2) != "-") {
+        const std::wstring value = wide(arg(2));
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(GetDlgItem(form, 100), WM_SETTEXT, 0,
+                            reinterpret_cast<LPARAM>(value.c_str()), SMTO_BLOCK, 3000, &ignored);
+      }
+      const int id = arg(3) == "ok" ? IDOK : IDCANCEL;
+      PostMessageW(form, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+      return waitFor([&] { return !IsWindow(form); }) ? true : fail("the form stayed open");
+    }
+    if (c == "no-box") {  // no message box or form is open
+      Sleep(400);
+      if (findDialog(L"")) return fail("a message box is open: " + utf8(text(findDialog(L""))));
+      if (findDialog(L"", L"QuillmarForm")) return fail("a form is open");
+      return true;
+    }
+    if (c == "expect-text") {  // expect-text <id> <text>
+      const std::wstring want = wide(arg(2));
+      HWND target = number(1) == -1 ? main : control(number(1));
+      std::wstring got;
+      return waitFor([&] { return (got = text(target)) == want; })
+                 ? true
+                 : fail("control " + arg(1) + " shows \"" + utf8(got) + "\"");
+    }
+    if (c == "expect-visible" || c == "expect-hidden") {
+      const bool want = c == "expect-visible";
+      for (size_t i = 1; i < w.size(); ++i) {
+        HWND target = std::stoi(w[i]) == -1 ? main : control(std::stoi(w[i]));
+        if (!target) return fail("no control " + w[i]);
+        if (!waitFor([&] { return (IsWindowVisible(target) != 0) == want; }))
+          return fail("control " + w[i] + (want ? " is hidden" : " is visible"));
+      }
+      return true;
+    }
+    if (c == "expect-list") {  // expect-list <count> <selected position>
+      HWND list = control(200);
+      LRESULT count = 0, selected = 0;
+      return waitFor([&] {
+        count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+        return count == number(1) && selected == number(2);
+      })
+                 ? true
+                 : fail("list has " + std::to_string(count) + " lines, selection " +
+                        std::to_string(selected));
+    }
+    if (c == "expect-rect") {  // expect-rect <id> x y w h (at 96 DPI)
+      HDC screen = GetDC(nullptr);
+      const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+      ReleaseDC(nullptr, screen);
+      RECT r{};
+      GetWindowRect(control(number(1)), &r);
+      MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+      const int want[4] = {MulDiv(number(2), dpi, 96), MulDiv(number(3), dpi, 96),
+                           MulDiv(number(4), dpi, 96), MulDiv(number(5), dpi, 96)};
+      const int got[4] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+      for (int i = 0; i < 4; ++i)
+        if (want[i] != got[i])
+          return fail("control " + arg(1) + " at " + std::to_string(got[0]) + "," +
+                      std::to_string(got[1]) + " " + std::to_string(got[2]) + "x" +
+                      std::to_string(got[3]));
+      return true;
+    }
+    if (c == "expect-client") {  // expect-client <width> <height> in pixels
+      RECT r{};
+      GetClientRect(main, &r);
+      return r.right == number(1) && r.bottom == number(2)
+                 ? true
+                 : fail("client " + std::to_string(r.right) + "x" + std::to_string(r.bottom));
+    }
+    if (c == "expect-focus") {  // expect-focus <id>
+      GUITHREADINFO info{};
+      info.cbSize = sizeof info;
+      const DWORD thread = GetWindowThreadProcessId(main, nullptr);
+      int got = 0;
+      return waitFor([&] {
+        GetGUIThreadInfo(thread, &info);
+        got = info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0;
+        return got == number(1);
+      })
+                 ? true
+                 : fail("focus on control " + std::to_string(got));
+    }
+    if (c == "expect-style") {  // expect-style <id> <mask> <value>
+      const LONG_PTR style = GetWindowLongPtrW(control(number(1)), GWL_STYLE);
+      return (style & number(2)) == number(3) ? true : fail("style " + std::to_string(style));
+    }
+    if (c == "expect-prop") {  // expect-prop <id> <name> <0|1>
+      const bool has = GetPropW(control(number(1)), wide(arg(2)).c_str()) != nullptr;
+      return has == (number(3) != 0) ? true
+                                     : fail("property " + arg(2) + (has ? " set" : " missing"));
+    }
+    if (c == "expect-ini") {  // expect-ini <section> <key> <value>
+      std::wstring got;
+      const fs::path ini = dataFolder() / L"settings.ini";
+      return waitFor([&] {
+        wchar_t buffer[256] = {};
+        GetPrivateProfileStringW(wide(arg(1)).c_str(), wide(arg(2)).c_str(), L"<none>", buffer, 256,
+                                 ini.c_str());
+        return (got = buffer) == wide(arg(3));
+      })
+                 ? true
+                 : fail("settings.ini holds \"" + utf8(got) + "\"");
+    }
+    if (c == "expect-file" || c == "expect-no-file") {  // expect-file <name> [contained text]
+      const fs::path file = dataFolder() / wide(arg(1));
+      if (c == "expect-no-file") return fs::exists(file) ? fail(arg(1) + " exists") : true;
+      std::string content;
+      return waitFor([&] {
+        std::ifstream in(file, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), {});
+        return in.good() || !content.empty() ? content.find(arg(2)) != std::string::npos : false;
+      })
+                 ? true
+                 : fail(arg(1) + " lacks \"" + arg(2) + "\"");
+    }
+    if (c == "expect-file-lacks") {
+      std::ifstream in(dataFolder() / wide(arg(1)), std::ios::binary);
+      const std::string content(std::istreambuf_iterator<char>(in), {});
+      return content.find(arg(2)) == std::string::npos ? true : fail(arg(1) + " holds " + arg(2));
+    }
+    if (c == "set-run" || c == "expect-run") {  // expect-run absent | <exact data>
+      HKEY key = nullptr;
+      if (c == "set-run") {
+        RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr);
+        const std::wstring data = wide(arg(1));
+        RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                       static_cast<DWORD>((data.size() + 1) * 2));
+        RegCloseKey(key);
+        return true;
+      }
+      std::wstring got = L"absent";
+      if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        wchar_t data[1024] = {};
+        DWORD size = sizeof data, type = 0;
+        if (RegQueryValueExW(key, kRunValue, nullptr, &type, reinterpret_cast<BYTE*>(data),
+                             &size) == ERROR_SUCCESS)
+          got = data;
+        RegCloseKey(key);
+      }
+      std::wstring want = wide(arg(1));
+      if (want.find(L"<exe>") != std::wstring::npos)
+        want.replace(want.find(L"<exe>"), 5, (binFolder / L"quillmar-revuzeverar.exe").wstring());
+      return got == want ? true : fail("Run value \"" + utf8(got) + "\"");
+    }
+    if (c == "expect-running") {
+      const bool want = number(1) != 0;
+      return waitFor([&] { return alive() == want; }, 10000)
+                 ? true
+                 : fail(want ? "the program ended" : "the program still runs");
+    }
+    if (c == "expect-exit-code") {
+      DWORD code = 0;
+      WaitForSingleObject(program.hProcess, 10000);
+      GetExitCodeProcess(program.hProcess, &code);
+      return static_cast<int>(code) == number(1) ? true : fail("exit code " + std::to_string(code));
+    }
+    if (c == "shot") {  // shot <name>: the main window as a BMP in the output folder
+      RedrawWindow(main, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      Sleep(400);
+      RECT r{};
+      GetWindowRect(main, &r);
+      const int width = r.right - r.left, height = r.bottom - r.top;
+      HDC screen = GetDC(nullptr);
+      HDC memory = CreateCompatibleDC(screen);
+      BITMAPINFO bmi{};
+      bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+      bmi.bmiHeader.biWidth = width;
+      bmi.bmiHeader.biHeight = height;
+      bmi.bmiHeader.biPlanes = 1;
+      bmi.bmiHeader.biBitCount = 24;
+      void* bits = nullptr;
+      HBITMAP bitmap = CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+      HGDIOBJ old = SelectObject(memory, bitmap);
+      BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+      GdiFlush();
+      const DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) & ~3u);
+      BITMAPFILEHEADER file{};
+      file.bfType = 0x4D42;
+      file.bfOffBits = sizeof file + sizeof bmi.bmiHeader;
+      file.bfSize = file.bfOffBits + stride * static_cast<DWORD>(height);
+      fs::create_directories(outFolder);
+      std::ofstream out(outFolder / (wide(arg(1)) + L".bmp"), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(&file), sizeof file);
+      out.write(reinterpret_cast<const char*>(&bmi.bmiHeader), sizeof bmi.bmiHeader);
+      out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(stride * height));
+      SelectObject(memory, old);
+      DeleteObject(bitmap);
+      DeleteDC(memory);
+      ReleaseDC(nullptr, screen);
+      return true;
+    }
+    return fail("unknown command " + c);
+  }
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: gui_driver <script> [output folder]\n");
+    return 2;
+  }
+  Driver driver;
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  driver.binFolder = fs::path(self).parent_path();
+  driver.outFolder = argc > 2 ? fs::path(argv[2]) : fs::current_path();
+  std::ifstream script{fs::path(argv[1])};
+  if (!script) {
+    std::fprintf(stderr, "cannot read %ls\n", argv[1]);
+    return 2;
+  }
+  std::string line;
+  int number = 0, commands = 0;
+  while (std::getline(script, line)) {
+    ++number;
+    const std::vector<std::string> words = splitWords(line);
+    if (words.empty()) continue;
+    ++commands;
+    bool ok = false;
+    try {
+      ok = driver.run(words);
+    } catch (const std::exception& e) {
+      driver.error = e.what();
+    }
+    if (!ok) {
+      std::printf("%ls:%d: %s: %s\n", fs::path(argv[1]).filename().c_str(), number, line.c_str(),
+                  driver.error.c_str());
+      driver.stop();
+      return 1;
+    }
+  }
+  driver.stop();
+  std::printf("%ls: %d commands passed\n", fs::path(argv[1]).filename().c_str(), commands);
+  return 0;
+}
