@@ -1,9 +1,10 @@
+#include "dialogs/picker.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dialogs/fill_in.h"
-#include "dialogs/picker.h"
 #include "input/focus_context.h"
 #include "input/paste_delivery.h"
 #include "state/shared_state.h"
@@ -185,6 +186,9 @@ void openTemplatePicker(const FocusRecord& target) {
     return;
   }
   if (state->chosen < 0) return;
+  // The target's thread restores its focus only when it handles the
+  // activation; the hook thread compares the focus as soon as the paste arrives.
+  for (int waited = 0; waited < 1000 && !(captureFocus() == target); waited += 10) Sleep(10);
   auto request = std::make_unique<PasteRequest>();
   request->snippet = state->snapshot[static_cast<std::size_t>(state->chosen)];
   request->targetWindow = target.foreground;
