@@ -67,9 +67,12 @@ void exportBackupFile(const std::filesystem::path& file, const std::filesystem::
 enum class ImportMode { merge, replace };
 
 struct ImportSteps {
-  // Runs normalizePicturesToPng on the incoming records (the program shows
-  // progress meanwhile).
-  std::function<void(std::vector<SnippetRecord>&)> normalizePictures;
+  // Runs `work` to its end and raises what it raised. The long part of an
+  // import (reading the file, every picture to PNG) runs through it, so the
+  // program can run it on a worker thread while the window keeps answering.
+  std::function<void(const std::function<void()>& work)> runLong;
+  PictureToPng toPng;
+  PictureProgress progress;  // called by `work`, on its thread
   // The question, with the number of incoming records; nothing = cancel.
   std::function<std::optional<ImportMode>(std::size_t count)> ask;
 };

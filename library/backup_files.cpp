@@ -82,8 +82,11 @@ std::optional<ImportOutcome> importBackupFile(const std::filesystem::path& file,
   const LibrarySnapshot live = snapshotLibrary();
   const LibraryDocument current = toDocument(live.snippets, live.profile);
 
-  LibraryDocument incoming = parseLibraryDocument(readJsonFile(file));
-  steps.normalizePictures(incoming.snippets);
+  LibraryDocument incoming;
+  steps.runLong([&] {
+    incoming = parseLibraryDocument(readJsonFile(file));
+    normalizePicturesToPng(incoming.snippets, steps.toPng, steps.progress);
+  });
   const std::optional<ImportMode> mode = steps.ask(incoming.snippets.size());
   if (!mode) return std::nullopt;
 

@@ -1,7 +1,10 @@
+#include "shell/backup_page.h"
+
 #include <windows.h>
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -9,7 +12,6 @@
 #include "library/data_folder.h"
 #include "library/pictures.h"
 #include "library/text_encoding.h"
-#include "shell/backup_page.h"
 #include "shell/template_editor.h"
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
@@ -33,22 +35,24 @@ bool isUserInput(UINT message) {
          (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) || message == msgTrayCallback;
 }
 
-// While the pictures are re-encoded on a worker thread (seconds per photo),
-// the UI thread keeps answering the system, so the window is never reported
-// as hanging, and counts the pictures in the status line. The user's input is
-// held back and the wait cursor kept through mouse capture; paste and picker
-// requests are dropped meanwhile, as during a form dialog.
-void normalizeWithProgress(std::vector<SnippetRecord>& records) {
-  const std::size_t total = countPictures(records);
-  if (total == 0) return;
-  std::atomic<std::size_t> number{0};
+// Pictures done so far of an import, written by its worker thread.
+std::atomic<std::size_t> pictureNumber{0};
+std::atomic<std::size_t> pictureTotal{0};
+
+// Reading a large backup and re-encoding its photos take seconds each, so
+// they run on a worker thread while the UI thread keeps answering the system
+// (the window is never reported as hanging) and counts the pictures in the
+// status line. The user's input is held back and the wait cursor kept through
+// mouse capture; paste and picker requests are dropped meanwhile, as during a
+// form dialog.
+void runWithProgress(const std::function<void()>& work) {
+  pictureNumber.store(0);
+  pictureTotal.store(0);
   std::atomic<bool> finished{false};
   std::exception_ptr failure;
   std::thread worker([&] {
     try {
-      normalizePicturesToPng(
-          records, [](std::span<const uint8_t> bytes) { return decodePictureToPng(bytes); },
-          [&](std::size_t n, std::size_t) { number.store(n); });
+      work();
     } catch (...) {
       failure = std::current_exception();
     }
@@ -60,9 +64,10 @@ void normalizeWithProgress(std::vector<SnippetRecord>& records) {
   const uint8_t wasModal = modalFormOpen.exchange(1);
   std::size_t shown = 0;
   while (!finished.load()) {
-    if (const std::size_t n = number.load(); n != shown) {
+    if (const std::size_t n = pictureNumber.load(); n != shown) {
       shown = n;
-      setStatus(L"Đang chuyển ảnh " + std::to_wstring(n) + L"/" + std::to_wstring(total) + L"…");
+      setStatus(L"Đang chuyển ảnh " + std::to_wstring(n) + L"/" +
+                std::to_wstring(pictureTotal.load()) + L"…");
       if (statusLine) UpdateWindow(statusLine);
     }
     if (main && GetCapture() != main && GetForegroundWindow() == main) SetCapture(main);
@@ -118,8 +123,14 @@ void importBackup() {
     const std::filesystem::path file = askBackupPath(FileDialogKind::open);
     if (file.empty()) return;
     HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    const std::optional<ImportOutcome> outcome =
-        importBackupFile(file, dataFolder(), {normalizeWithProgress, askImportMode});
+    const ImportSteps steps{
+        runWithProgress, [](std::span<const uint8_t> bytes) { return decodePictureToPng(bytes); },
+        [](std::size_t number, std::size_t total) {
+          pictureTotal.store(total);
+          pictureNumber.store(number);
+        },
+        askImportMode};
+    const std::optional<ImportOutcome> outcome = importBackupFile(file, dataFolder(), steps);
     SetCursor(before);
     if (!outcome) return;
     afterLibraryImported(outcome->mode == ImportMode::replace);

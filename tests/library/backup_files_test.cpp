@@ -1,6 +1,7 @@
 // Export, import and the safety copy, with a stand-in picture converter.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "library/backup.h"
@@ -168,7 +169,8 @@ class BackupTest : public testing::Test {
   }
   // Steps with the stand-in converter and a fixed answer; records what was asked.
   ImportSteps steps(std::optional<ImportMode> answer) {
-    return {[](std::vector<SnippetRecord>& r) { normalizePicturesToPng(r, fakeToPng); },
+    return {[](const std::function<void()>& work) { work(); }, fakeToPng,
+            [this](std::size_t n, std::size_t total) { progress.emplace_back(n, total); },
             [this, answer](std::size_t count) {
               asked.push_back(count);
               return answer;
@@ -179,6 +181,7 @@ class BackupTest : public testing::Test {
   test::ScratchDir elsewhere;
   ReplaceFileFn realReplace = nullptr;
   std::vector<std::size_t> asked;
+  std::vector<std::pair<std::size_t, std::size_t>> progress;
 };
 
 TEST_F(BackupTest, ExportThenMergeTheSameFileAddsNothing) {
@@ -248,6 +251,7 @@ TEST_F(BackupTest, PicturesOfTheOtherEditionBecomePng) {
   test::writeBytes(file, json);
 
   ASSERT_TRUE(importBackupFile(file, dir.path, steps(ImportMode::merge)));
+  EXPECT_EQ(progress, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}}));
   const Snippet added = snapshotLibrary().snippets.back();
   EXPECT_EQ(added.imageData, b64("PNG:photo"));
   EXPECT_EQ(added.fileExtension, "png");
