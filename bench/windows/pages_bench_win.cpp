@@ -115,6 +115,20 @@ void benchPicker(HWND main) {
   openTimes.erase(openTimes.begin());  // first run: class registration, fonts
   report("picker open, list painted", openTimes);
   report("picker search keystroke", keyTimes);
+
+  // The filtering part of a keystroke alone.
+  const std::vector<Snippet> snapshot = snapshotLibrary().snippets;
+  const std::u16string queries[] = {u"b", u"ba", u"bao", u"bao ", u"bao g", u"a", u"m1"};
+  std::vector<double> filter;
+  for (int run = 0; run < 10; ++run) {
+    for (const std::u16string& q : queries) {
+      const auto start = Clock::now();
+      volatile size_t n = pickerResults(snapshot, q).size();
+      (void)n;
+      filter.push_back(msSince(start));
+    }
+  }
+  report("picker filter only", filter);
 }
 
 // ---- QR page ---------------------------------------------------------------
