@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "dialogs/fill_in.h"
+#include "dialogs/picker.h"
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
 #include "input/paste_delivery.h"
 #include "library/data_folder.h"
+#include "qr/qr_page.h"
 #include "quillmar/version.h"
+#include "shell/backup_page.h"
 #include "shell/pages.h"
 #include "shell/template_editor.h"
 #include "shell/tray.h"
@@ -156,6 +159,23 @@ void onCommand(int id, int code) {
     case 505:
       copyConvertedText();
       break;
+    case 420:
+      saveQrPage();
+      break;
+    case 421:
+      previewQrPage();
+      break;
+    case 422:
+    case 423:
+    case 424:
+      setMemoMode(id - 422);
+      break;
+    case 510:
+      exportBackup();
+      break;
+    case 511:
+      importBackup();
+      break;
     case 206:
       openDataFolder();
       break;
@@ -280,6 +300,7 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_DESTROY:
+      releaseQrPreview();  // while its picture control still exists
       runFlag.exchange(0);
       removeTrayIcon();
       if (const DWORD hook = hookThreadId.load()) PostThreadMessageW(hook, WM_QUIT, 0, 0);
@@ -304,7 +325,8 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         preparePaste(request.release());
       return 0;
     case msgOpenPicker: {
-      const std::unique_ptr<FocusRecord> record = takePayload<FocusRecord>(msgOpenPicker, lParam);
+      if (const auto record = takePayload<FocusRecord>(msgOpenPicker, lParam))
+        openTemplatePicker(*record);
       return 0;
     }
     default:
@@ -361,11 +383,7 @@ void switchPage(int page) {
   SetWindowTextW(pageSubtitle, kHeadings[page].subtitle);
   setStatus(L"");
   if (page == 4 || page == 5) refreshSettingsTexts();
-  if (page == 1) {
-    showWindow(mainControl(436), false);
-    showWindow(mainControl(438), true);
-    setStatus(L"Chọn Ảnh / QR trong mẫu để dùng tài khoản này.");
-  }
+  if (page == 1) showQrPage();
   if (page == 0) {
     showWindow(mainControl(200), templateListHasItems());
     loadEditor();
@@ -377,6 +395,7 @@ void switchPage(int page) {
 
 bool pageLeaveCheck() {
   if (currentPage == 0) return confirmLeaveTemplate();
+  if (currentPage == 1) return qrPageLeaveCheck();
   return true;
 }
 

@@ -31,7 +31,9 @@ prog_library_json() {
     {"id": "44444444-4444-4444-8444-444444444444", "title": "Anh", "trigger": ";anh",
      "text": "Ảnh sản phẩm", "imageFilename": "44444444-4444-4444-8444-444444444444.png"},
     {"id": "55555555-5555-4555-8555-555555555555", "title": "QR", "trigger": ";qr",
-     "text": "", "dynamicQR": true}
+     "text": "", "dynamicQR": true},
+    {"id": "66666666-6666-4666-8666-666666666666", "title": "Báo giá", "trigger": ";baogia",
+     "text": "Gửi anh bảng giá hôm nay"}
   ],
   "images": ["44444444-4444-4444-8444-444444444444", {"fileExtension": "png", "data": "$png"}],
   "qrProfile": {"bankID": "970436", "accountNumber": "$QR_ACCOUNT", "accountName": "NGUYEN VAN A",
@@ -401,6 +403,110 @@ case_qr_template() {
   e2e_note "QR payload: $payload"
 }
 
+# ---------- template picker (Ctrl+Alt+K) ----------
+
+readonly PICKER_TITLE='Tìm và dán mẫu'
+
+# prog_open_picker: Ctrl+Alt+K from the target's normal edit; the picker shows
+# and has the X focus (keys reach Wine only through it).
+prog_open_picker() {
+  # A picker left open by a failed case would swallow the hotkey.
+  prog_window_shown "$PICKER_TITLE" && e2e_ctl click "$PICKER_TITLE" 'Hủy' && sleep 0.5
+  e2e_clear normal
+  e2e_focus_edit normal || return 1
+  e2e_keys ctrl+alt+k
+  e2e_wait_until "$E2E_TIMEOUT" prog_window_shown "$PICKER_TITLE" ||
+    { e2e_error "no picker after Ctrl+Alt+K"; return 1; }
+  local wid
+  wid="$(xdotool search --name "$PICKER_TITLE" | head -1)"
+  [ -n "$wid" ] || { e2e_error "picker has no X window"; return 1; }
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  sleep 0.3
+}
+
+prog_picker_gone() { ! prog_window_shown "$PICKER_TITLE"; }
+
+case_picker_search_paste() {
+  prog_config library || return 1
+  prog_open_picker || return 1
+  e2e_shot picker-light-open
+  e2e_type 'bao gia'
+  sleep 0.4
+  e2e_shot picker-light
+  e2e_note "look at picker-light-open.png (cue, every template) and picker-light.png (bao gia)"
+  e2e_keys Return
+  e2e_wait_until "$E2E_TIMEOUT" prog_picker_gone || { e2e_error "picker still open"; return 1; }
+  prog_back_to_target
+  e2e_expect_text normal 'Gửi anh bảng giá hôm nay' && prog_pastes_are normal 1
+}
+
+case_picker_placeholder() {
+  prog_config library || return 1
+  prog_open_picker || return 1
+  e2e_type 'ten_khach'
+  sleep 0.3
+  e2e_keys Return
+  e2e_wait_until "$E2E_TIMEOUT" prog_window_shown 'Điền thông tin mẫu' ||
+    { e2e_error "no fill-in dialog after the picker"; return 1; }
+  prog_window_shown "$PICKER_TITLE" && { e2e_error "picker still open with the question"; return 1; }
+  local wid
+  wid="$(xdotool search --name 'Điền thông tin mẫu' | head -1)"
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  e2e_type 'Lan'
+  sleep 0.3
+  e2e_ctl click 'Điền thông tin mẫu' 'Tiếp tục' || { e2e_error "no Tiếp tục button"; return 1; }
+  e2e_wait_until "$E2E_TIMEOUT" prog_window_shown 'Xem trước' || { e2e_error "no preview"; return 1; }
+  e2e_ctl click 'Xem trước' 'Dán' || { e2e_error "no Dán button"; return 1; }
+  prog_back_to_target
+  e2e_expect_text normal 'Chào Lan!' && prog_pastes_are normal 1
+}
+
+case_picker_esc() {
+  prog_config library || return 1
+  prog_open_picker || return 1
+  e2e_type 'chao'
+  e2e_keys Escape
+  e2e_wait_until "$E2E_TIMEOUT" prog_picker_gone || { e2e_error "picker still open"; return 1; }
+  prog_back_to_target
+  e2e_expect_text_stays normal '' 1.5 && prog_pastes_are normal 0
+}
+
+case_picker_no_match() {
+  prog_config library || return 1
+  prog_open_picker || return 1
+  e2e_type 'khong co mau nay'
+  sleep 0.3
+  e2e_keys Return
+  sleep 1
+  prog_window_shown "$PICKER_TITLE" || { e2e_error "Enter closed the picker without a match"; return 1; }
+  e2e_keys Escape
+  e2e_wait_until "$E2E_TIMEOUT" prog_picker_gone || { e2e_error "picker still open"; return 1; }
+  prog_back_to_target
+  e2e_expect_text_stays normal '' 1 && prog_pastes_are normal 0
+}
+
+# The dark theme: its own start with "Appearance"/"Dark" = 1.
+case_picker_dark() {
+  prog_dismiss_notices
+  E2E_CONFIG=""
+  e2e_program_stop
+  e2e_reset_data
+  e2e_write_settings 0 1 1
+  printf '[Appearance]\r\nDark=1\r\n' | iconv -f UTF-8 -t UTF-16LE >>"$(e2e_data_dir)/settings.ini"
+  prog_library_json >"$QUILLMAR_WINE_ROOT/library.json"
+  e2e_write_library "$QUILLMAR_WINE_ROOT/library.json"
+  e2e_program_start || return 1
+  E2E_CONFIG=dark
+  e2e_wait_composing normal
+  prog_open_picker || return 1
+  e2e_type 'bao'
+  sleep 0.4
+  e2e_shot picker-dark
+  e2e_note "look at picker-dark.png"
+  e2e_keys Escape
+  e2e_wait_until "$E2E_TIMEOUT" prog_picker_gone
+}
+
 # ---------- lifetime ----------
 
 case_second_start() {
@@ -542,7 +648,8 @@ E2E_PROGRAM_CASE_LIST=(
   click_ends_word left_arrow_ends_word toggle_vi_en differential latency latency_picture
   vni old_tone
   trigger_paste forged_messages trigger_case_sensitive hotkey_slot fill_in_dialog fill_in_cancel
-  picture_template qr_template second_start tray_exit
+  picture_template qr_template picker_search_paste picker_placeholder picker_esc
+  picker_no_match second_start tray_exit picker_dark
   background_start
 )
 

@@ -1,0 +1,200 @@
+#include "dialogs/picker.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/fill_in.h"
+#include "input/focus_context.h"
+#include "input/paste_delivery.h"
+#include "state/shared_state.h"
+#include "ui/controls_win.h"
+#include "ui/dpi.h"
+#include "ui/theme.h"
+
+namespace quillmar {
+namespace {
+
+constexpr wchar_t kPickerClass[] = L"QuillmarPicker";
+constexpr int kSearchId = 100;
+constexpr int kListId = 101;
+constexpr DWORD kPickerStyle = WS_CAPTION | WS_SYSMENU;
+
+struct PickerState {
+  std::vector<Snippet> snapshot;
+  std::vector<std::size_t> results;  // snapshot index per list line
+  HWND search = nullptr;
+  HWND list = nullptr;
+  int chosen = -1;
+  bool done = false;
+};
+
+void refreshList(PickerState& state) {
+  const std::u16string query = toU16(windowText(state.search));
+  state.results = pickerResults(state.snapshot, query);
+  // One repaint for the whole fill, not one per line.
+  SendMessageW(state.list, WM_SETREDRAW, FALSE, 0);
+  listReset(state.list);
+  SendMessageW(state.list, LB_INITSTORAGE, state.results.size(), state.results.size() * 64);
+  for (std::size_t index : state.results)
+    listAdd(state.list, toWide(pickerLine(state.snapshot[index])));
+  if (!state.results.empty()) listSelect(state.list, 0);
+  SendMessageW(state.list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(state.list, nullptr, TRUE);
+}
+
+void choose(PickerState& state) {
+  const int line = listSelection(state.list);
+  if (line < 0 || line >= static_cast<int>(state.results.size())) return;  // stays open
+  state.chosen = static_cast<int>(state.results[static_cast<std::size_t>(line)]);
+  state.done = true;
+}
+
+LRESULT handlePickerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<PickerState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (state && message == WM_COMMAND) {
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    if (id == kSearchId && code == EN_CHANGE) {
+      refreshList(*state);
+    } else if ((id == kListId && code == LBN_DBLCLK) || id == IDOK) {
+      choose(*state);
+    } else if (id == IDCANCEL) {
+      state->done = true;
+    }
+    return 0;
+  }
+  if (state && message == WM_CLOSE) {
+    state->done = true;
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK pickerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  try {
+    LRESULT themed = 0;
+    if (themeMessage(window, message, wParam, lParam, &themed)) return themed;
+    return handlePickerMessage(window, message, wParam, lParam);
+  } catch (...) {
+    // Out of memory while filtering: the picker closes without a choice.
+    if (auto* state = reinterpret_cast<PickerState*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+      state->done = true;
+    return 0;
+  }
+}
+
+bool registerPickerClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = pickerProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = kPickerClass;
+    return RegisterClassExW(&wc) != 0;
+  }();
+  return registered;
+}
+
+HWND addControl(HWND parent, DWORD exStyle, const wchar_t* cls, const wchar_t* text, DWORD style,
+                int x, int y, int width, int height, int id) {
+  HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, scaled(x),
+                                 scaled(y), scaled(width), scaled(height), parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(baseFont()), FALSE);
+  applyControlTheme(control);
+  return control;
+}
+
+HWND createPicker(PickerState& state) {
+  RECT frame{0, 0, scaled(520), scaled(360)};
+  AdjustWindowRect(&frame, kPickerStyle, FALSE);
+  HWND window = CreateWindowExW(0, kPickerClass, L"Tìm và dán mẫu", kPickerStyle, CW_USEDEFAULT,
+                                CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                                mainWindow.load(), nullptr, GetModuleHandleW(nullptr), &state);
+  if (!window) return nullptr;
+  state.search = addControl(window, WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, 16,
+                            16, 488, 30, kSearchId);
+  editSetCue(state.search, L"Tìm tên, mã hoặc nội dung (không cần dấu)");
+  state.list = addControl(window, WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                          WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, 16, 58, 488, 240, kListId);
+  addControl(window, 0, L"BUTTON", L"Dán", WS_TABSTOP | BS_DEFPUSHBUTTON, 288, 314, 100, 30, IDOK);
+  addControl(window, 0, L"BUTTON", L"Hủy", WS_TABSTOP, 404, 314, 100, 30, IDCANCEL);
+  return window;
+}
+
+// Up and Down in the search box move the list selection instead of the caret.
+bool arrowInSearch(const PickerState& state, const MSG& msg) {
+  if (msg.hwnd != state.search || msg.message != WM_KEYDOWN) return false;
+  if (msg.wParam != VK_UP && msg.wParam != VK_DOWN) return false;
+  const int count = static_cast<int>(state.results.size());
+  const int next =
+      movePickerSelection(listSelection(state.list), count, msg.wParam == VK_UP ? -1 : +1);
+  if (next >= 0) listSelect(state.list, next);
+  return true;
+}
+
+}  // namespace
+
+void openTemplatePicker(const FocusRecord& target) {
+  if (modalFormOpen.load()) return;
+  if (!registerPickerClass()) return;
+  auto state = std::make_unique<PickerState>();
+  state->snapshot = snapshotLibrary().snippets;
+  HWND picker = createPicker(*state);
+  if (!picker) return;
+  refreshList(*state);
+
+  HWND owner = mainWindow.load();
+  modalFormOpen.exchange(1);
+  if (owner) EnableWindow(owner, FALSE);
+  applyFrameTheme(picker);
+  ShowWindow(picker, SW_SHOW);
+  SetForegroundWindow(picker);
+  SetFocus(state->search);
+
+  MSG msg{};
+  bool quit = false;
+  while (!state->done) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      quit = got == 0;
+      break;
+    }
+    if (arrowInSearch(*state, msg)) continue;
+    if (!IsDialogMessageW(picker, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+
+  // Enable the owner before the picker goes, so that activation does not jump elsewhere.
+  if (owner) EnableWindow(owner, TRUE);
+  DestroyWindow(picker);
+  modalFormOpen.exchange(0);
+  if (target.foreground) SetForegroundWindow(target.foreground);
+  // The program's own loop must see the quit request too.
+  if (quit) {
+    PostQuitMessage(static_cast<int>(msg.wParam));
+    return;
+  }
+  if (state->chosen < 0) return;
+  // The target's thread restores its focus only when it handles the
+  // activation; the hook thread compares the focus as soon as the paste arrives.
+  for (int waited = 0; waited < 1000 && !(captureFocus() == target); waited += 10) Sleep(10);
+  auto request = std::make_unique<PasteRequest>();
+  request->snippet = state->snapshot[static_cast<std::size_t>(state->chosen)];
+  request->targetWindow = target.foreground;
+  request->targetFocus = target.focus;
+  request->eraseCount = 0;  // nothing typed to erase
+  preparePaste(request.release());
+}
+
+}  // namespace quillmar

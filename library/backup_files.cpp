@@ -1,0 +1,103 @@
+#include <stdexcept>
+#include <string>
+
+#include "library/backup.h"
+#include "library/base64.h"
+#include "library/library_file.h"
+#include "library/snippet_id.h"
+
+namespace quillmar {
+
+namespace {
+
+bool namedLibraryJson(const std::filesystem::path& file) {
+  std::string name = file.filename().string();
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name == "library.json";
+}
+
+}  // namespace
+
+void checkPictureTotal(const LibraryDocument& document) {
+  // Decoded sizes from the Base64 lengths: the texts were checked on reading.
+  std::size_t total = 0;
+  for (const SnippetRecord& r : document.snippets) {
+    const std::string& b = r.imageData;
+    const std::size_t padding = b.ends_with("==") ? 2 : b.ends_with("=") ? 1 : 0;
+    total += b.size() / 4 * 3 - padding;
+  }
+  if (total > kMaxAllPictureBytes) throw std::runtime_error("Tong anh qua lon");
+}
+
+std::size_t countPictures(const std::vector<SnippetRecord>& records) {
+  std::size_t n = 0;
+  for (const SnippetRecord& r : records) n += r.imageData.empty() ? 0 : 1;
+  return n;
+}
+
+void normalizePicturesToPng(std::vector<SnippetRecord>& records, const PictureToPng& toPng,
+                            const PictureProgress& progress) {
+  const std::size_t total = countPictures(records);
+  std::size_t number = 0;
+  for (SnippetRecord& r : records) {
+    if (r.imageData.empty()) continue;
+    if (progress) progress(++number, total);
+    const std::vector<std::uint8_t> png = toPng(base64Decode(r.imageData));
+    r.imageData = base64Encode(png);
+    r.fileExtension = "png";
+  }
+}
+
+void refuseLiveDataFile(const std::filesystem::path& chosen,
+                        const std::filesystem::path& dataFolder) {
+  const std::filesystem::path absolute = std::filesystem::absolute(chosen);
+  const bool live =
+      (namedLibraryJson(absolute) && sameFileSystemObject(absolute.parent_path(), dataFolder)) ||
+      sameFileSystemObject(absolute, dataFolder / "library.json");
+  if (live) throw std::runtime_error("Khong chon file du lieu dang su dung");
+}
+
+std::string importQuestionText(std::size_t count) {
+  return "File có " + std::to_string(count) +
+         " mẫu.\n\nCó: nhập thêm, giữ tài khoản QR hiện tại.\nKhông: thay thế tất cả mẫu và "
+         "tài khoản QR.\nHủy: không nhập.\n\nApp sẽ sao lưu dữ liệu cũ trước khi nhập.";
+}
+
+std::string safetyCopyName(std::string_view id) {
+  return "truoc-khi-nhap-" + std::string(id) + ".json";
+}
+
+void exportBackupFile(const std::filesystem::path& file, const std::filesystem::path& dataFolder) {
+  refuseLiveDataFile(file, dataFolder);
+  const LibrarySnapshot snapshot = snapshotLibrary();
+  writeJsonAtomically(file, buildLibraryJson(toDocument(snapshot.snippets, snapshot.profile)));
+}
+
+std::optional<ImportOutcome> importBackupFile(const std::filesystem::path& file,
+                                              const std::filesystem::path& dataFolder,
+                                              const ImportSteps& steps) {
+  refuseLiveDataFile(file, dataFolder);
+  const LibrarySnapshot live = snapshotLibrary();
+  const LibraryDocument current = toDocument(live.snippets, live.profile);
+
+  LibraryDocument incoming;
+  steps.runLong([&] {
+    incoming = parseLibraryDocument(readJsonFile(file));
+    normalizePicturesToPng(incoming.snippets, steps.toPng, steps.progress);
+  });
+  const std::optional<ImportMode> mode = steps.ask(incoming.snippets.size());
+  if (!mode) return std::nullopt;
+
+  LibraryDocument result =
+      *mode == ImportMode::merge ? mergeDocuments(current, incoming) : std::move(incoming);
+  checkPictureTotal(result);
+
+  ImportOutcome outcome{*mode, dataFolder / safetyCopyName(newSnippetId())};
+  writeJsonAtomically(outcome.safetyCopy, buildLibraryJson(current));
+  replaceLibrary(fromDocument(result), result.qrProfile);
+  return outcome;
+}
+
+}  // namespace quillmar

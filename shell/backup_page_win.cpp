@@ -1,0 +1,144 @@
+#include "shell/backup_page.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "library/backup.h"
+#include "library/data_folder.h"
+#include "library/pictures.h"
+#include "library/text_encoding.h"
+#include "shell/template_editor.h"
+#include "state/shared_state.h"
+#include "ui/controls_win.h"
+#include "ui/form_dialog.h"
+#include "ui/frame.h"
+
+namespace quillmar {
+namespace {
+
+const FileFilter kBackupFilter{L"Quillmar JSON", L"*.json"};
+
+std::wstring wide(std::string_view utf8) { return toWide(utf8ToUtf16(utf8)); }
+
+std::filesystem::path askBackupPath(FileDialogKind kind) {
+  return askFilePath(kind, std::span(&kBackupFilter, 1), L"json");
+}
+
+bool isUserInput(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) || message == msgTrayCallback;
+}
+
+// Pictures done so far of an import, written by its worker thread.
+std::atomic<std::size_t> pictureNumber{0};
+std::atomic<std::size_t> pictureTotal{0};
+
+// Reading a large backup and re-encoding its photos take seconds each, so
+// they run on a worker thread while the UI thread keeps answering the system
+// (the window is never reported as hanging) and counts the pictures in the
+// status line. The user's input is held back and the wait cursor kept through
+// mouse capture; paste and picker requests are dropped meanwhile, as during a
+// form dialog.
+void runWithProgress(const std::function<void()>& work) {
+  pictureNumber.store(0);
+  pictureTotal.store(0);
+  std::atomic<bool> finished{false};
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    finished.store(true);
+  });
+
+  HWND main = mainWindow.load();
+  HCURSOR waitCursor = LoadCursorW(nullptr, IDC_WAIT);
+  const uint8_t wasModal = modalFormOpen.exchange(1);
+  std::size_t shown = 0;
+  while (!finished.load()) {
+    if (const std::size_t n = pictureNumber.load(); n != shown) {
+      shown = n;
+      setStatus(L"Đang chuyển ảnh " + std::to_wstring(n) + L"/" +
+                std::to_wstring(pictureTotal.load()) + L"…");
+      if (statusLine) UpdateWindow(statusLine);
+    }
+    if (main && GetCapture() != main && GetForegroundWindow() == main) SetCapture(main);
+    SetCursor(waitCursor);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));  // for the main loop, after the work
+        break;
+      }
+      if (isUserInput(msg.message)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  worker.join();
+  if (GetCapture() == main) ReleaseCapture();
+  modalFormOpen.exchange(wasModal);
+  setStatus(L"");
+  if (failure) std::rethrow_exception(failure);
+}
+
+std::optional<ImportMode> askImportMode(std::size_t count) {
+  switch (askUser(wide(importQuestionText(count)), L"Nhập sao lưu",
+                  MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3)) {
+    case IDYES:
+      return ImportMode::merge;
+    case IDNO:
+      return ImportMode::replace;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void exportBackup() {
+  try {
+    if (!confirmLeaveTemplate()) return;
+    const std::filesystem::path file = askBackupPath(FileDialogKind::save);
+    if (file.empty()) return;
+    exportBackupFile(file, dataFolder());
+    askUser(L"Đã xuất mẫu, ảnh và cấu hình QR. Giữ file ở nơi riêng tư.", L"Đã sao lưu", MB_OK);
+  } catch (const std::exception& error) {
+    showErrorBox(error);
+  }
+}
+
+void importBackup() {
+  try {
+    if (!confirmLeaveTemplate()) return;
+    const std::filesystem::path file = askBackupPath(FileDialogKind::open);
+    if (file.empty()) return;
+    HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    const ImportSteps steps{
+        runWithProgress, [](std::span<const uint8_t> bytes) { return decodePictureToPng(bytes); },
+        [](std::size_t number, std::size_t total) {
+          pictureTotal.store(total);
+          pictureNumber.store(number);
+        },
+        askImportMode};
+    const std::optional<ImportOutcome> outcome = importBackupFile(file, dataFolder(), steps);
+    SetCursor(before);
+    if (!outcome) return;
+    afterLibraryImported(outcome->mode == ImportMode::replace);
+    askUser(L"Đã nhập. Bản dữ liệu cũ được giữ trong Thư mục dữ liệu.", L"Hoàn tất", MB_OK);
+  } catch (const std::exception& error) {
+    setStatus(L"");
+    showErrorBox(error);
+  }
+}
+
+}  // namespace quillmar
