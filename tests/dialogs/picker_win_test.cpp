@@ -80,9 +80,9 @@ class PickerTest : public ::testing::Test {
     mainWindow = owner_;
     hookThreadId = GetCurrentThreadId();  // pastes come back to this thread
     std::lock_guard lock(libraryMutex);
-    liveLibrary.snippets = {snippet(u"Báo giá", u";baogia", u"Giá hôm nay"), snippet(u"", u"", u""),
-                            snippet(u"Chào", u";chao", u"Gửi anh báo giá mới"),
-                            snippet(u"Đặt hàng", u";dathang", u"Đơn hàng")};
+    setLiveSnippets({snippet(u"Báo giá", u";baogia", u"Giá hôm nay"), snippet(u"", u"", u""),
+                     snippet(u"Chào", u";chao", u"Gửi anh báo giá mới"),
+                     snippet(u"Đặt hàng", u";dathang", u"Đơn hàng")});
   }
   void TearDown() override {
     mainWindow = nullptr;
@@ -210,7 +210,7 @@ TEST_F(PickerTest, DoubleClickPastesAndTheSnapshotIsKept) {
   run({[](HWND picker) {
     // Edits made elsewhere while the picker is open are not seen.
     std::lock_guard lock(libraryMutex);
-    liveLibrary.snippets.clear();
+    setLiveSnippets({});
     listSelect(GetDlgItem(picker, 101), 2);
     SendMessageW(picker, WM_COMMAND, MAKEWPARAM(101, LBN_DBLCLK),
                  reinterpret_cast<LPARAM>(GetDlgItem(picker, 101)));

@@ -137,15 +137,16 @@ class BackupTest : public testing::Test {
     realReplace = setReplaceFileForTesting(nullptr);
     setReplaceFileForTesting(realReplace);
     setLibraryFilePath(dir.path / "library.json");
-    liveLibrary = LiveLibrary{};
-    liveLibrary.snippets = {test::textSnippet(u"Báo giá", u";baogia", u"Giá {gia}"),
-                            test::textSnippet(u"Chào", u";chao", u"Xin chào")};
-    liveLibrary.snippets[1].hotkeySlot = 3;
+    resetLiveLibrary();
+    SnippetList list = {test::textSnippet(u"Báo giá", u";baogia", u"Giá {gia}"),
+                        test::textSnippet(u"Chào", u";chao", u"Xin chào")};
+    list[1].hotkeySlot = 3;
+    setLiveSnippets(std::move(list));
     saveQrProfile({"VCB", "0123456789", "A", "", "", true});
   }
   void TearDown() override {
     setReplaceFileForTesting(realReplace);
-    liveLibrary = LiveLibrary{};
+    resetLiveLibrary();
     setLibraryFilePath({});
   }
 

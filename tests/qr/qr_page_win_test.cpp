@@ -86,13 +86,13 @@ class QrPageTest : public ::testing::Test {
   void SetUp() override {
     currentPage = 1;
     setLibraryFilePath(dir.path() / "library.json");
-    liveLibrary = LiveLibrary{};
+    resetLiveLibrary();
     saveQrProfile({"VCB", "0123456789", "NGUYEN VAN A", "", "", true});
     showQrPage();
   }
   void TearDown() override {
     answers.clear();
-    liveLibrary = LiveLibrary{};
+    resetLiveLibrary();
     setLibraryFilePath({});
   }
   static QrProfile saved() {
