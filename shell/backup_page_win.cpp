@@ -133,7 +133,7 @@ void importBackup() {
     const std::optional<ImportOutcome> outcome = importBackupFile(file, dataFolder(), steps);
     SetCursor(before);
     if (!outcome) return;
-    afterLibraryImported(outcome->mode == ImportMode::replace);
+    afterLibraryImported();
     askUser(L"Đã nhập. Bản dữ liệu cũ được giữ trong Thư mục dữ liệu.", L"Hoàn tất", MB_OK);
   } catch (const std::exception& error) {
     setStatus(L"");

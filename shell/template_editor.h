@@ -32,9 +32,9 @@ void showHotkeyMenu();
 void insertPlaceholderIntoText();
 void previewDraft();
 
-// After an import changed the library: the list and the editor again, the
-// first template current when the list was replaced.
-void afterLibraryImported(bool replaced);
+// After an import changed the library: the first template (index 0) becomes
+// current, then the list and the editor again.
+void afterLibraryImported();
 
 // The main window's WM_MEASUREITEM / WM_DRAWITEM for the template list.
 void drawTemplateItem(const DRAWITEMSTRUCT& item);

@@ -331,8 +331,8 @@ void insertPlaceholderIntoText() {
 
 void previewDraft() { previewTemplate(toU16(controlText(kText))); }
 
-void afterLibraryImported(bool replaced) {
-  if (replaced) currentTemplate = 0;
+void afterLibraryImported() {
+  currentTemplate = 0;
   refreshTemplateList();
   loadEditor();
 }

@@ -441,7 +441,7 @@ struct Driver {
       PostMessageW(form, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
       return waitFor([&] { return !IsWindow(form); }) ? true : fail("the form stayed open");
     }
-    if (c == "file-dialog") {  // file-dialog <file next to the script | cancel>
+    if (c == "file-dialog") {  // file-dialog <file next to the script, "<data>\\name" | cancel>
       HWND dialog = nullptr;
       if (!waitFor([&] { return (dialog = findDialog(L"")) != nullptr; }))
         return fail("no file dialog");
@@ -449,8 +449,9 @@ struct Driver {
       if (arg(1) == "cancel") {
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
       } else {
-        const std::wstring path =
-            fs::absolute(scriptFolder / wide(arg(1))).lexically_normal().wstring();
+        std::wstring named = wide(arg(1));
+        if (named.rfind(L"<data>", 0) == 0) named.replace(0, 6, dataFolder().wstring());
+        const std::wstring path = fs::absolute(scriptFolder / named).lexically_normal().wstring();
         HWND name = GetDlgItem(dialog, 0x47C);  // the file name box of the explorer style
         if (!name) name = GetDlgItem(dialog, 0x480);
         if (!name) return fail("the file dialog has no name box");

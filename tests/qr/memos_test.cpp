@@ -33,7 +33,8 @@ TEST(Wishes, EveryWishIsAValidMemo) {
 TEST(Wishes, EachRunOf30CoversTheListAndNothingRepeatsTwiceInARow) {
   // The bag may be part-way through a run: finish it first.
   std::string previous = nextWish();
-  std::set<std::string> seen;
+  // The first draw counts too: a refill may start with it again.
+  std::set<std::string> seen{previous};
   for (int guard = 0; guard < 30; ++guard) {
     std::string w = nextWish();
     ASSERT_NE(w, previous);
