@@ -1,17 +1,12 @@
-#include "dialogs/picker.h"
-
 #include <gtest/gtest.h>
+
+#include "dialogs/picker.h"
+#include "tests/snippet_text.h"
 
 namespace quillmar {
 namespace {
 
-Snippet snippet(std::u16string title, std::u16string trigger, std::u16string text) {
-  Snippet s;
-  s.title = std::move(title);
-  s.trigger = std::move(trigger);
-  s.text = std::move(text);
-  return s;
-}
+constexpr auto snippet = test::textSnippet;
 
 std::vector<Snippet> library() {
   std::vector<Snippet> l = {

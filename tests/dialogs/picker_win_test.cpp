@@ -10,6 +10,7 @@
 #include "input/hook_thread.h"
 #include "input/paste_delivery.h"
 #include "state/shared_state.h"
+#include "tests/snippet_text.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
 #include "ui/theme.h"
@@ -17,13 +18,7 @@
 namespace quillmar {
 namespace {
 
-Snippet snippet(std::u16string title, std::u16string trigger, std::u16string text) {
-  Snippet s;
-  s.title = std::move(title);
-  s.trigger = std::move(trigger);
-  s.text = std::move(text);
-  return s;
-}
+constexpr auto snippet = test::textSnippet;
 
 // Steps run one after another, `gapMs` apart, each once the previous ran.
 struct Script {

@@ -14,6 +14,7 @@
 
 #include "library/template_model.h"
 #include "tests/error_text.h"
+#include "tests/snippet_text.h"
 
 namespace quillmar::test {
 
@@ -48,14 +49,5 @@ struct ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 };
-
-// A snippet with these texts and nothing else.
-inline Snippet textSnippet(std::u16string title, std::u16string trigger, std::u16string text) {
-  Snippet s;
-  s.title = std::move(title);
-  s.trigger = std::move(trigger);
-  s.text = std::move(text);
-  return s;
-}
 
 }  // namespace quillmar::test

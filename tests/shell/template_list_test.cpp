@@ -9,17 +9,12 @@
 
 #include "library/template_model.h"
 #include "shell/template_list.h"
+#include "tests/snippet_text.h"
 
 namespace quillmar {
 namespace {
 
-Snippet textSnippet(std::u16string title, std::u16string trigger, std::u16string text) {
-  Snippet s;
-  s.title = std::move(title);
-  s.trigger = std::move(trigger);
-  s.text = std::move(text);
-  return s;
-}
+using test::textSnippet;
 
 // 20 snippets of which only the 8th and the 18th have content.
 std::vector<Snippet> twoFilled() {
