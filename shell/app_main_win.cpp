@@ -91,7 +91,11 @@ int runProgram(HINSTANCE instance) {
   }
 
   runFlag.exchange(0);
-  if (const DWORD hook = hookThreadId.load()) PostThreadMessageW(hook, WM_QUIT, 0, 0);
+  // The hook thread publishes its id first thing; a window closed sooner than
+  // that must still reach it, or the join below would wait forever.
+  DWORD hook = 0;
+  while (!(hook = hookThreadId.load())) Sleep(1);
+  PostThreadMessageW(hook, WM_QUIT, 0, 0);
   hookThread.join();
   inspectionThread.join();
   releaseMainWindowResources();
