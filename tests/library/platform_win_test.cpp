@@ -222,10 +222,11 @@ TEST(ErrorBox, ShowsTheUtf8TextWithInvalidBytesAsHex) {
     std::string what;
     std::wstring shown;
   };
-  const Row rows[] = {{"Không lưu được thay đổi.", L"Không lưu được thay đổi."},
-                      {"Khong luu duoc file", L"Khong luu duoc file"},
-                      {"bad \xC3", L"bad \\xC3"},
-                      {"invalid literal; last read: '\xFF'", L"invalid literal; last read: '\\xFF'"}};
+  const Row rows[] = {
+      {"Không lưu được thay đổi.", L"Không lưu được thay đổi."},
+      {"Khong luu duoc file", L"Khong luu duoc file"},
+      {"bad \xC3", L"bad \\xC3"},
+      {"invalid literal; last read: '\xFF'", L"invalid literal; last read: '\\xFF'"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     shownErrorText = L"(no box)";
