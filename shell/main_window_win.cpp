@@ -354,11 +354,11 @@ void debugOutput(const wchar_t* what) {
 
 }  // namespace
 
-HWND addPageControl(int page, const ControlSpec& spec) {
-  HWND control = createControl(mainWindow.load(), spec);
+HWND addPageControl(int page, const ControlRow& row) {
+  HWND control = createControl(mainWindow.load(), row);
   pages[page].push_back(control);
   if (page != 0) ShowWindow(control, SW_HIDE);
-  if (std::wstring_view(spec.cls) == L"STATIC") setCardMark(control, true);
+  if (std::wstring_view(row.cls) == L"STATIC") setCardMark(control, true);
   return control;
 }
 

@@ -14,7 +14,7 @@ inline constexpr int kPageCount = 6;
 
 // Creates the control and lists it under `page`; controls of pages other
 // than 0 start hidden; statics get "Card".
-HWND addPageControl(int page, const ControlSpec& spec);
+HWND addPageControl(int page, const ControlRow& row);
 // A card label across the page (x 234, width 610).
 HWND addPageLabel(int page, const wchar_t* text, int y, int height);
 const std::vector<HWND>& pageControls(int page);

@@ -20,7 +20,7 @@ namespace {
 constexpr DWORD kButton = WS_TABSTOP;
 constexpr DWORD kLine = WS_TABSTOP | ES_AUTOHSCROLL;
 
-constexpr ControlSpec kQrControls[] = {
+constexpr ControlRow kQrControls[] = {
     {0, L"STATIC", L"Thông tin chuyển khoản", 0, 230, 130, 360, 20},
     {0, L"STATIC", L"Ngân hàng", 0, 230, 172, 370, 20},
     {430, L"COMBOBOX", L"", WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWN, 230, 198, 380,
@@ -50,14 +50,14 @@ constexpr ControlSpec kQrControls[] = {
 }  // namespace
 
 void buildQrPageControls(HWND) {
-  for (const ControlSpec& spec : kQrControls) {
-    HWND made = addPageControl(1, spec);
-    if (spec.id == 436) setCardMark(made, false);
-    if (spec.id == 438) {
+  for (const ControlRow& row : kQrControls) {
+    HWND made = addPageControl(1, row);
+    if (row.id == 436) setCardMark(made, false);
+    if (row.id == 438) {
       setCardMark(made, false);
       SetPropW(made, L"Preview", reinterpret_cast<HANDLE>(1));
     }
-    const std::wstring_view text = spec.text;
+    const std::wstring_view text = row.text;
     if (text == L"Thông tin chuyển khoản" || text == L"Ảnh QR")
       SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(sectionFont()), TRUE);
   }

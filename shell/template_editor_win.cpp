@@ -51,7 +51,7 @@ constexpr DWORD kListStyle =
     WS_VSCROLL | WS_TABSTOP | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED | LBS_NOTIFY;
 
 // Creation order is the Tab order.
-constexpr ControlSpec kControls[] = {
+constexpr ControlRow kControls[] = {
     {kSearchLabel, L"STATIC", L"Tìm mẫu", 0, 218, 106, 186, 18},
     {kSearch, L"EDIT", L"", kLine, 226, 132, 170, 20},
     {kCount, L"STATIC", L"0 mẫu", 0, 218, 176, 130, 20},
@@ -107,9 +107,9 @@ void afterOptionChange() {
 }  // namespace
 
 void buildTemplatePage(HWND main) {
-  for (const ControlSpec& spec : kControls) {
-    HWND made = addPageControl(0, spec);
-    if (spec.id == kSearchLabel || spec.id == kCount) setCardMark(made, false);
+  for (const ControlRow& row : kControls) {
+    HWND made = addPageControl(0, row);
+    if (row.id == kSearchLabel || row.id == kCount) setCardMark(made, false);
   }
   SendMessageW(control(kList), LB_SETITEMHEIGHT, 0, scaled(68));
   editSetCue(control(kSearch), L"Tìm tên, mã, nội dung…");

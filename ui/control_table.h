@@ -6,7 +6,7 @@
 
 namespace quillmar {
 
-struct ControlSpec {
+struct ControlRow {
   int id;  // 0 for labels
   const wchar_t* cls;
   const wchar_t* text;
@@ -14,6 +14,6 @@ struct ControlSpec {
   int x, y, width, height;
 };
 
-HWND createControl(HWND parent, const ControlSpec& spec);
+HWND createControl(HWND parent, const ControlRow& row);
 
 }  // namespace quillmar

@@ -5,11 +5,11 @@
 
 namespace quillmar {
 
-HWND createControl(HWND parent, const ControlSpec& spec) {
+HWND createControl(HWND parent, const ControlRow& row) {
   HWND control = CreateWindowExW(
-      0, spec.cls, spec.text, spec.style | WS_CHILD | WS_VISIBLE, scaled(spec.x), scaled(spec.y),
-      scaled(spec.width), scaled(spec.height), parent,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), GetModuleHandleW(nullptr), nullptr);
+      0, row.cls, row.text, row.style | WS_CHILD | WS_VISIBLE, scaled(row.x), scaled(row.y),
+      scaled(row.width), scaled(row.height), parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), GetModuleHandleW(nullptr), nullptr);
   if (!control) return nullptr;
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(baseFont()), TRUE);
   applyControlTheme(control);
