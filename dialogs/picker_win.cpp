@@ -8,6 +8,7 @@
 #include "input/focus_context.h"
 #include "input/paste_delivery.h"
 #include "state/shared_state.h"
+#include "ui/control_table.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
 #include "ui/theme.h"
@@ -125,7 +126,9 @@ HWND createPicker(PickerState& state) {
   editSetCue(state.search, L"Tìm tên, mã hoặc nội dung (không cần dấu)");
   state.list = addControl(window, WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                           WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, 16, 58, 488, 240, kListId);
-  addControl(window, 0, L"BUTTON", L"Dán", WS_TABSTOP | BS_DEFPUSHBUTTON, 288, 314, 100, 30, IDOK);
+  setRole(addControl(window, 0, L"BUTTON", L"Dán", WS_TABSTOP | BS_DEFPUSHBUTTON, 288, 314, 100, 30,
+                     IDOK),
+          Role::primary);
   addControl(window, 0, L"BUTTON", L"Hủy", WS_TABSTOP, 404, 314, 100, 30, IDCANCEL);
   return window;
 }

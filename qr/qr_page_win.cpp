@@ -1,12 +1,14 @@
+#include "qr/qr_page.h"
+
 #include <mutex>
 #include <string>
 
 #include "library/data_folder.h"
 #include "library/text_encoding.h"
-#include "qr/qr_page.h"
 #include "qr/qr_render.h"
 #include "qr/qr_render_win.h"
 #include "state/shared_state.h"
+#include "ui/control_table.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
 #include "ui/frame.h"
@@ -75,7 +77,7 @@ void setMemoMode(int mode) {
   // The memo field's frame is painted by the window; the buttons show the mode.
   if (HWND main = mainWindow.load()) InvalidateRect(main, nullptr, TRUE);
   for (int id = kFirstModeButton; id < kFirstModeButton + 3; ++id)
-    InvalidateRect(mainControl(id), nullptr, TRUE);
+    setSelected(mainControl(id), id - kFirstModeButton == mode);
 }
 
 void previewQrPage() {

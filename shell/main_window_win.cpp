@@ -49,20 +49,33 @@ constexpr PageHeading kHeadings[kPageCount] = {
     {L"Ứng dụng", L"Khởi động cùng Windows và thông tin Quillmar."},
 };
 
-constexpr int kSidebarIds[] = {400, 401, 402, 403, 404, 304};
+// Page buttons in Tab order; glyphs of the system's icon font.
+struct SidebarEntry {
+  ControlRow row;
+  int page;
+  wchar_t glyph;
+};
+constexpr SidebarEntry kSidebar[] = {
+    {{400, L"BUTTON", L"Mẫu trả lời", WS_TABSTOP, 12, 112, 156, 36, Role::sidebar}, 0, 0xE8F2},
+    {{401, L"BUTTON", L"QR chuyển khoản", WS_TABSTOP, 12, 156, 156, 36, Role::sidebar}, 1, 0xED14},
+    {{402, L"BUTTON", L"Công cụ văn bản", WS_TABSTOP, 12, 200, 156, 36, Role::sidebar}, 2, 0xE8D2},
+    {{403, L"BUTTON", L"Sao lưu & nhập", WS_TABSTOP, 12, 496, 156, 34, Role::sidebar}, 3, 0xE74E},
+    {{404, L"BUTTON", L"Cài đặt bộ gõ", WS_TABSTOP, 12, 540, 156, 34, Role::sidebar}, 4, 0xE713},
+    {{304, L"BUTTON", L"Ứng dụng…", WS_TABSTOP, 12, 580, 156, 30, Role::sidebar}, 5, 0xE946},
+};
 
 void buildFrameControls(HWND window) {
-  HWND heading = createControl(window, {0, L"STATIC", L"Quillmar", 0, 24, 28, 128, 28});
+  HWND heading =
+      createControl(window, {0, L"STATIC", L"Quillmar", 0, 24, 28, 128, 28, Role::sidebar});
   SendMessageW(heading, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont()), TRUE);
-  createControl(window, {0, L"STATIC", L"Bộ gõ tiếng Việt", 0, 24, 60, 130, 20});
-  createControl(window, {400, L"BUTTON", L"Mẫu trả lời", WS_TABSTOP, 12, 112, 156, 36});
-  createControl(window, {401, L"BUTTON", L"QR chuyển khoản", WS_TABSTOP, 12, 156, 156, 36});
-  createControl(window, {402, L"BUTTON", L"Công cụ văn bản", WS_TABSTOP, 12, 200, 156, 36});
-  createControl(window, {403, L"BUTTON", L"Sao lưu & nhập", WS_TABSTOP, 12, 496, 156, 34});
-  createControl(window, {404, L"BUTTON", L"Cài đặt bộ gõ", WS_TABSTOP, 12, 540, 156, 34});
-  createControl(window, {304, L"BUTTON", L"Ứng dụng…", WS_TABSTOP, 12, 580, 156, 30});
-  pageTitle = createControl(window, {0, L"STATIC", kHeadings[0].title, 0, 194, 22, 310, 32});
-  SendMessageW(pageTitle, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont()), TRUE);
+  createControl(window, {0, L"STATIC", L"Bộ gõ tiếng Việt", 0, 24, 60, 130, 20, Role::sidebar});
+  for (const SidebarEntry& entry : kSidebar) {
+    HWND button = createControl(window, entry.row);
+    setGlyph(button, entry.glyph);
+    setSelected(button, entry.page == currentPage);
+  }
+  pageTitle =
+      createControl(window, {0, L"STATIC", kHeadings[0].title, 0, 194, 22, 310, 32, Role::heading});
   pageSubtitle = createControl(window, {0, L"STATIC", kHeadings[0].subtitle, 0, 194, 60, 390, 22});
   modeButton = createControl(window, {100, L"BUTTON", L"Vi / En", WS_TABSTOP, 710, 24, 56, 30});
   createControl(window, {410, L"BUTTON", L"Chế độ tối", WS_TABSTOP, 778, 24, 100, 30});
@@ -88,10 +101,17 @@ void optionEpilogue() {
   setStatus(L"Đã lưu cài đặt bộ gõ.");
 }
 
+// The theme with the theme button naming the other mode.
+void applyWindowTheme(HWND window) {
+  applyTheme(window);
+  if (HWND button = mainControl(410))
+    SetWindowTextW(button, darkMode.load() ? L"Chế độ sáng" : L"Chế độ tối");
+}
+
 void toggleTheme() {
   darkMode.fetch_xor(1);
   writeDarkTheme(darkMode.load() != 0);
-  applyTheme(mainWindow.load());
+  applyWindowTheme(mainWindow.load());
 }
 
 void onCommand(int id, int code) {
@@ -154,7 +174,7 @@ void onCommand(int id, int code) {
       conversionMode = id - 501;
       convertSourceText();
       for (int button = 501; button <= 503; ++button)
-        InvalidateRect(mainControl(button), nullptr, TRUE);
+        setSelected(mainControl(button), button == id);
       break;
     case 505:
       copyConvertedText();
@@ -358,7 +378,9 @@ HWND addPageControl(int page, const ControlRow& row) {
   HWND control = createControl(mainWindow.load(), row);
   pages[page].push_back(control);
   if (page != 0) ShowWindow(control, SW_HIDE);
-  if (std::wstring_view(row.cls) == L"STATIC") setCardMark(control, true);
+  // A page's labels lie on its card unless their row says otherwise.
+  if (row.role == Role::plain && std::wstring_view(row.cls) == L"STATIC")
+    setRole(control, Role::card);
   return control;
 }
 
@@ -367,13 +389,6 @@ HWND addPageLabel(int page, const wchar_t* text, int y, int height) {
 }
 
 const std::vector<HWND>& pageControls(int page) { return pages[page]; }
-
-void setCardMark(HWND control, bool on) {
-  if (on)
-    SetPropW(control, L"Card", reinterpret_cast<HANDLE>(1));
-  else
-    RemovePropW(control, L"Card");
-}
 
 void switchPage(int page) {
   currentPage = page;
@@ -390,7 +405,8 @@ void switchPage(int page) {
   }
   HWND main = mainWindow.load();
   InvalidateRect(main, nullptr, TRUE);
-  for (int id : kSidebarIds) InvalidateRect(mainControl(id), nullptr, TRUE);
+  for (const SidebarEntry& entry : kSidebar)
+    setSelected(mainControl(entry.row.id), entry.page == page);
 }
 
 bool pageLeaveCheck() {
@@ -430,7 +446,7 @@ HWND createMainWindow(HINSTANCE instance) {
   selectFirstListedTemplate();
   selectCurrentInList();
   loadEditor();
-  applyTheme(window);
+  applyWindowTheme(window);
   return window;
 }
 

@@ -13,13 +13,11 @@ namespace quillmar {
 inline constexpr int kPageCount = 6;
 
 // Creates the control and lists it under `page`; controls of pages other
-// than 0 start hidden; statics get "Card".
+// than 0 start hidden; labels without a role of their own get Role::card.
 HWND addPageControl(int page, const ControlRow& row);
 // A card label across the page (x 234, width 610).
 HWND addPageLabel(int page, const wchar_t* text, int y, int height);
 const std::vector<HWND>& pageControls(int page);
-
-void setCardMark(HWND control, bool on);
 
 // Builders, in creation (= Tab) order.
 void buildTemplatePage(HWND main);

@@ -52,11 +52,11 @@ constexpr DWORD kListStyle =
 
 // Creation order is the Tab order.
 constexpr ControlRow kControls[] = {
-    {kSearchLabel, L"STATIC", L"Tìm mẫu", 0, 218, 106, 186, 18},
+    {kSearchLabel, L"STATIC", L"Tìm mẫu", 0, 218, 106, 186, 18, Role::window},
     {kSearch, L"EDIT", L"", kLine, 226, 132, 170, 20},
-    {kCount, L"STATIC", L"0 mẫu", 0, 218, 176, 130, 20},
-    {306, L"BUTTON", L"+ Thêm mẫu", kButton, 218, 548, 186, 34},
-    {kList, L"LISTBOX", L"", kListStyle, 216, 204, 192, 324},
+    {kCount, L"STATIC", L"0 mẫu", 0, 218, 176, 130, 20, Role::window},
+    {306, L"BUTTON", L"+ Thêm mẫu", kButton, 218, 548, 186, 34, Role::primary},
+    {kList, L"LISTBOX", L"", kListStyle, 216, 204, 192, 324, Role::list},
     {0, L"STATIC", L"Tên mẫu", 0, 454, 135, 230, 20},
     {kTitle, L"EDIT", L"", kLine, 462, 169, 278, 22},
     {kMore, L"BUTTON", L"…", kButton, 800, 148, 40, 32},
@@ -71,7 +71,7 @@ constexpr ControlRow kControls[] = {
     {0, L"STATIC", L"Phím tắt", 0, 654, 510, 180, 18},
     {kHotkey, L"BUTTON", L"Chưa gán ▾", kButton, 654, 538, 186, 32},
     {413, L"BUTTON", L"Xem trước", kButton, 634, 586, 96, 32},
-    {kSave, L"BUTTON", L"Lưu mẫu", kButton, 744, 586, 110, 32},
+    {kSave, L"BUTTON", L"Lưu mẫu", kButton, 744, 586, 110, 32, Role::primary},
 };
 
 // Library indices shown by the list box, position by position.
@@ -108,8 +108,7 @@ void afterOptionChange() {
 
 void buildTemplatePage(HWND main) {
   for (const ControlRow& row : kControls) {
-    HWND made = addPageControl(0, row);
-    if (row.id == kSearchLabel || row.id == kCount) setCardMark(made, false);
+    addPageControl(0, row);
   }
   SendMessageW(control(kList), LB_SETITEMHEIGHT, 0, scaled(68));
   editSetCue(control(kSearch), L"Tìm tên, mã, nội dung…");

@@ -1,8 +1,10 @@
-// One row of a window's control table, created with the base font and the
-// control theme. Positions and sizes are at 96 DPI.
+// One row of a window's control table, created with the font of its role and
+// the control theme. Positions and sizes are at 96 DPI.
 #pragma once
 
 #include <windows.h>
+
+#include "ui/palette.h"
 
 namespace quillmar {
 
@@ -12,8 +14,21 @@ struct ControlRow {
   const wchar_t* text;
   DWORD style;  // WS_CHILD | WS_VISIBLE are added
   int x, y, width, height;
+  Role role = Role::plain;
 };
 
 HWND createControl(HWND parent, const ControlRow& row);
+
+// The role a control was created with (Role::plain for foreign controls).
+Role roleOf(HWND control);
+void setRole(HWND control, Role role);
+
+// The "selected" state the theme draws (current page, chosen mode); repaints.
+bool isSelected(HWND control);
+void setSelected(HWND control, bool selected);
+
+// A glyph drawn before the text of a sidebar entry; 0 for none.
+wchar_t glyphOf(HWND control);
+void setGlyph(HWND control, wchar_t glyph);
 
 }  // namespace quillmar

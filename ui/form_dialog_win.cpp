@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "state/shared_state.h"
+#include "ui/control_table.h"
 #include "ui/dpi.h"
 
 namespace quillmar {
@@ -141,7 +142,9 @@ void createControls(HWND dialog, FormState& state, std::wstring_view okText,
     addControl(dialog, 0, L"STATIC", note, 0, x, y, width, 44, 0);
     y += 48;
   }
-  addControl(dialog, 0, L"BUTTON", okText, WS_TABSTOP | BS_DEFPUSHBUTTON, 298, y + 8, 98, 30, IDOK);
+  HWND ok = addControl(dialog, 0, L"BUTTON", okText, WS_TABSTOP | BS_DEFPUSHBUTTON, 298, y + 8, 98,
+                       30, IDOK);
+  setRole(ok, Role::primary);
   addControl(dialog, 0, L"BUTTON", L"Hủy", WS_TABSTOP, 404, y + 8, 98, 30, IDCANCEL);
 }
 

@@ -12,7 +12,7 @@ namespace quillmar {
 // 0 templates, 1 QR account, 2 text tool, 3 backup, 4 typing settings, 5 application.
 inline int currentPage = 0;
 // The QR page's memo mode (0 random, 1 fixed, 2 empty) and the text tool's
-// conversion mode (0 upper, 1 lower, 2 strip): the theme draws their buttons.
+// conversion mode (0 upper, 1 lower, 2 strip).
 inline int qrMemoMode = 0;
 inline int conversionMode = 2;
 

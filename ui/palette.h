@@ -28,10 +28,24 @@ inline constexpr Rgb kPrimaryText{255, 255, 255};
 
 const Palette& paletteFor(bool dark);
 
-// Sidebar page buttons: 400-404 are pages 0-4, 304 is page 5.
-bool isSidebarButton(int id);
-int sidebarPage(int id);       // -1 for other ids
-bool isPrimaryButton(int id);  // 1 (form OK), 204, 306, 420
+// What a control is. Rows declare it; the theme paints by role and by the
+// control's "selected" state, never by id.
+enum class Role : std::uint8_t {
+  plain,    // ordinary button, edit or list: field colours
+  window,   // a label on the window background
+  card,     // a label on a card
+  section,  // a card's section title (section font)
+  heading,  // a heading (heading font) on the window background
+  preview,  // a label inside a field well
+  list,     // a list drawn on the window background
+  sidebar,  // a sidebar label or page button (with a glyph)
+  primary,  // the main action of a page or form
+  choice,   // one of a group of buttons; the selected one is highlighted
+};
+
+// What lies under a label, as the frame paints it.
+enum class Surface : std::uint8_t { window, card, field, sidebar };
+Surface surfaceOf(Role role);
 
 struct ButtonLook {
   Rgb fill;
@@ -43,17 +57,12 @@ struct ButtonLook {
 };
 
 struct ButtonState {
-  int id = 0;
-  int currentPage = 0;
-  int memoMode = 0;        // 0..2: the QR page's selected memo button is 422 + memoMode
-  int conversionMode = 2;  // 0..2: the text tool's selected mode button is 501 + mode
+  Role role = Role::plain;
+  bool selected = false;  // current page (sidebar), chosen mode (choice)
   bool pressed = false;
   bool disabled = false;
 };
 
 ButtonLook buttonLook(const Palette& palette, const ButtonState& state);
-
-// The sidebar glyph (Segoe MDL2 Assets) of a page button; 0 for other ids.
-wchar_t sidebarGlyph(int id);
 
 }  // namespace quillmar

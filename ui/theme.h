@@ -37,7 +37,7 @@ HFONT sectionFont();
 void applyFrameTheme(HWND window);
 // Push buttons become owner-drawn; other controls get the mode's system theme.
 void applyControlTheme(HWND control);
-// Palette, frame and every child of `main`; the theme button's text.
+// Palette, frame and every child of `main`.
 void applyTheme(HWND main);
 
 // Seen first by the main window and the form procedures: background, control

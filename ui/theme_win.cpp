@@ -8,14 +8,16 @@
 #include <string>
 
 #include "state/shared_state.h"
+#include "ui/control_table.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
 #include "ui/form_dialog.h"
-#include "ui/frame.h"
 #include "ui/scoped_win.h"
 
 namespace quillmar {
 namespace {
+
+constexpr wchar_t kGlyphFont[] = L"Segoe MDL2 Assets";
 
 Palette palette = paletteFor(false);
 ScopedBrush brushWindow, brushField, brushSidebar, brushCard;
@@ -31,41 +33,45 @@ void ensurePalette() {
   if (!brushWindow) buildPalette();
 }
 
-bool hasProp(HWND window, const wchar_t* name) { return GetPropW(window, name) != nullptr; }
+HBRUSH surfaceBrush(Surface surface) {
+  switch (surface) {
+    case Surface::card:
+      return brushCard.get();
+    case Surface::field:
+      return brushField.get();
+    case Surface::sidebar:
+      return brushSidebar.get();
+    default:
+      return brushWindow.get();
+  }
+}
 
-// Colours a static, a read-only edit or a button: its background follows
-// where it lies (sidebar, card, field well) as the frame paints it.
+Rgb surfaceColor(Surface surface) {
+  switch (surface) {
+    case Surface::card:
+      return palette.card;
+    case Surface::field:
+      return palette.field;
+    case Surface::sidebar:
+      return palette.sidebar;
+    default:
+      return palette.window;
+  }
+}
+
+// A static, a read-only edit or a button: its background is the surface its
+// role puts it on; a field well is opaque.
 LRESULT colorStatic(HWND control, HDC dc) {
+  const Surface surface = surfaceOf(roleOf(control));
   SetTextColor(dc, colorOf(palette.text));
-  HWND main = mainWindow.load();
-  if (hasProp(control, L"Preview")) {
-    SetBkColor(dc, colorOf(palette.field));
-    SetBkMode(dc, OPAQUE);
-    return reinterpret_cast<LRESULT>(brushField.get());
-  }
-  if (main && GetParent(control) == main) {
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&rect), 2);
-    if (rect.left < scaled(180)) {
-      SetBkColor(dc, colorOf(palette.sidebar));
-      SetBkMode(dc, TRANSPARENT);
-      return reinterpret_cast<LRESULT>(brushSidebar.get());
-    }
-  }
-  if (hasProp(control, L"Card")) {
-    SetBkColor(dc, colorOf(palette.card));
-    SetBkMode(dc, TRANSPARENT);
-    return reinterpret_cast<LRESULT>(brushCard.get());
-  }
-  SetBkColor(dc, colorOf(palette.window));
-  SetBkMode(dc, TRANSPARENT);
-  return reinterpret_cast<LRESULT>(brushWindow.get());
+  SetBkColor(dc, colorOf(surfaceColor(surface)));
+  SetBkMode(dc, surface == Surface::field ? OPAQUE : TRANSPARENT);
+  return reinterpret_cast<LRESULT>(surfaceBrush(surface));
 }
 
 LRESULT colorEdit(HWND control, HDC dc) {
   SetTextColor(dc, colorOf(palette.text));
-  if (GetDlgCtrlID(control) == 200 && GetParent(control) == mainWindow.load()) {
+  if (roleOf(control) == Role::list) {
     SetBkColor(dc, colorOf(palette.window));
     return reinterpret_cast<LRESULT>(brushWindow.get());
   }
@@ -74,13 +80,47 @@ LRESULT colorEdit(HWND control, HDC dc) {
   return reinterpret_cast<LRESULT>(brushField.get());
 }
 
+int CALLBACK noteFontFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+// The glyph font ships with Windows 10 and 11; elsewhere (Wine) a glyph would
+// be an empty box, so a dot marks the entry instead.
+bool glyphFontInstalled() {
+  static const bool installed = [] {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    wcscpy_s(wanted.lfFaceName, kGlyphFont);
+    bool found = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &wanted, noteFontFamily, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+  }();
+  return installed;
+}
+
+void drawGlyph(HDC dc, const RECT& item, wchar_t glyph, Rgb color) {
+  const RECT box{item.left + scaled(10), item.top, item.left + scaled(28), item.bottom};
+  if (glyphFontInstalled()) {
+    ScopedFont glyphFont(makeFont(16, FW_NORMAL, kGlyphFont));
+    ScopedSelect selectGlyph(dc, glyphFont.get());
+    RECT rect = box;
+    const wchar_t text[2] = {glyph, 0};
+    DrawTextW(dc, text, 1, &rect, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    return;
+  }
+  const int cx = (box.left + box.right) / 2;
+  const int cy = (box.top + box.bottom) / 2;
+  const int r = scaled(3);
+  roundRectPx(dc, {cx - r, cy - r, cx + r, cy + r}, color, color, 2 * r);
+}
+
 void drawButton(const DRAWITEMSTRUCT& item) {
-  const int id = static_cast<int>(item.CtlID);
   ButtonState state;
-  state.id = id;
-  state.currentPage = currentPage;
-  state.memoMode = qrMemoMode;
-  state.conversionMode = conversionMode;
+  state.role = roleOf(item.hwndItem);
+  state.selected = isSelected(item.hwndItem);
   state.pressed = (item.itemState & ODS_SELECTED) != 0;
   state.disabled = (item.itemState & ODS_DISABLED) != 0;
   const ButtonLook look = buttonLook(palette, state);
@@ -94,12 +134,7 @@ void drawButton(const DRAWITEMSTRUCT& item) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colorOf(look.text));
   if (look.hasGlyph) {
-    ScopedFont glyphFont(makeFont(16, FW_NORMAL, L"Segoe MDL2 Assets"));
-    ScopedSelect selectGlyph(dc, glyphFont.get());
-    RECT glyphRect{item.rcItem.left + scaled(10), item.rcItem.top, item.rcItem.left + scaled(28),
-                   item.rcItem.bottom};
-    const wchar_t glyph[2] = {sidebarGlyph(id), 0};
-    DrawTextW(dc, glyph, 1, &glyphRect, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    if (const wchar_t glyph = glyphOf(item.hwndItem)) drawGlyph(dc, item.rcItem, glyph, look.text);
   }
   wchar_t text[201] = {};
   GetWindowTextW(item.hwndItem, text, 201);
@@ -194,8 +229,6 @@ void applyTheme(HWND main) {
         return TRUE;
       },
       0);
-  if (HWND button = GetDlgItem(main, 410))
-    SetWindowTextW(button, darkMode.load() ? L"Chế độ sáng" : L"Chế độ tối");
   RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 

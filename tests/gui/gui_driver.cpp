@@ -23,6 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include "ui/palette.h"
+
+using quillmar::Role;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -544,6 +548,22 @@ struct Driver {
       const bool has = GetPropW(control(number(1)), wide(arg(2)).c_str()) != nullptr;
       return has == (number(3) != 0) ? true
                                      : fail("property " + arg(2) + (has ? " set" : " missing"));
+    }
+    if (c == "expect-role") {  // expect-role <id> <role name>
+      static const std::map<std::string, Role> roles = {
+          {"plain", Role::plain},     {"window", Role::window},   {"card", Role::card},
+          {"section", Role::section}, {"heading", Role::heading}, {"preview", Role::preview},
+          {"list", Role::list},       {"sidebar", Role::sidebar}, {"primary", Role::primary},
+          {"choice", Role::choice}};
+      const auto wanted = roles.find(arg(2));
+      if (wanted == roles.end()) return fail("unknown role " + arg(2));
+      const auto got = static_cast<Role>(
+          reinterpret_cast<std::uintptr_t>(GetPropW(control(number(1)), L"Role")));
+      return got == wanted->second ? true : fail("role " + std::to_string(static_cast<int>(got)));
+    }
+    if (c == "expect-selected") {  // expect-selected <id> <0|1>
+      const bool on = GetPropW(control(number(1)), L"Selected") != nullptr;
+      return on == (number(2) != 0) ? true : fail(on ? "selected" : "not selected");
     }
     if (c == "expect-ini") {  // expect-ini <section> <key> <value>
       std::wstring got;

@@ -1,6 +1,8 @@
 // What colours each button is drawn in, in both palettes.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "ui/palette.h"
 
 namespace quillmar {
@@ -18,25 +20,29 @@ TEST(Palette, ButtonLooks) {
     SCOPED_TRACE(dark ? "dark" : "light");
     const Palette& p = paletteFor(dark);
     struct Case {
+      const char* what;
       ButtonState state;
       Rgb fill, text, outline;
       int inset;
     };
     const Case cases[] = {
-        {{400, 0, 0, 2}, p.accentBack, p.accent, p.accentBack, 34},  // current page
-        {{304, 5, 0, 2}, p.accentBack, p.accent, p.accentBack, 34},  // 304 is page 5
-        {{401, 0, 0, 2}, p.sidebar, p.text, p.sidebar, 34},
-        {{204, 0, 0, 2}, kPrimaryFill, kPrimaryText, p.border, 12},
-        {{1, 0, 0, 2}, kPrimaryFill, kPrimaryText, p.border, 12},  // the form's OK
-        {{423, 1, 1, 2}, p.accentBack, p.accent, p.border, 12},    // selected memo mode
-        {{422, 1, 1, 2}, p.field, p.text, p.border, 12},
-        {{503, 2, 0, 2}, p.accentBack, p.accent, p.border, 12},  // selected conversion
-        {{501, 2, 0, 2}, p.field, p.text, p.border, 12},
-        {{505, 2, 0, 2, true}, p.accentBack, p.text, p.border, 12},          // pressed
-        {{204, 0, 0, 2, false, true}, kPrimaryFill, p.muted, p.border, 12},  // disabled
+        {"current page", {Role::sidebar, true}, p.accentBack, p.accent, p.accentBack, 34},
+        {"other page", {Role::sidebar, false}, p.sidebar, p.text, p.sidebar, 34},
+        {"primary", {Role::primary}, kPrimaryFill, kPrimaryText, p.border, 12},
+        {"primary selected", {Role::primary, true}, kPrimaryFill, kPrimaryText, p.border, 12},
+        {"chosen mode", {Role::choice, true}, p.accentBack, p.accent, p.border, 12},
+        {"other mode", {Role::choice, false}, p.field, p.text, p.border, 12},
+        {"plain selected", {Role::plain, true}, p.field, p.text, p.border, 12},
+        {"pressed", {Role::plain, false, true}, p.accentBack, p.text, p.border, 12},
+        {"disabled primary",
+         {Role::primary, false, false, true},
+         kPrimaryFill,
+         p.muted,
+         p.border,
+         12},
     };
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.state.id);
+      SCOPED_TRACE(c.what);
       const ButtonLook look = buttonLook(p, c.state);
       EXPECT_EQ(look.fill, c.fill);
       EXPECT_EQ(look.text, c.text);
@@ -47,13 +53,18 @@ TEST(Palette, ButtonLooks) {
   }
 }
 
-TEST(Palette, SidebarGlyphs) {
-  EXPECT_EQ(sidebarGlyph(400), 0xE8F2);
-  EXPECT_EQ(sidebarGlyph(304), 0xE946);
-  EXPECT_EQ(sidebarGlyph(204), 0);
-  EXPECT_EQ(sidebarPage(304), 5);
-  EXPECT_EQ(sidebarPage(403), 3);
-  EXPECT_EQ(sidebarPage(405), -1);
+TEST(Palette, SurfaceUnderEachRole) {
+  const std::pair<Role, Surface> cases[] = {
+      {Role::plain, Surface::window},   {Role::window, Surface::window},
+      {Role::heading, Surface::window}, {Role::list, Surface::window},
+      {Role::card, Surface::card},      {Role::section, Surface::card},
+      {Role::preview, Surface::field},  {Role::sidebar, Surface::sidebar},
+      {Role::primary, Surface::window}, {Role::choice, Surface::window},
+  };
+  for (const auto& [role, surface] : cases) {
+    SCOPED_TRACE(static_cast<int>(role));
+    EXPECT_EQ(surfaceOf(role), surface);
+  }
 }
 
 }  // namespace
