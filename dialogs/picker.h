@@ -14,11 +14,6 @@ namespace quillmar {
 
 struct FocusRecord;
 
-// Snapshot indexes of the templates listed for `query`, in library order
-// (matchesSearch: templates with content whose folded texts hold the query).
-std::vector<std::size_t> pickerResults(const std::vector<Snippet>& snapshot,
-                                       std::u16string_view query);
-
 // A list line: title, four spaces, trigger code.
 std::u16string pickerLine(const Snippet& snippet);
 

@@ -7,6 +7,7 @@
 #include "dialogs/fill_in.h"
 #include "input/focus_context.h"
 #include "input/paste_delivery.h"
+#include "library/placeholders.h"
 #include "state/shared_state.h"
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
@@ -32,7 +33,7 @@ struct PickerState {
 
 void refreshList(PickerState& state) {
   const std::u16string query = toU16(windowText(state.search));
-  state.results = pickerResults(state.snapshot, query);
+  state.results = searchSnippets(state.snapshot, query);
   // One repaint for the whole fill, not one per line.
   SendMessageW(state.list, WM_SETREDRAW, FALSE, 0);
   listReset(state.list);

@@ -111,4 +111,12 @@ bool matchesSearch(const Snippet& snippet, std::u16string_view query) {
   return haystack.find(needle) != std::u16string::npos;
 }
 
+std::vector<std::size_t> searchSnippets(const std::vector<Snippet>& snippets,
+                                        std::u16string_view query) {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < snippets.size(); ++i)
+    if (matchesSearch(snippets[i], query)) found.push_back(i);
+  return found;
+}
+
 }  // namespace quillmar

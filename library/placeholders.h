@@ -2,6 +2,7 @@
 // search of the template list and the picker.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -28,5 +29,9 @@ std::u16string foldForSearch(std::u16string_view text);
 // Snippet with content whose folded title + " " + trigger + " " + text holds
 // the folded query (as typed, not trimmed); an empty query matches all.
 bool matchesSearch(const Snippet& snippet, std::u16string_view query);
+
+// Indexes of the snippets that match `query`, in library order (never sorted).
+std::vector<std::size_t> searchSnippets(const std::vector<Snippet>& snippets,
+                                        std::u16string_view query);
 
 }  // namespace quillmar

@@ -4,14 +4,6 @@
 
 namespace quillmar {
 
-std::vector<std::size_t> filterTemplates(const std::vector<Snippet>& snippets,
-                                         std::u16string_view query) {
-  std::vector<std::size_t> listed;
-  for (std::size_t i = 0; i < snippets.size(); ++i)
-    if (matchesSearch(snippets[i], query)) listed.push_back(i);
-  return listed;
-}
-
 SearchIndex buildSearchIndex(const std::vector<Snippet>& snippets) {
   SearchIndex index;
   index.haystacks.reserve(snippets.size());

@@ -13,10 +13,6 @@
 
 namespace quillmar {
 
-// Library indices of the listed snippets, in library order (never sorted).
-std::vector<std::size_t> filterTemplates(const std::vector<Snippet>& snippets,
-                                         std::u16string_view query);
-
 // The folded text every search looks in, made once per library change so
 // that a keystroke only searches. Same matches as matchesSearch.
 struct SearchIndex {

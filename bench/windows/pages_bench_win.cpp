@@ -24,6 +24,7 @@
 #include "library/gdiplus_win.h"
 #include "library/library_file.h"
 #include "library/pictures.h"
+#include "library/placeholders.h"
 #include "qr/qr_page.h"
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
@@ -123,7 +124,7 @@ void benchPicker(HWND main) {
   for (int run = 0; run < 10; ++run) {
     for (const std::u16string& q : queries) {
       const auto start = Clock::now();
-      volatile size_t n = pickerResults(snapshot, q).size();
+      volatile size_t n = searchSnippets(snapshot, q).size();
       (void)n;
       filter.push_back(msSince(start));
     }

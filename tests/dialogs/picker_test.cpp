@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/picker.h"
+#include "library/placeholders.h"
 #include "tests/snippet_text.h"
 
 namespace quillmar {
@@ -39,7 +40,7 @@ TEST(PickerResults, AccentFreeSearchOverContentTemplates) {
   const std::vector<Snippet> l = library();
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.query.begin(), row.query.end()));
-    EXPECT_EQ(pickerResults(l, row.query), row.want);
+    EXPECT_EQ(searchSnippets(l, row.query), row.want);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "library/placeholders.h"
 #include "library/template_model.h"
 #include "shell/template_list.h"
 #include "tests/snippet_text.h"
@@ -26,18 +27,18 @@ std::vector<Snippet> twoFilled() {
 
 TEST(TemplateList, ListsOnlySnippetsWithContentInLibraryOrder) {
   std::vector<Snippet> list = twoFilled();
-  auto listed = filterTemplates(list, u"");
+  auto listed = searchSnippets(list, u"");
   EXPECT_EQ(listed, (std::vector<std::size_t>{7, 17}));
   EXPECT_EQ(listPositionOf(listed, 17), 1);  // the 18th current: highlight on line 2
   EXPECT_EQ(countText(listed.size()), u"2 mẫu");
 
   list[7].text.clear();
-  listed = filterTemplates(list, u"");
+  listed = searchSnippets(list, u"");
   EXPECT_EQ(listed, (std::vector<std::size_t>{17}));
   EXPECT_EQ(listPositionOf(listed, 17), 0);
 
   list[17].text.clear();
-  listed = filterTemplates(list, u"");
+  listed = searchSnippets(list, u"");
   EXPECT_TRUE(listed.empty());
   EXPECT_EQ(listPositionOf(listed, 17), -1);
   EXPECT_EQ(countText(0), u"0 mẫu");
@@ -58,7 +59,7 @@ TEST(TemplateList, SearchFiltersWithoutMovingTheCurrentTemplate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.query.begin(), c.query.end()));
-    const auto listed = filterTemplates(list, c.query);
+    const auto listed = searchSnippets(list, c.query);
     EXPECT_EQ(listed, c.listed);
     EXPECT_EQ(listPositionOf(listed, 7), c.highlightOf8th);
   }
@@ -72,7 +73,7 @@ TEST(TemplateList, SearchIndexListsWhatTheSearchRuleMatches) {
   for (std::u16string query : {u"", u"bao", u"BAO GIA", u"duong", u"đường", u"tan noi", u";giao",
                                u"a ;", u"rong", u" ", u"khong co"}) {
     SCOPED_TRACE(std::string(query.begin(), query.end()));
-    EXPECT_EQ(filterTemplates(index, query), filterTemplates(list, query));
+    EXPECT_EQ(filterTemplates(index, query), searchSnippets(list, query));
   }
   EXPECT_EQ(filterTemplates(index, u"duong"), (std::vector<std::size_t>{20}));
 }
