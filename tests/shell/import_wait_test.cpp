@@ -33,7 +33,7 @@ TEST(ImportWait, AQuitRequestDuringTheWorkIsKeptAndPassedOnAfterIt) {
   EXPECT_TRUE(done);
   // Waking every 50 ms costs the UI thread a few milliseconds of CPU over the
   // step; a loop woken at once by a re-posted quit burns most of the step.
-  EXPECT_LT(used, 3'000'000u) << used / 10'000 << " ms of CPU";
+  EXPECT_LT(used, 2'000'000u) << used / 10'000 << " ms of CPU";
   MSG msg;
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(msg.wParam, 3u);
