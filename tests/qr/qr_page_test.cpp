@@ -83,7 +83,8 @@ TEST(QrPageRead, AChangedBankFieldIsCutAtItsFirstDash) {
       {"A - B", u"A - B ", "A"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.savedBank + " <- " + std::string(row.want));
+    SCOPED_TRACE(row.savedBank);
+    SCOPED_TRACE(row.want);
     const QrProfile read =
         qrProfileFromPage(page(row.field, u"1"), MemoMode::random, row.savedBank);
     EXPECT_EQ(read.bankID, row.want);
