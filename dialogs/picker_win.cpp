@@ -10,6 +10,8 @@
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
+#include "ui/frame.h"
+#include "ui/scoped_win.h"
 #include "ui/theme.h"
 
 namespace quillmar {
@@ -144,7 +146,7 @@ bool arrowInSearch(const PickerState& state, const MSG& msg) {
 }  // namespace
 
 void openTemplatePicker(const FocusRecord& target) {
-  if (modalFormOpen.load()) return;
+  if (modalUiOpen()) return;  // the hotkey press is dropped
   if (!registerPickerClass()) return;
   auto state = std::make_unique<PickerState>();
   state->snapshot = snapshotLibrary().snippets;
@@ -154,7 +156,7 @@ void openTemplatePicker(const FocusRecord& target) {
 
   HWND owner = mainWindow.load();
   modalFormOpen.exchange(1);
-  if (owner) EnableWindow(owner, FALSE);
+  ScopedDisable ownerDisabled(owner);
   applyFrameTheme(picker);
   ShowWindow(picker, SW_SHOW);
   SetForegroundWindow(picker);
@@ -175,8 +177,8 @@ void openTemplatePicker(const FocusRecord& target) {
     }
   }
 
-  // Enable the owner before the picker goes, so that activation does not jump elsewhere.
-  if (owner) EnableWindow(owner, TRUE);
+  // The owner's state back before the picker goes, so that activation does not jump elsewhere.
+  ownerDisabled.restore();
   DestroyWindow(picker);
   modalFormOpen.exchange(0);
   if (target.foreground) SetForegroundWindow(target.foreground);
