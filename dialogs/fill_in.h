@@ -9,7 +9,8 @@
 
 namespace quillmar {
 
-// Takes ownership: the request is either posted to the hook thread or freed.
+// Takes ownership: the request is either posted to the hook thread or freed
+// (at once, without a word, while modalUiOpen).
 void preparePaste(PasteRequest* request);
 
 // The editor's trial fill of `text` (no paste); "Sao chép" copies the result.

@@ -1,10 +1,11 @@
+#include "dialogs/fill_in.h"
+
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "dialogs/fill_in.h"
 #include "input/clipboard.h"
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
@@ -14,8 +15,9 @@
 #include "library/placeholders.h"
 #include "library/text_encoding.h"
 #include "qr/qr_render.h"
-#include "ui/form_dialog.h"
 #include "state/shared_state.h"
+#include "ui/form_dialog.h"
+#include "ui/frame.h"
 
 namespace quillmar {
 namespace {
@@ -64,7 +66,8 @@ void bringBackTarget(const PasteRequest& request) {
 
 void preparePaste(PasteRequest* raw) {
   std::unique_ptr<PasteRequest> request(raw);
-  if (modalFormOpen.load()) return;  // a fill-in is already on screen: drop this one
+  // A fill-in, the picker or a question is on screen: drop this one.
+  if (modalUiOpen()) return;
   try {
     const std::string text = utf16ToUtf8(request->snippet.text);
     const std::vector<std::string> names = extractPlaceholders(text);

@@ -12,6 +12,8 @@
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
+#include "ui/frame.h"
+#include "ui/scoped_win.h"
 #include "ui/theme.h"
 
 namespace quillmar {
@@ -148,7 +150,7 @@ bool arrowInSearch(const PickerState& state, const MSG& msg) {
 }  // namespace
 
 void openTemplatePicker(const FocusRecord& target) {
-  if (modalFormOpen.load()) return;
+  if (modalUiOpen()) return;  // the hotkey press is dropped
   if (!registerPickerClass()) return;
   auto state = std::make_unique<PickerState>();
   state->snapshot = snapshotLibrary().snippets;
@@ -158,7 +160,7 @@ void openTemplatePicker(const FocusRecord& target) {
 
   HWND owner = mainWindow.load();
   modalFormOpen.exchange(1);
-  if (owner) EnableWindow(owner, FALSE);
+  ScopedDisable ownerDisabled(owner);
   applyFrameTheme(picker);
   ShowWindow(picker, SW_SHOW);
   SetForegroundWindow(picker);
@@ -179,8 +181,8 @@ void openTemplatePicker(const FocusRecord& target) {
     }
   }
 
-  // Enable the owner before the picker goes, so that activation does not jump elsewhere.
-  if (owner) EnableWindow(owner, TRUE);
+  // The owner's state back before the picker goes, so that activation does not jump elsewhere.
+  ownerDisabled.restore();
   DestroyWindow(picker);
   modalFormOpen.exchange(0);
   if (target.foreground) SetForegroundWindow(target.foreground);

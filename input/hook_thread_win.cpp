@@ -1,7 +1,9 @@
+#include "input/hook_thread.h"
+
 #include <memory>
 
 #include "input/focus_context.h"
-#include "input/hook_thread.h"
+#include "input/hook_guard.h"
 #include "input/key_processing.h"
 #include "input/paste_delivery.h"
 #include "state/shared_state.h"
@@ -9,18 +11,30 @@
 namespace quillmar {
 namespace {
 
-constexpr int kHotkeyToggle = 1;
-constexpr int kHotkeyPicker = 2;
-constexpr int kHotkeySlotFirst = 11;  // 11..19 = Ctrl+Alt+1..9
-constexpr int kHotkeySlotLast = 19;
 constexpr UINT kHotkeyModifiers = MOD_CONTROL | MOD_ALT | MOD_NOREPEAT;
 constexpr UINT kTimerMs = 20;
+
+// Work the UI thread asks of the hook thread, done on its next timer tick: an
+// atomic, not a message, so that no other program can ask for it.
+constexpr uint8_t kReinstallHooks = 1;
+constexpr uint8_t kDropKeyboardHook = 2;
+std::atomic<uint8_t> hookRequests{0};
+
+// Hotkeys that were busy are reported once per run, not at every reinstall.
+std::atomic<uint8_t> hotkeyNoticesShown{0};
 
 void postStateChanged() {
   if (HWND main = mainWindow.load()) PostMessageW(main, msgStateChanged, 0, 0);
 }
 
+bool keyHeld(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
+
 void onHotkey(int id) {
+  const HotkeyPress press = takeHotkeyPress();
+  const uint32_t vk = hotkeyKey(id);
+  const bool heldNow =
+      vk != 0 && keyHeld(VK_CONTROL) && keyHeld(VK_MENU) && keyHeld(static_cast<int>(vk));
+  if (!hotkeyFromUser(id, press, heldNow, GetTickCount())) return;
   resetTypingWord();
   if (id == kHotkeyToggle) {
     vietnameseMode.fetch_xor(1);
@@ -33,62 +47,140 @@ void onHotkey(int id) {
   }
 }
 
-}  // namespace
+// Everything the thread installs; the destructor removes it also when an
+// error ends the thread, so a restarted thread can register the hotkeys again.
+struct Installed {
+  HWINEVENTHOOK focusHook = nullptr;
+  HHOOK keyboardHook = nullptr;
+  HHOOK mouseHook = nullptr;
+  UINT_PTR timer = 0;
 
-void runHookThread() noexcept {
-  try {
-    // The queue first: a quit posted as soon as the id is visible must not be lost.
-    MSG msg;
-    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-    hookThreadId.store(GetCurrentThreadId());
-    seedKeyboardState();
+  Installed() = default;
+  Installed(const Installed&) = delete;
+  Installed& operator=(const Installed&) = delete;
+  ~Installed() {
+    if (timer) KillTimer(nullptr, timer);
+    unregisterHotkeys();
+    removeHooks();
+    if (focusHook) UnhookWinEvent(focusHook);
+  }
 
-    HWINEVENTHOOK focusHook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
-                                              focusEventCallback, 0, 0, WINEVENT_OUTOFCONTEXT);
+  void installHooks() {
     HINSTANCE module = GetModuleHandleW(nullptr);
-    HHOOK keyboardHook = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardProc, module, 0);
-    HHOOK mouseHook = SetWindowsHookExW(WH_MOUSE_LL, mouseProc, module, 0);
+    keyboardHook = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardProc, module, 0);
+    mouseHook = SetWindowsHookExW(WH_MOUSE_LL, mouseProc, module, 0);
+    // Fresh hooks owe nothing for input that came before them.
+    lastHookedInputTick.store(GetTickCount());
     if (!keyboardHook || !mouseHook) {
       vietnameseMode.exchange(0);
       postStateChanged();
       postNotice(L"Không cài được bộ nhận phím. Đóng ứng dụng rồi mở lại.");
     }
-    RegisterHotKey(nullptr, kHotkeyPicker, kHotkeyModifiers, 'K');
-    if (!RegisterHotKey(nullptr, kHotkeyToggle, kHotkeyModifiers, '0')) {
+  }
+
+  void removeHooks() {
+    if (keyboardHook) UnhookWindowsHookEx(keyboardHook);
+    if (mouseHook) UnhookWindowsHookEx(mouseHook);
+    keyboardHook = nullptr;
+    mouseHook = nullptr;
+  }
+
+  static void registerHotkeys() {
+    const bool report = hotkeyNoticesShown.exchange(1) == 0;
+    RegisterHotKey(nullptr, kHotkeyPicker, kHotkeyModifiers, hotkeyKey(kHotkeyPicker));
+    if (!RegisterHotKey(nullptr, kHotkeyToggle, kHotkeyModifiers, hotkeyKey(kHotkeyToggle)) &&
+        report) {
       postNotice(
           L"Ctrl+Alt+0 đang được ứng dụng khác dùng. Có thể đổi Vi/En bằng biểu tượng ở khay hệ "
           L"thống.");
     }
     for (int id = kHotkeySlotFirst; id <= kHotkeySlotLast; ++id) {
-      if (!RegisterHotKey(nullptr, id, kHotkeyModifiers, static_cast<UINT>(id + 38))) {
+      if (!RegisterHotKey(nullptr, id, kHotkeyModifiers, hotkeyKey(id)) && report) {
         postNotice(L"Một phím Ctrl+Alt+1…9 đang bận. Dùng mã gõ tắt cho mẫu đó.");
       }
     }
-    const UINT_PTR timer = SetTimer(nullptr, 0, kTimerMs, nullptr);
+  }
 
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      if (msg.message == WM_HOTKEY) {
-        onHotkey(static_cast<int>(msg.wParam));
-      } else if (msg.message == msgPasteRequest && msg.hwnd == nullptr) {
-        handlePasteRequest(takePayload<PasteRequest>(msgPasteRequest, msg.lParam));
-      } else if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer) {
-        pendingPasteStep();
-      } else {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-    }
-
-    KillTimer(nullptr, timer);
+  static void unregisterHotkeys() {
     UnregisterHotKey(nullptr, kHotkeyToggle);
     UnregisterHotKey(nullptr, kHotkeyPicker);
     for (int id = kHotkeySlotFirst; id <= kHotkeySlotLast; ++id) UnregisterHotKey(nullptr, id);
-    if (keyboardHook) UnhookWindowsHookEx(keyboardHook);
-    if (mouseHook) UnhookWindowsHookEx(mouseHook);
-    if (focusHook) UnhookWinEvent(focusHook);
-  } catch (...) {
-    // Nothing may unwind out of the thread; the program keeps running without hooks.
   }
+
+  void serviceRequests() {
+    const uint8_t requests = hookRequests.exchange(0);
+    if (requests & kReinstallHooks) {
+      removeHooks();
+      unregisterHotkeys();
+      // Keys released while no hook was there would stay held in the table.
+      seedKeyboardState();
+      installHooks();
+      registerHotkeys();
+    }
+    if ((requests & kDropKeyboardHook) && keyboardHook) {
+      UnhookWindowsHookEx(keyboardHook);
+      keyboardHook = nullptr;
+    }
+  }
+};
+
+void runHooks() {
+  // The queue first: a quit posted as soon as the id is visible must not be lost.
+  MSG msg;
+  PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  hookThreadId.store(GetCurrentThreadId());
+  seedKeyboardState();
+
+  Installed installed;
+  installed.focusHook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
+                                        focusEventCallback, 0, 0, WINEVENT_OUTOFCONTEXT);
+  installed.installHooks();
+  Installed::registerHotkeys();
+  installed.timer = SetTimer(nullptr, 0, kTimerMs, nullptr);
+
+  for (;;) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got < 0) return;
+    if (got == 0) {
+      if (!runFlag.load()) return;
+      continue;  // posted by another program: typing goes on
+    }
+    if (msg.message == WM_HOTKEY) {
+      onHotkey(static_cast<int>(msg.wParam));
+    } else if (msg.message == msgPasteRequest && msg.hwnd == nullptr) {
+      handlePasteRequest(takePayload<PasteRequest>(msgPasteRequest, msg.lParam));
+    } else if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == installed.timer) {
+      installed.serviceRequests();
+      pendingPasteStep();
+    } else {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+}
+
+}  // namespace
+
+void runHookThread() noexcept {
+  try {
+    runHooks();
+  } catch (...) {
+    // Nothing may unwind out of the thread; the UI thread starts a new one.
+  }
+  hookThreadEnded.store(1);
+}
+
+void requestHookReinstall() { hookRequests.fetch_or(kReinstallHooks); }
+
+void dropKeyboardHookForTest() { hookRequests.fetch_or(kDropKeyboardHook); }
+
+bool reinstallHooksIfMissedInput() {
+  LASTINPUTINFO input{};
+  input.cbSize = sizeof input;
+  if (!GetLastInputInfo(&input)) return false;
+  if (!hooksMissedInput(input.dwTime, lastHookedInputTick.load(), GetTickCount())) return false;
+  requestHookReinstall();
+  return true;
 }
 
 }  // namespace quillmar

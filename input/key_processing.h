@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "input/focus_context.h"
+#include "input/hook_guard.h"
 
 namespace quillmar {
 
@@ -12,12 +13,13 @@ LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) noexcept;
 LRESULT CALLBACK mouseProc(int code, WPARAM message, LPARAM data) noexcept;
 
 // Hook-thread helpers for the other parts of the input pipeline.
-void resetTypingWord();                  // composer and trigger code dropped, text untouched
-void abandonWordForFocusChange();        // as above; a word in progress becomes foreign
-FocusRecord lastKeyFocus();              // foreground/focus seen at the previous key-down
+void resetTypingWord();            // composer and trigger code dropped, text untouched
+void abandonWordForFocusChange();  // as above; a word in progress becomes foreign
+FocusRecord lastKeyFocus();        // foreground/focus seen at the previous key-down
 void storeLastKeyFocus(const FocusRecord& record);  // with the current focus generation
-void seedKeyboardState();                // Caps Lock and held modifiers at thread start
-bool shortcutModifierHeld();             // Ctrl, Alt or Windows, per the key-down table
+void seedKeyboardState();                           // Caps Lock and held modifiers at thread start
+bool shortcutModifierHeld();                        // Ctrl, Alt or Windows, per the key-down table
 bool shiftHeld();
+HotkeyPress takeHotkeyPress();  // the last hotkey key-down, then none
 
 }  // namespace quillmar

@@ -1,3 +1,5 @@
+#include "input/key_processing.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -5,8 +7,8 @@
 
 #include "engine/key_decision.h"
 #include "engine/word_change.h"
+#include "input/hook_thread.h"
 #include "input/injection.h"
-#include "input/key_processing.h"
 #include "input/paste_delivery.h"
 #include "state/shared_state.h"
 
@@ -20,6 +22,7 @@ std::array<uint8_t, 256> swallowKeyUp{};
 uint8_t capsLock = 0;
 FocusRecord lastFocus;
 uint32_t lastFocusGeneration = 0;
+HotkeyPress hotkeyPress;
 
 bool held(int vk) { return keyDown[static_cast<std::size_t>(vk)] != 0; }
 
@@ -137,19 +140,34 @@ bool shortcutModifierHeld() {
 
 bool shiftHeld() { return held(VK_SHIFT) || held(VK_LSHIFT) || held(VK_RSHIFT); }
 
+HotkeyPress takeHotkeyPress() {
+  const HotkeyPress press = hotkeyPress;
+  hotkeyPress = {};
+  return press;
+}
+
 LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) noexcept {
+  const DWORD now = GetTickCount();
+  lastHookedInputTick.store(now, std::memory_order_relaxed);
   try {
     if (code < 0) return pass(code, message, data);
     const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
     if (key.vkCode > 255) return pass(code, message, data);
+    const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     if (key.flags & LLKHF_INJECTED) {
       if (key.dwExtraInfo == injectionMarker) return pass(code, message, data);
+      // Another program's keys may press a hotkey too; its modifiers are not in
+      // the key-down table.
+      if (down && isHotkeyKey(key.vkCode)) {
+        hotkeyPress = {
+            key.vkCode, now,
+            (GetAsyncKeyState(VK_CONTROL) & 0x8000) && (GetAsyncKeyState(VK_MENU) & 0x8000)};
+      }
       // Another program typed: the text before the caret is no longer ours.
       abandonWord(typing);
       cancelPendingPaste();
       return pass(code, message, data);
     }
-    const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     const bool wasHeld = keyDown[key.vkCode] != 0;
     keyDown[key.vkCode] = down ? 1 : 0;
     if (!down) {
@@ -160,6 +178,11 @@ LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) noexcept {
       return pass(code, message, data);
     }
     if (key.vkCode == VK_CAPITAL && !wasHeld) capsLock ^= 1;
+    if (isHotkeyKey(key.vkCode)) {
+      const bool ctrl = held(VK_LCONTROL) || held(VK_RCONTROL) || held(VK_CONTROL);
+      const bool alt = held(VK_LMENU) || held(VK_RMENU) || held(VK_MENU);
+      hotkeyPress = {key.vkCode, now, ctrl && alt};
+    }
     return processKeyDown(code, message, data, key);
   } catch (...) {
     return CallNextHookEx(nullptr, code, message, data);
@@ -167,6 +190,7 @@ LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) noexcept {
 }
 
 LRESULT CALLBACK mouseProc(int code, WPARAM message, LPARAM data) noexcept {
+  lastHookedInputTick.store(GetTickCount(), std::memory_order_relaxed);
   if (code >= 0 && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
                     message == WM_MBUTTONDOWN || message == WM_MOUSEWHEEL)) {
     resetTypingWord();

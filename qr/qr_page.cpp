@@ -6,9 +6,10 @@
 
 namespace quillmar {
 
-QrProfile qrProfileFromPage(const QrPageTexts& texts, MemoMode mode) {
+QrProfile qrProfileFromPage(const QrPageTexts& texts, MemoMode mode, std::string_view savedBank) {
   QrProfile profile;
-  profile.bankID = std::string(bankEntryFromPicker(utf16ToUtf8(texts.bank)));
+  const std::string bank = utf16ToUtf8(texts.bank);
+  profile.bankID = bank == savedBank ? bank : std::string(bankEntryFromPicker(bank));
   profile.accountNumber = utf16ToUtf8(texts.accountNumber);
   profile.accountName = utf16ToUtf8(texts.accountName);
   profile.amount = utf16ToUtf8(texts.amount);

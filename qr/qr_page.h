@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "library/template_model.h"
 #include "qr/memos.h"
@@ -23,8 +24,12 @@ struct QrPageTexts {
 };
 
 // The page read into an account: texts to UTF-8 untrimmed, the memo dropped in
-// empty mode, the bank text cut at its first " - " ("VCB - Vietcombank" -> "VCB").
-QrProfile qrProfileFromPage(const QrPageTexts& texts, MemoMode mode);
+// empty mode, the bank text cut at its first " - " ("VCB - Vietcombank" ->
+// "VCB"), except when it is exactly the saved bank `savedBank` (UTF-8), which
+// loading put there: that reads back whole, so a saved "Ngân hàng A - CN 1"
+// stays unchanged.
+QrProfile qrProfileFromPage(const QrPageTexts& texts, MemoMode mode,
+                            std::string_view savedBank = {});
 
 // What loading the page shows for a saved account: its texts and memo mode.
 QrPageTexts qrPageTextsOf(const QrProfile& saved);
@@ -51,6 +56,8 @@ void previewQrPage();
 bool saveQrPage();
 // True when the page may be left (after the unsaved question if needed).
 bool qrPageLeaveCheck();
+// The comparison of that check, without asking.
+bool qrPageHasUnsavedEdits();
 // Deletes the preview bitmap (exit).
 void releaseQrPreview();
 

@@ -65,7 +65,7 @@ QrProfile readQrPage() {
   const QrPageTexts texts{toU16(controlText(kBank)), toU16(controlText(kAccountNumber)),
                           toU16(controlText(kAccountName)), toU16(controlText(kAmount)),
                           toU16(controlText(kMemo))};
-  return qrProfileFromPage(texts, static_cast<MemoMode>(qrMemoMode));
+  return qrProfileFromPage(texts, static_cast<MemoMode>(qrMemoMode), savedAccount().bankID);
 }
 
 void setMemoMode(int mode) {
@@ -107,8 +107,10 @@ bool saveQrPage() {
   }
 }
 
+bool qrPageHasUnsavedEdits() { return qrPageUnsaved(readQrPage(), savedAccount()); }
+
 bool qrPageLeaveCheck() {
-  if (!qrPageUnsaved(readQrPage(), savedAccount())) return true;
+  if (!qrPageHasUnsavedEdits()) return true;
   switch (askUser(L"Tài khoản QR đang sửa chưa được lưu. Lưu trước khi tiếp tục?", L"QR chưa lưu",
                   MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:

@@ -20,6 +20,48 @@
 namespace {
 
 constexpr wchar_t kMutexName[] = L"Local\\QuillmarRevuzeverarWindowsBeta";
+constexpr UINT kSuperviseMs = 250;
+
+// The hook thread; started again whenever it ends while the program runs.
+std::thread hookThread;
+
+void startHookThread() {
+  quillmar::hookThreadEnded.store(0);
+  quillmar::hookThreadId.store(0);
+  hookThread = std::thread(quillmar::runHookThread);
+}
+
+// UI thread timer, also served by the modal loops of dialogs and message boxes.
+// Typing must come back, in the same mode, after the hook thread ended without
+// being asked (a quit posted by another program, an error) or after Windows
+// removed a hook that was slow.
+void CALLBACK superviseHookThread(HWND, UINT, UINT_PTR, DWORD) {
+  using namespace quillmar;
+  if (!runFlag.load()) return;
+  try {
+    if (hookThreadEnded.load()) {
+      if (hookThread.joinable()) hookThread.join();
+      startHookThread();
+      return;
+    }
+    reinstallHooksIfMissedInput();
+  } catch (...) {
+    // A thread that could not start is tried again on the next tick.
+  }
+}
+
+// Shutdown: runFlag is already clear, so the quit ends the hook thread.
+void stopHookThread() {
+  using namespace quillmar;
+  // The hook thread publishes its id first thing; a window closed sooner than
+  // that must still reach it, or the join below would wait forever.
+  while (hookThread.joinable() && !hookThreadEnded.load()) {
+    const DWORD hook = hookThreadId.load();
+    if (hook && PostThreadMessageW(hook, WM_QUIT, 0, 0)) break;
+    Sleep(1);
+  }
+  if (hookThread.joinable()) hookThread.join();
+}
 
 int runProgram(HINSTANCE instance) {
   using namespace quillmar;
@@ -73,8 +115,14 @@ int runProgram(HINSTANCE instance) {
   refreshTrayIcon();
   taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
 
-  std::thread hookThread(runHookThread);
+  startHookThread();
   std::thread inspectionThread(runInspectionThread);
+  const UINT_PTR supervisor = SetTimer(nullptr, 0, kSuperviseMs, superviseHookThread);
+#ifdef QUILLMAR_HOOK_TEST_SWITCH
+  // Test builds: the e2e tests post this to the main window to take the
+  // keyboard hook away, as Windows does with a hook that timed out.
+  const UINT dropHookMessage = RegisterWindowMessageW(L"QuillmarTestDropKeyboardHook");
+#endif
 
   const wchar_t* commandLine = GetCommandLineW();
   if (!wcsstr(commandLine, L"--background")) {
@@ -83,20 +131,30 @@ int runProgram(HINSTANCE instance) {
   }
 
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  for (;;) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got < 0) break;
+    if (got == 0) {
+      // The program ends only through its main window; any other program can
+      // post a quit to this thread.
+      if (!IsWindow(window)) break;
+      continue;
+    }
+#ifdef QUILLMAR_HOOK_TEST_SWITCH
+    if (dropHookMessage && msg.message == dropHookMessage) {
+      dropKeyboardHookForTest();
+      continue;
+    }
+#endif
     if (!IsDialogMessageW(window, &msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
   }
 
+  if (supervisor) KillTimer(nullptr, supervisor);
   runFlag.exchange(0);
-  // The hook thread publishes its id first thing; a window closed sooner than
-  // that must still reach it, or the join below would wait forever.
-  DWORD hook = 0;
-  while (!(hook = hookThreadId.load())) Sleep(1);
-  PostThreadMessageW(hook, WM_QUIT, 0, 0);
-  hookThread.join();
+  stopHookThread();
   inspectionThread.join();
   releaseMainWindowResources();
   return finish(0);

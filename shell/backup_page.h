@@ -3,7 +3,18 @@
 // every error is shown in an error box.
 #pragma once
 
+#include <functional>
+
 namespace quillmar {
+
+// Reading a large backup and re-encoding its photos take seconds each, so
+// they run on a worker thread while the UI thread keeps answering the system
+// (the window is never reported as hanging) and counts the pictures in the
+// status line. The user's input is held back and the wait cursor kept through
+// mouse capture; paste and picker requests are dropped meanwhile, as during a
+// form dialog. Returns when `work` ended, rethrowing its error; a quit
+// request that arrives meanwhile is passed on afterwards.
+void runWithProgress(const std::function<void()>& work);
 
 // "Xuất file sao lưu…" (command 510).
 void exportBackup();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -39,12 +40,20 @@ bool isUserInput(UINT message) {
 std::atomic<std::size_t> pictureNumber{0};
 std::atomic<std::size_t> pictureTotal{0};
 
-// Reading a large backup and re-encoding its photos take seconds each, so
-// they run on a worker thread while the UI thread keeps answering the system
-// (the window is never reported as hanging) and counts the pictures in the
-// status line. The user's input is held back and the wait cursor kept through
-// mouse capture; paste and picker requests are dropped meanwhile, as during a
-// form dialog.
+std::optional<ImportMode> askImportMode(std::size_t count) {
+  switch (askUser(wide(importQuestionText(count)), L"Nhập sao lưu",
+                  MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3)) {
+    case IDYES:
+      return ImportMode::merge;
+    case IDNO:
+      return ImportMode::replace;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void runWithProgress(const std::function<void()>& work) {
   pictureNumber.store(0);
   pictureTotal.store(0);
@@ -63,6 +72,9 @@ void runWithProgress(const std::function<void()>& work) {
   HCURSOR waitCursor = LoadCursorW(nullptr, IDC_WAIT);
   const uint8_t wasModal = modalFormOpen.exchange(1);
   std::size_t shown = 0;
+  // A quit request is kept for after the work: put back at once, it would
+  // wake every wait below and spin the loop.
+  std::optional<int> quit;
   while (!finished.load()) {
     if (const std::size_t n = pictureNumber.load(); n != shown) {
       shown = n;
@@ -76,8 +88,8 @@ void runWithProgress(const std::function<void()>& work) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));  // for the main loop, after the work
-        break;
+        quit = static_cast<int>(msg.wParam);
+        continue;
       }
       if (isUserInput(msg.message)) continue;
       TranslateMessage(&msg);
@@ -88,22 +100,9 @@ void runWithProgress(const std::function<void()>& work) {
   if (GetCapture() == main) ReleaseCapture();
   modalFormOpen.exchange(wasModal);
   setStatus(L"");
+  if (quit) PostQuitMessage(*quit);  // for the program's own loop
   if (failure) std::rethrow_exception(failure);
 }
-
-std::optional<ImportMode> askImportMode(std::size_t count) {
-  switch (askUser(wide(importQuestionText(count)), L"Nhập sao lưu",
-                  MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3)) {
-    case IDYES:
-      return ImportMode::merge;
-    case IDNO:
-      return ImportMode::replace;
-    default:
-      return std::nullopt;
-  }
-}
-
-}  // namespace
 
 void exportBackup() {
   try {

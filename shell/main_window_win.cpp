@@ -290,6 +290,32 @@ void paintMainWindow(HWND window) {
   LineTo(dc, scaled(kSidebarWidth), client.bottom);
 }
 
+// The current page holds edits that leaving it would ask about (the other
+// pages were left through that question).
+bool pageHasUnsavedEdits() {
+  if (currentPage == 0) return templateHasUnsavedEdits();
+  if (currentPage == 1) return qrPageHasUnsavedEdits();
+  return false;
+}
+
+bool endSessionQuestionOpen = false;
+
+// Log-off, shutdown or an installer's restart: unsaved edits get the page's
+// own question while the session waits, with a reason the system can show.
+LRESULT onQueryEndSession(HWND window) {
+  if (endSessionQuestionOpen) return FALSE;  // asked again while the question is up
+  if (!pageHasUnsavedEdits()) return TRUE;
+  ShutdownBlockReasonCreate(window,
+                            currentPage == 0 ? L"Có mẫu chưa lưu" : L"Có tài khoản QR chưa lưu");
+  // Another question or dialog is up: the user finishes that one first.
+  if (modalUiOpen()) return FALSE;
+  endSessionQuestionOpen = true;
+  const bool mayEnd = pageLeaveCheck();
+  endSessionQuestionOpen = false;
+  ShutdownBlockReasonDestroy(window);
+  return mayEnd ? TRUE : FALSE;
+}
+
 LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT themed = 0;
   if (themeMessage(window, message, wParam, lParam, &themed)) return themed;
@@ -326,6 +352,15 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (const DWORD hook = hookThreadId.load()) PostThreadMessageW(hook, WM_QUIT, 0, 0);
       PostQuitMessage(0);
       return 0;
+    case WM_QUERYENDSESSION:
+      return onQueryEndSession(window);
+    case WM_ENDSESSION:
+      ShutdownBlockReasonDestroy(window);
+      // The session ends now (the user may have chosen to end it while a
+      // question was still open: its edits stay unsaved). The usual exit:
+      // tray icon removed, worker threads stopped and joined.
+      if (wParam) DestroyWindow(window);
+      return 0;
     case WM_COMMAND:
       onCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
@@ -337,7 +372,7 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case msgNotice: {
       const std::unique_ptr<std::wstring> text = takeNotice(lParam);
-      if (text) MessageBoxW(window, text->c_str(), L"Quillmar", MB_OK | MB_ICONINFORMATION);
+      if (text) askUser(*text, L"Quillmar", MB_OK | MB_ICONINFORMATION);
       return 0;
     }
     case msgExpandTemplate:

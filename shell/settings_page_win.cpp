@@ -17,6 +17,14 @@ constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Ru
 constexpr wchar_t kRunValue[] = L"QuillmarRevuzeverar";
 constexpr DWORD kButton = WS_TABSTOP;
 
+// The running program's full path, also beyond MAX_PATH; empty when it cannot be read whole.
+std::u16string programPath() {
+  return readWholeText([](char16_t* buffer, std::uint32_t size) {
+    return static_cast<std::uint32_t>(
+        GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(buffer), size));
+  });
+}
+
 }  // namespace
 
 void buildSettingsPages(HWND) {
@@ -67,13 +75,13 @@ void toggleStartWithWindows() {
     setStatus(L"Không mở được cài đặt khởi động.");
     return;
   }
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  const std::wstring command = toWide(startCommand(toU16(path)));
   LSTATUS result;
   if (on) {
     result = RegDeleteValueW(key, kRunValue);
+  } else if (const std::u16string path = programPath(); path.empty()) {
+    result = ERROR_FILENAME_EXCED_RANGE;  // a cut path would start nothing
   } else {
+    const std::wstring command = toWide(startCommand(path));
     result =
         RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                        static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));

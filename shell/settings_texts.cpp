@@ -1,5 +1,7 @@
 #include "shell/settings_texts.h"
 
+#include <algorithm>
+
 namespace quillmar {
 
 std::array<std::u16string, 6> settingsTexts(const SettingsState& s) {
@@ -20,6 +22,20 @@ std::u16string startCommand(std::u16string_view executable) {
   std::u16string command(u"\"");
   command.append(executable).append(u"\" --background");
   return command;
+}
+
+std::u16string readWholeText(const std::function<std::uint32_t(char16_t*, std::uint32_t)>& fill) {
+  constexpr std::uint32_t kLongest = 32768;
+  for (std::uint32_t size = 260;; size = std::min(size * 2, kLongest)) {
+    std::u16string buffer(size, u'\0');
+    const std::uint32_t length = fill(buffer.data(), size);
+    if (length == 0) return {};
+    if (length < size) {
+      buffer.resize(length);
+      return buffer;
+    }
+    if (size >= kLongest) return {};
+  }
 }
 
 std::u16string versionLine(std::u16string_view version) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,13 @@ std::array<std::u16string, 6> settingsTexts(const SettingsState& state);
 
 // The Run value's data: the quoted executable path and " --background".
 std::u16string startCommand(std::u16string_view executable);
+
+// Reads a text through a system call that fills a buffer of `size` units the
+// way GetModuleFileNameW does: the length written when it fits, `size` when it
+// had to cut (0 on failure). The buffer doubles from 260 units until the text
+// fits, up to 32768 units (longer than any Windows path). Empty when it never fit or the
+// call failed: a cut text is never returned.
+std::u16string readWholeText(const std::function<std::uint32_t(char16_t*, std::uint32_t)>& fill);
 
 std::u16string versionLine(
     std::u16string_view version);  // "Quillmar Revuzeverar · Windows Beta 0.6.0"

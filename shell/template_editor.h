@@ -18,6 +18,8 @@ void refreshEditorOptions();
 bool saveTemplate();
 // The unsaved-changes question; true when the caller may go on.
 bool confirmLeaveTemplate();
+// The comparison of that question, without asking.
+bool templateHasUnsavedEdits();
 // Start-up: the first listed template becomes current.
 void selectFirstListedTemplate();
 

@@ -191,8 +191,10 @@ bool saveTemplate() {
   return true;
 }
 
+bool templateHasUnsavedEdits() { return draftDiffers(storedCurrent(), editorDraft, editorTexts()); }
+
 bool confirmLeaveTemplate() {
-  if (!draftDiffers(storedCurrent(), editorDraft, editorTexts())) return true;
+  if (!templateHasUnsavedEdits()) return true;
   const int answer = askUser(
       L"Mẫu đang sửa chưa được lưu. Lưu trước khi tiếp tục?\n\nCó: lưu mẫu. Không: bỏ thay đổi. "
       L"Hủy: tiếp tục sửa.",
@@ -231,7 +233,11 @@ void newTemplate() {
 }
 
 void deleteCurrentTemplate() {
+  const std::size_t asked = currentTemplate;
+  const std::string askedId = storedCurrent().id;
   if (askUser(L"Xóa mẫu đang chọn?", L"Xóa mẫu", MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
+  // Something else ran while the question was up: delete nothing rather than another template.
+  if (!deleteTargetUnchanged(asked, askedId, currentTemplate, *liveSnippets())) return;
   if (!deleteSnippetAt(currentTemplate)) {
     showMessage(kDeleteFailedMessage, MB_OK | MB_ICONERROR);
     return;

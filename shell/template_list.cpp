@@ -115,4 +115,9 @@ bool isPlaceholderName(std::u16string_view name) {
   return true;
 }
 
+bool deleteTargetUnchanged(std::size_t askedIndex, std::string_view askedId,
+                           std::size_t currentIndex, const std::vector<Snippet>& live) {
+  return currentIndex == askedIndex && askedIndex < live.size() && live[askedIndex].id == askedId;
+}
+
 }  // namespace quillmar

@@ -55,6 +55,12 @@ bool draftDiffers(const Snippet& stored, const Snippet& draft, const EditorTexts
 // library lock). The trigger gets its ";" here.
 std::variant<Snippet, EditorMessage> prepareSave(Snippet candidate, std::size_t index);
 
+// "Xóa mẫu đang chọn?" was asked about the template at `askedIndex` with id
+// `askedId`; "Có" may delete only that one: it is still current, still in the
+// live list and still has that id (an import or a save may have replaced it).
+bool deleteTargetUnchanged(std::size_t askedIndex, std::string_view askedId,
+                           std::size_t currentIndex, const std::vector<Snippet>& live);
+
 // The placeholder name rule: an ASCII letter, then ASCII letters, digits, "_".
 bool isPlaceholderName(std::u16string_view name);
 

@@ -11,6 +11,7 @@
 #include "shell/main_window.h"
 #include "shell/settings_texts.h"
 #include "state/shared_state.h"
+#include "ui/frame.h"
 
 namespace quillmar {
 namespace {
@@ -159,8 +160,8 @@ void showTrayMenu() {
       break;
     case kMenuExit:
       if (!pageLeaveCheck()) break;
-      if (MessageBoxW(main, L"Thoát Quillmar? Bộ gõ và gõ tắt sẽ ngừng hoạt động.",
-                      L"Thoát Quillmar", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES) {
+      if (askUser(L"Thoát Quillmar? Bộ gõ và gõ tắt sẽ ngừng hoạt động.", L"Thoát Quillmar",
+                  MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES) {
         DestroyWindow(main);
       }
       break;

@@ -38,7 +38,8 @@ inline FormTheme formTheme;
 // Client size of the form at 96 DPI for these fields and note.
 SIZE formClientSize96(std::span<const FormField> fields, std::wstring_view note);
 
-// Shows the form modally (main window disabled, modalFormOpen set). Returns
+// Shows the form modally (main window disabled, modalFormOpen set; the main
+// window gets back the enabled state it had). Returns
 // true only when the user confirmed with OK; the caller's values are then
 // replaced by the edited ones. Esc, "Hủy", the close box or a quit request
 // return false and leave `fields` as they were (a quit request is passed on to

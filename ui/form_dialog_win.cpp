@@ -7,6 +7,7 @@
 #include "state/shared_state.h"
 #include "ui/control_table.h"
 #include "ui/dpi.h"
+#include "ui/scoped_win.h"
 
 namespace quillmar {
 namespace {
@@ -180,7 +181,7 @@ bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
   createControls(dialog, state, okText, note);
 
   modalFormOpen.exchange(1);
-  if (owner) EnableWindow(owner, FALSE);
+  ScopedDisable ownerDisabled(owner);
   if (formTheme.themeFrame) formTheme.themeFrame(dialog);
   ShowWindow(dialog, SW_SHOW);
   SetForegroundWindow(dialog);
@@ -200,8 +201,9 @@ bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
     }
   }
 
-  // Enable the owner before the dialog goes, so that activation returns to it.
-  if (owner) EnableWindow(owner, TRUE);
+  // Give the owner back its state before the dialog goes, so that activation
+  // returns to it; it stays disabled when a box owned by it is still up.
+  ownerDisabled.restore();
   DestroyWindow(dialog);
   if (owner) SetForegroundWindow(owner);
   modalFormOpen.exchange(0);

@@ -25,7 +25,15 @@ HWND mainControl(int id);
 std::wstring controlText(int id);
 void setControlText(int id, std::wstring_view text);
 
-// A message box owned by the main window; returns the button chosen.
+// A message box owned by the main window; returns the button chosen. Every
+// box of the shell goes through here, so that the open ones are counted.
 int askUser(std::wstring_view text, std::wstring_view caption, UINT flags);
+
+// True while a form dialog, the picker or a modal box of the program is on
+// screen (counted boxes, or anything that disabled the main window, such as
+// an error box or a file dialog). Requests that would open a picker or a
+// fill-in meanwhile are dropped: the box's answer may act on what it asked
+// about only if nothing changed under it.
+bool modalUiOpen();
 
 }  // namespace quillmar

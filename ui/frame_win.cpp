@@ -6,6 +6,11 @@
 #include "ui/controls_win.h"
 
 namespace quillmar {
+namespace {
+
+int openBoxes = 0;  // UI thread only
+
+}  // namespace
 
 void setStatus(std::wstring_view text) {
   if (statusLine) setWindowText(statusLine, text);
@@ -27,7 +32,16 @@ void setControlText(int id, std::wstring_view text) {
 
 int askUser(std::wstring_view text, std::wstring_view caption, UINT flags) {
   const std::wstring t(text), c(caption);
-  return MessageBoxW(mainWindow.load(), t.c_str(), c.c_str(), flags);
+  ++openBoxes;
+  const int answer = MessageBoxW(mainWindow.load(), t.c_str(), c.c_str(), flags);
+  --openBoxes;
+  return answer;
+}
+
+bool modalUiOpen() {
+  if (modalFormOpen.load() || openBoxes > 0) return true;
+  HWND main = mainWindow.load();
+  return main && !IsWindowEnabled(main);
 }
 
 }  // namespace quillmar

@@ -77,4 +77,25 @@ class ScopedMenu {
   HMENU menu_;
 };
 
+// Disables the owner of a modal window for a scope and then puts back the
+// state it had: a dialog opened while a message box is up must leave the
+// owner disabled for that box. restore() does it early (before the modal
+// window goes, so that activation returns to the owner).
+class ScopedDisable {
+ public:
+  explicit ScopedDisable(HWND window)
+      : window_(window), wasDisabled_(window && EnableWindow(window, FALSE)) {}
+  ~ScopedDisable() { restore(); }
+  ScopedDisable(const ScopedDisable&) = delete;
+  ScopedDisable& operator=(const ScopedDisable&) = delete;
+  void restore() {
+    if (window_ && !wasDisabled_) EnableWindow(window_, TRUE);
+    window_ = nullptr;
+  }
+
+ private:
+  HWND window_;
+  bool wasDisabled_;
+};
+
 }  // namespace quillmar

@@ -31,6 +31,14 @@
 //                       (0x8003, 0x800A, 0x800C to the window of CLASS, 0x800B
 //                       to every thread of its process) with made-up pointers;
 //                       prints how many posts were accepted
+//   forge-quit CLASS    post WM_QUIT to every thread of the process of the
+//                       window of CLASS; prints how many posts were accepted
+//   forge-hotkeys CLASS post WM_HOTKEY 1, 2 and 11..19 (as Ctrl+Alt+key) to
+//                       every thread of that process and to the window; prints
+//                       how many posts were accepted
+//   drop-keyboard-hook CLASS
+//                       ask a test build of the program (window of CLASS) to
+//                       remove its keyboard hook
 
 // initguid.h must come right before the header whose GUIDs it defines.
 // clang-format off
@@ -331,6 +339,44 @@ int cmdForge(const wchar_t* windowClass) {
   return posted > 0 ? 0 : 1;
 }
 
+// Posts to every thread of the process that owns the window of CLASS.
+template <typename Post>
+int postToThreads(const wchar_t* windowClass, Post post) {
+  HWND window = FindWindowW(windowClass, nullptr);
+  if (!window) return 1;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  int posted = 0;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == pid) posted += post(entry.th32ThreadID);
+  }
+  CloseHandle(snapshot);
+  print(std::to_wstring(posted) + L"\n");
+  return posted > 0 ? 0 : 1;
+}
+
+int cmdForgeHotkeys(const wchar_t* windowClass) {
+  HWND window = FindWindowW(windowClass, nullptr);
+  const int ids[] = {1, 2, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+  auto lParamOf = [](int id) {
+    const UINT vk = id == 1 ? '0' : id == 2 ? 'K' : static_cast<UINT>(id + 38);
+    return MAKELPARAM(MOD_CONTROL | MOD_ALT, vk);
+  };
+  if (window) {
+    for (int id : ids) PostMessageW(window, WM_HOTKEY, static_cast<WPARAM>(id), lParamOf(id));
+  }
+  return postToThreads(windowClass, [&](DWORD thread) {
+    int n = 0;
+    for (int id : ids) {
+      n += PostThreadMessageW(thread, WM_HOTKEY, static_cast<WPARAM>(id), lParamOf(id)) ? 1 : 0;
+    }
+    return n;
+  });
+}
+
 int run(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   const std::wstring cmd = argv[1];
@@ -412,6 +458,16 @@ int run(int argc, wchar_t** argv) {
   }
   if (cmd.rfind(L"clip-", 0) == 0) return cmdClip(cmd);
   if (cmd == L"forge") return cmdForge(arg);
+  if (cmd == L"forge-quit") {
+    return postToThreads(
+        arg, [](DWORD thread) { return PostThreadMessageW(thread, WM_QUIT, 0, 0) ? 1 : 0; });
+  }
+  if (cmd == L"forge-hotkeys") return cmdForgeHotkeys(arg);
+  if (cmd == L"drop-keyboard-hook") {
+    HWND window = FindWindowW(arg, nullptr);
+    const UINT message = RegisterWindowMessageW(L"QuillmarTestDropKeyboardHook");
+    return window && message && PostMessageW(window, message, 0, 0) ? 0 : 1;
+  }
   return 2;
 }
 

@@ -61,6 +61,7 @@ EOF
 #   library   plain + the template library
 #   vni       VNI input       oldtone   old tone placement
 #   background  library, started with --background
+#   hooktest  plain, with the test build of the program
 # Closes message boxes captioned "Quillmar" that a failed case left open,
 # printing their text.
 prog_dismiss_notices() {
@@ -85,7 +86,7 @@ prog_config() {
   e2e_reset_data
   local args=()
   case "$1" in
-    plain | library | background) e2e_write_settings 0 1 1 ;;
+    plain | library | background | hooktest) e2e_write_settings 0 1 1 ;;
     vni) e2e_write_settings 1 1 1 ;;
     oldtone) e2e_write_settings 0 0 1 ;;
   esac
@@ -98,6 +99,13 @@ prog_config() {
     e2e_write_library "$QUILLMAR_WINE_ROOT/library.json"
   fi
   [ "$1" = background ] && args=(--background)
+  # hooktest: the test build, whose keyboard hook the harness can take away.
+  : "${E2E_SHIPPED_PROGRAM:=$E2E_PROGRAM}"
+  E2E_PROGRAM="$E2E_SHIPPED_PROGRAM"
+  if [ "$1" = hooktest ]; then
+    E2E_PROGRAM="$E2E_BIN/quillmar-revuzeverar-hooktest.exe"
+    [ -f "$E2E_PROGRAM" ] || { e2e_error "$E2E_PROGRAM is not built"; return 1; }
+  fi
   e2e_program_start "${args[@]}" || return 1
   E2E_CONFIG="$1"
   e2e_wait_composing normal "$([ "$1" = vni ] && echo 1)"
@@ -167,6 +175,44 @@ case_long_word() {
   local s
   s="$(printf 'tieengs%.0s' 1 2 3 4 5 6 7 8 9 10) "  # 70 letters
   prog_typed normal "$s" "$(prog_oracle "$s")"
+}
+
+# Another program posts WM_QUIT to every thread of the program: it keeps
+# running and typing, in the mode it was in, and its hotkeys still work.
+case_forged_quit() {
+  prog_config plain || return 1
+  local posted
+  posted="$(e2e_ctl forge-quit QuillmarRevuzeverarWindows)" || { e2e_error "nothing posted"; return 1; }
+  e2e_note "$posted quits posted in Vi mode"
+  sleep 1
+  e2e_program_alive && e2e_program_window_exists || { e2e_error "the program ended"; return 1; }
+  prog_typed normal 'vieejt ' 'việt ' || return 1
+  e2e_keys ctrl+alt+0
+  prog_typed normal 'vieejt ' 'vieejt ' || return 1
+  e2e_ctl forge-quit QuillmarRevuzeverarWindows >/dev/null || { e2e_error "nothing posted"; return 1; }
+  sleep 1
+  prog_typed normal 'vieejt ' 'vieejt ' || return 1
+  e2e_keys ctrl+alt+0
+  e2e_wait_composing normal && prog_typed normal 'vieejt ' 'việt '
+}
+
+# Windows drops a hook whose callback was too slow without a word; the test
+# build drops the keyboard hook on request. The watchdog notices keys that no
+# hook saw and installs the hooks again, in the same mode.
+case_hook_watchdog() {
+  prog_config hooktest || return 1
+  e2e_ctl drop-keyboard-hook QuillmarRevuzeverarWindows ||
+    { e2e_error "the test switch was not posted"; return 1; }
+  sleep 0.5
+  # Raw: the hook is gone (this is the input the watchdog must notice).
+  prog_typed normal 'aa ' 'aa ' || return 1
+  sleep 2
+  prog_typed normal 'vieejt ' 'việt ' || return 1
+  # Vietnamese mode was kept and the hotkeys were registered again.
+  e2e_keys ctrl+alt+0
+  prog_typed normal 'vieejt ' 'vieejt ' || return 1
+  e2e_keys ctrl+alt+0
+  e2e_wait_composing normal
 }
 
 case_vni() {
@@ -323,6 +369,25 @@ case_hotkey_slot() {
 }
 
 prog_window_shown() { e2e_ctl rect-of "$1" >/dev/null; }
+
+# Another program posts WM_HOTKEY 1, 2 and 11..19 to the program's threads and
+# window: nothing is pasted, the mode stays, no picker opens; the real keys
+# still work afterwards.
+case_forged_hotkeys() {
+  prog_config library || return 1
+  e2e_clear normal
+  e2e_type 'xin '
+  e2e_expect_text normal 'xin ' || return 1
+  local posted
+  posted="$(e2e_ctl forge-hotkeys QuillmarRevuzeverarWindows)" || { e2e_error "nothing posted"; return 1; }
+  e2e_note "$posted forged hotkeys posted"
+  e2e_expect_text_stays normal 'xin ' 1.5 && prog_pastes_are normal 0 || return 1
+  ! prog_window_shown 'Tìm và dán mẫu' || { e2e_error "a forged Ctrl+Alt+K opened the picker"; return 1; }
+  ! e2e_ctl rect-of =Quillmar >/dev/null || { e2e_error "a notice was shown"; return 1; }
+  prog_typed normal 'vieejt ' 'việt ' || return 1
+  e2e_keys ctrl+alt+1
+  e2e_expect_text normal 'việt Mẫu số một' && prog_pastes_are normal 1
+}
 
 # After the dialogs the program brings the target back; keys reach Wine only
 # while X focus is on a Wine window, so the harness puts it back only when the
@@ -646,8 +711,9 @@ case_latency_picture() {
 E2E_PROGRAM_CASE_LIST=(
   telex_words backspace_in_word shift_capslock long_word password_and_address_raw
   click_ends_word left_arrow_ends_word toggle_vi_en differential latency latency_picture
-  vni old_tone
-  trigger_paste forged_messages trigger_case_sensitive hotkey_slot fill_in_dialog fill_in_cancel
+  forged_quit vni old_tone hook_watchdog
+  trigger_paste forged_messages trigger_case_sensitive hotkey_slot forged_hotkeys fill_in_dialog
+  fill_in_cancel
   picture_template qr_template picker_search_paste picker_placeholder picker_esc
   picker_no_match second_start tray_exit picker_dark
   background_start

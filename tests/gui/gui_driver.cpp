@@ -12,6 +12,7 @@
 
 #include <shlobj.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -244,6 +245,10 @@ struct Driver {
     return true;
   }
 
+  // A WM_QUERYENDSESSION in flight and its answer: -1 pending, 0 or 1, 2 none.
+  std::thread query;
+  std::atomic<int> queryResult{-1};
+
   void stop() {
     if (program.hProcess) {
       if (alive()) {
@@ -255,6 +260,7 @@ struct Driver {
     }
     program = {};
     main = nullptr;
+    if (query.joinable()) query.join();  // its window is gone: the send has returned
   }
 
   // Runs one command; false with `error` set when it fails.
@@ -377,6 +383,33 @@ struct Driver {
                    static_cast<LPARAM>(number(3)));
       return true;
     }
+    if (c == "query-end") {  // query-end: the system asks whether the session may end
+      if (query.joinable()) query.join();
+      queryResult = -1;
+      HWND window = main;
+      // Sent from a thread of its own: the answer may wait for a question box.
+      query = std::thread([this, window] {
+        DWORD_PTR result = 0;
+        const bool answered =
+            SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, 0, SMTO_BLOCK, 60000, &result) != 0;
+        queryResult = answered ? static_cast<int>(result != 0) : 2;
+      });
+      return true;
+    }
+    if (c ==
+        "expect-query-result") {  // expect-query-result <0|1|none>: 1 may end, none = no answer
+      const int want = arg(1) == "none" ? 2 : number(1);
+      int got = -1;
+      return waitFor([&] { return (got = queryResult.load()) == want; })
+                 ? true
+                 : fail("the query answered " + std::to_string(got));
+    }
+    if (c == "end-session") {  // end-session <0|1>: the session ends now, or not after all
+      DWORD_PTR ignored = 0;
+      SendMessageTimeoutW(main, WM_ENDSESSION, static_cast<WPARAM>(number(1)), 0, SMTO_BLOCK, 10000,
+                          &ignored);
+      return true;
+    }
     if (c == "close") return PostMessageW(main, WM_CLOSE, 0, 0), true;
     if (c == "activate") {
       SetForegroundWindow(main);
@@ -466,6 +499,11 @@ struct Driver {
       }
       return waitFor([&] { return !IsWindow(dialog); }) ? true
                                                         : fail("the file dialog stayed open");
+    }
+    if (c == "expect-box") {  // expect-box <caption>: a message box is open, left unanswered
+      return waitFor([&] { return findDialog(wide(arg(1))) != nullptr; })
+                 ? true
+                 : fail("no message box \"" + arg(1) + "\"");
     }
     if (c == "no-box") {  // no message box or form is open
       Sleep(400);

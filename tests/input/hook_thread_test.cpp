@@ -1,47 +1,107 @@
 // The hook thread's start and stop, the payload registry of the private
 // messages, and the packed input-field state.
-#include "input/hook_thread.h"
+#include <windows.h>
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <memory>
 #include <string>
 
 #include "input/field_state.h"
 #include "input/focus_context.h"
+#include "input/hook_thread.h"
 #include "state/shared_state.h"
 
 namespace quillmar {
 namespace {
+
+HANDLE startHookThread() {
+  hookThreadId.store(0);
+  hookThreadEnded.store(0);
+  return CreateThread(
+      nullptr, 0,
+      [](void*) -> DWORD {
+        runHookThread();
+        return 0;
+      },
+      nullptr, 0, nullptr);
+}
+
+DWORD waitForHookThreadId() {
+  DWORD id = 0;
+  while ((id = hookThreadId.load()) == 0) Sleep(0);
+  return id;
+}
+
+// Returns once the hook thread handled everything posted to it before: it
+// counts a paste request with a pointer it never handed out. False when the
+// thread is gone.
+bool drainHookThread(HANDLE hook, DWORD id) {
+  const uint32_t before = forgedMessages.load();
+  if (!PostThreadMessageW(id, msgPasteRequest, 0, 0x10)) return false;
+  while (forgedMessages.load() == before) {
+    if (WaitForSingleObject(hook, 1) == WAIT_OBJECT_0) return false;
+  }
+  return true;
+}
+
+// The program's shutdown: runFlag cleared, then the quit. Returns whether the
+// first quit was taken.
+bool stopHookThread(HANDLE hook, DWORD id) {
+  runFlag.store(0);
+  const bool posted = PostThreadMessageW(id, WM_QUIT, 0, 0) != 0;
+  // Without a quit a running thread would never end.
+  while (WaitForSingleObject(hook, 0) == WAIT_TIMEOUT && !PostThreadMessageW(id, WM_QUIT, 0, 0)) {
+    Sleep(1);
+  }
+  EXPECT_EQ(WaitForSingleObject(hook, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(hook);
+  runFlag.store(1);
+  EXPECT_EQ(hookThreadEnded.load(), 1);
+  hookThreadId.store(0);
+  return posted;
+}
 
 // The id becomes visible only once the queue exists: a quit posted the moment
 // it is seen must arrive, or shutdown would wait for the thread forever.
 TEST(HookThread, QuitPostedAsSoonAsTheIdIsSeenEndsTheThread) {
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
-    hookThreadId.store(0);
-    HANDLE hook = CreateThread(
-        nullptr, 0,
-        [](void*) -> DWORD {
-          runHookThread();
-          return 0;
-        },
-        nullptr, 0, nullptr);
+    HANDLE hook = startHookThread();
     ASSERT_NE(hook, nullptr);
-    DWORD id = 0;
-    while ((id = hookThreadId.load()) == 0) {
-    }
-    const bool posted = PostThreadMessageW(id, WM_QUIT, 0, 0) != 0;
-    EXPECT_TRUE(posted);
-    if (!posted) {  // without the quit the thread would never end
-      while (!PostThreadMessageW(id, WM_QUIT, 0, 0)) Sleep(1);
-    }
-    const DWORD ended = WaitForSingleObject(hook, 10'000);
-    CloseHandle(hook);
-    ASSERT_EQ(ended, WAIT_OBJECT_0);
+    EXPECT_TRUE(stopHookThread(hook, waitForHookThreadId()));
   }
-  hookThreadId.store(0);
+}
+
+// Any program can post these to the hook thread: a quit must not stop typing,
+// a hotkey that nobody pressed must do nothing.
+TEST(HookThread, QuitAndHotkeysPostedByOthersAreIgnored) {
+  HANDLE hook = startHookThread();
+  ASSERT_NE(hook, nullptr);
+  const DWORD id = waitForHookThreadId();
+  vietnameseMode.store(1);
+  EXPECT_TRUE(PostThreadMessageW(id, WM_QUIT, 0, 0));
+  EXPECT_TRUE(PostThreadMessageW(id, WM_HOTKEY, 1, MAKELPARAM(MOD_CONTROL | MOD_ALT, '0')));
+  EXPECT_TRUE(drainHookThread(hook, id)) << "the quit ended the thread";
+  EXPECT_EQ(hookThreadEnded.load(), 0);
+  EXPECT_EQ(vietnameseMode.load(), 1);
+  stopHookThread(hook, id);
+}
+
+// A reinstall asked by the watchdog happens on the thread's own timer and
+// leaves the mode alone.
+TEST(HookThread, ReinstallRequestInstallsTheHooksAgain) {
+  HANDLE hook = startHookThread();
+  ASSERT_NE(hook, nullptr);
+  const DWORD id = waitForHookThreadId();
+  ASSERT_TRUE(drainHookThread(hook, id));
+  vietnameseMode.store(1);
+  lastHookedInputTick.store(0);
+  requestHookReinstall();
+  while (lastHookedInputTick.load() == 0) Sleep(1);
+  EXPECT_EQ(vietnameseMode.load(), 1);  // a hook that failed to install turns it off
+  EXPECT_TRUE(drainHookThread(hook, id));
+  stopHookThread(hook, id);
 }
 
 TEST(Payloads, OnlyHandedOutPointersAreTakenAndEachOnce) {

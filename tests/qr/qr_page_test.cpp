@@ -1,7 +1,6 @@
-#include "qr/qr_page.h"
-
 #include <gtest/gtest.h>
 
+#include "qr/qr_page.h"
 #include "tests/error_text.h"
 
 namespace quillmar {
@@ -54,13 +53,41 @@ TEST(QrPageRead, LoadThenReadGivesTheSavedAccountBack) {
       {"BIDV", "0123456789", "Lê Thị B", "50000", "", true},
       {"970436", "0123456789", "", "", "Cảm ơn anh", false},
       {"VCB", "0123456789", "", "", "", false},
-      {"Ngân hàng - chi nhánh", "1", "", "", "", true},  // cut again on reading
+      // Names with " - " (from a backup or another edition) are shown and read whole.
+      {"Ngân hàng - chi nhánh", "1", "", "", "", true},
+      {"A - B - C", "1", "", "", "", true},
+      {"VCB - Vietcombank", "0123456789", "", "", "", true},  // the list's own form
+      {" - ", "1", "", "", "", true},
+      {"", "", "", "", "", true},
   };
   for (const QrProfile& s : saved) {
     SCOPED_TRACE(s.bankID);
-    const QrProfile back = qrProfileFromPage(qrPageTextsOf(s), memoModeOf(s));
-    EXPECT_EQ(back.bankID, s.bankID.substr(0, s.bankID.find(" - ")));
-    EXPECT_EQ(qrPageUnsaved(back, s), s.bankID.find(" - ") != std::string::npos);
+    const QrProfile back = qrProfileFromPage(qrPageTextsOf(s), memoModeOf(s), s.bankID);
+    EXPECT_EQ(back, s);
+    EXPECT_FALSE(qrPageUnsaved(back, s));
+  }
+}
+
+TEST(QrPageRead, AChangedBankFieldIsCutAtItsFirstDash) {
+  struct Row {
+    std::string savedBank;
+    std::u16string field;
+    std::string want;
+  };
+  const Row rows[] = {
+      {"Ngân hàng - chi nhánh", u"VCB - Vietcombank", "VCB"},  // an entry picked over it
+      {"Ngân hàng - chi nhánh", u"Ngân hàng - chi nhánh 2", "Ngân hàng"},
+      {"VCB", u"VCB - Vietcombank", "VCB"},  // picking the saved bank again: no change
+      {"", u"ACB - ACB", "ACB"},
+      {"A - B", u"a - B", "a"},  // the comparison is exact
+      {"A - B", u"A - B ", "A"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.savedBank);
+    SCOPED_TRACE(row.want);
+    const QrProfile read =
+        qrProfileFromPage(page(row.field, u"1"), MemoMode::random, row.savedBank);
+    EXPECT_EQ(read.bankID, row.want);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "library/library_file.h"
+#include "library/text_encoding.h"
 #include "qr/qr_page.h"
 #include "state/shared_state.h"
 #include "tests/win_test_support.h"
@@ -145,6 +146,28 @@ TEST_F(QrPageTest, APickedEntryIsStoredAsItsAliasAndShownAgainAsTyped) {
             "BIDV");
   showQrPage();
   EXPECT_EQ(controlText(430), L"BIDV");
+}
+
+TEST_F(QrPageTest, ASavedBankNameWithADashIsNotAnUnsavedEdit) {
+  // A bank with a branch note, as a backup may bring it; and the list's own form.
+  for (const char* bank : {"970436 - CN Ha Noi", "VCB - Vietcombank"}) {
+    SCOPED_TRACE(bank);
+    saveQrProfile({bank, "0123456789", "NGUYEN VAN A", "", "", true});
+    showQrPage();
+    EXPECT_EQ(controlText(430), toWide(utf8ToUtf16(bank)));
+    EXPECT_FALSE(qrPageHasUnsavedEdits());
+    EXPECT_TRUE(qrPageLeaveCheck());  // no box: an unanswered one would fail the next test
+    // Another field edited: "Có" saves the bank as shown, which the payload
+    // refuses, instead of quietly storing a shortened name.
+    setText(433, L"20000");
+    expectBoxes({{L"QR chưa lưu", IDYES}, {L"Quillmar", IDOK}});
+    EXPECT_FALSE(qrPageLeaveCheck());
+    EXPECT_EQ(boxTexts,
+              (std::vector<std::wstring>{
+                  L"Tài khoản QR đang sửa chưa được lưu. Lưu trước khi tiếp tục?", kBankMessage}));
+    EXPECT_EQ(saved().bankID, bank);
+    EXPECT_EQ(saved().amount, "");
+  }
 }
 
 TEST_F(QrPageTest, ARefusedBankThenTheUnsavedQuestion) {

@@ -203,6 +203,37 @@ TEST_F(PrepareSave, TitleAndContentAreNeeded) {
   EXPECT_TRUE(std::holds_alternative<Snippet>(prepareSave(textSnippet(u"K", u";baogia", u"y"), 1)));
 }
 
+TEST(DeleteQuestion, TheAnswerActsOnlyOnTheTemplateItAskedAbout) {
+  std::vector<Snippet> before = twoFilled();
+  before[7].id = "7A1D3C0E-0000-4000-8000-000000000007";
+  before[17].id = "7A1D3C0E-0000-4000-8000-000000000017";
+  const std::string asked = before[7].id;
+  struct Row {
+    const char* what;
+    std::size_t askedIndex;
+    std::string askedId;
+    std::size_t current;
+    std::size_t liveSize;  // the live list cut to this length
+    std::string idNowAt3;  // the 4th snippet's id now; empty = as before
+    bool deletes;
+  };
+  const Row rows[] = {
+      {"nothing changed", 7, asked, 7, 20, "", true},
+      {"another template chosen meanwhile", 7, asked, 17, 20, "", false},
+      {"same place, another template (import, delete)", 17, asked, 17, 20, "", false},
+      {"the list became shorter (import)", 7, asked, 7, 5, "", false},
+      {"a never-saved template, still unsaved", 3, "", 3, 20, "", true},
+      {"it was saved meanwhile and got its id", 3, "", 3, 20, "0F0E", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<Snippet> live(before.begin(),
+                              before.begin() + static_cast<std::ptrdiff_t>(row.liveSize));
+    if (!row.idNowAt3.empty()) live[3].id = row.idNowAt3;
+    EXPECT_EQ(deleteTargetUnchanged(row.askedIndex, row.askedId, row.current, live), row.deletes);
+  }
+}
+
 TEST(PlaceholderName, AsciiLetterThenLettersDigitsUnderscore) {
   const std::pair<std::u16string, bool> cases[] = {
       {u"ten_khach", true}, {u"ma_don2", true},    {u"A", true},     {u"2ma", false},
