@@ -1,6 +1,7 @@
 #include "dialogs/picker.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
 #include "ui/frame.h"
-#include "ui/scoped_win.h"
+#include "ui/modal_win.h"
 #include "ui/theme.h"
 
 namespace quillmar {
@@ -92,20 +93,6 @@ LRESULT CALLBACK pickerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-bool registerPickerClass() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = pickerProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = kPickerClass;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  return registered;
-}
-
 HWND addControl(HWND parent, DWORD exStyle, const wchar_t* cls, const wchar_t* text, DWORD style,
                 int x, int y, int width, int height, int id) {
   HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, scaled(x),
@@ -151,47 +138,18 @@ bool arrowInSearch(const PickerState& state, const MSG& msg) {
 
 void openTemplatePicker(const FocusRecord& target) {
   if (modalUiOpen()) return;  // the hotkey press is dropped
-  if (!registerPickerClass()) return;
   auto state = std::make_unique<PickerState>();
+  HWND picker = registerModalClass(kPickerClass, pickerProc) ? createPicker(*state) : nullptr;
+  if (!picker) throw std::runtime_error("Khong mo duoc cua so tim mau");
   state->snapshot = snapshotLibrary().snippets;
-  HWND picker = createPicker(*state);
-  if (!picker) return;
   refreshList(*state);
 
-  HWND owner = mainWindow.load();
-  modalFormOpen.exchange(1);
-  ScopedDisable ownerDisabled(owner);
   applyFrameTheme(picker);
-  ShowWindow(picker, SW_SHOW);
-  SetForegroundWindow(picker);
-  SetFocus(state->search);
-
-  MSG msg{};
-  bool quit = false;
-  while (!state->done) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {
-      quit = got == 0;
-      break;
-    }
-    if (arrowInSearch(*state, msg)) continue;
-    if (!IsDialogMessageW(picker, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-
-  // The owner's state back before the picker goes, so that activation does not jump elsewhere.
-  ownerDisabled.restore();
-  DestroyWindow(picker);
-  modalFormOpen.exchange(0);
+  const bool answered = runModal(
+      picker, mainWindow.load(), state->search, [&] { return state->done; },
+      [&](const MSG& msg) { return arrowInSearch(*state, msg); });
   if (target.foreground) SetForegroundWindow(target.foreground);
-  // The program's own loop must see the quit request too.
-  if (quit) {
-    PostQuitMessage(static_cast<int>(msg.wParam));
-    return;
-  }
-  if (state->chosen < 0) return;
+  if (!answered || state->chosen < 0) return;
   // The target's thread restores its focus only when it handles the
   // activation; the hook thread compares the focus as soon as the paste arrives.
   for (int waited = 0; waited < 1000 && !(captureFocus() == target); waited += 10) Sleep(10);

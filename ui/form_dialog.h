@@ -43,7 +43,8 @@ SIZE formClientSize96(std::span<const FormField> fields, std::wstring_view note)
 // true only when the user confirmed with OK; the caller's values are then
 // replaced by the edited ones. Esc, "Hủy", the close box or a quit request
 // return false and leave `fields` as they were (a quit request is passed on to
-// the caller's message loop).
+// the caller's message loop). Raises "Khong mo duoc cua so nhap lieu" when
+// the system cannot make the window.
 bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
                    std::wstring_view okText, std::wstring_view note);
 

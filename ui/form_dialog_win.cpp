@@ -3,11 +3,12 @@
 #include <commdlg.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "state/shared_state.h"
 #include "ui/control_table.h"
 #include "ui/dpi.h"
-#include "ui/scoped_win.h"
+#include "ui/modal_win.h"
 
 namespace quillmar {
 namespace {
@@ -86,20 +87,6 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void registerFormClass() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = formProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = formClass;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
-}
-
 HWND addControl(HWND parent, DWORD exStyle, const wchar_t* cls, std::wstring_view text, DWORD style,
                 int x, int y, int width, int height, int id) {
   std::wstring terminated(text);
@@ -161,7 +148,9 @@ SIZE formClientSize96(std::span<const FormField> fields, std::wstring_view note)
 
 bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
                    std::wstring_view okText, std::wstring_view note) {
-  registerFormClass();
+  // Without its class the form cannot exist: that is not a Cancel.
+  if (!registerModalClass(formClass, formProc))
+    throw std::runtime_error("Khong mo duoc cua so nhap lieu");
   FormState state;
   state.fields = fields;
 
@@ -177,38 +166,13 @@ bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
       CreateWindowExW(0, formClass, caption.c_str(), formStyle, ownerRect.left + 30,
                       ownerRect.top + 15, frame.right - frame.left, frame.bottom - frame.top, owner,
                       nullptr, GetModuleHandleW(nullptr), &state);
-  if (!dialog) return false;
+  if (!dialog) throw std::runtime_error("Khong mo duoc cua so nhap lieu");
   createControls(dialog, state, okText, note);
 
-  modalFormOpen.exchange(1);
-  ScopedDisable ownerDisabled(owner);
   if (formTheme.themeFrame) formTheme.themeFrame(dialog);
-  ShowWindow(dialog, SW_SHOW);
-  SetForegroundWindow(dialog);
-  if (!state.valueControls.empty()) SetFocus(state.valueControls.front());
-
-  MSG msg{};
-  bool quit = false;
-  while (!state.closed) {
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {
-      quit = got == 0;
-      break;
-    }
-    if (!IsDialogMessageW(dialog, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-
-  // Give the owner back its state before the dialog goes, so that activation
-  // returns to it; it stays disabled when a box owned by it is still up.
-  ownerDisabled.restore();
-  DestroyWindow(dialog);
+  runModal(dialog, owner, state.valueControls.empty() ? nullptr : state.valueControls.front(),
+           [&] { return state.closed; });
   if (owner) SetForegroundWindow(owner);
-  modalFormOpen.exchange(0);
-  // The program's own loop must see the quit request too.
-  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
 
   if (state.accepted) fields = std::move(state.fields);
   return state.accepted;

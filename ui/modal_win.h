@@ -1,0 +1,24 @@
+// What every modal window of the program shares: its class, its controls and
+// its loop. UI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+namespace quillmar {
+
+// Registers `name` once per process with `proc`, the arrow cursor and the
+// window colour. False when the system refused it (every later call too).
+bool registerModalClass(const wchar_t* name, WNDPROC proc);
+
+// Shows `window` modally over `owner` until `done()` holds:
+// modalFormOpen set, the owner disabled and given back the enabled state it
+// had (a box still up keeps it disabled), `focus` focused, dialog navigation
+// after `takeMessage` (which may claim a message first). Destroys `window`.
+// A WM_QUIT that ends the loop is posted again for the program's own loop;
+// false then.
+bool runModal(HWND window, HWND owner, HWND focus, const std::function<bool()>& done,
+              const std::function<bool(const MSG&)>& takeMessage = {});
+
+}  // namespace quillmar
