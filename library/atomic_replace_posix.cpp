@@ -1,11 +1,11 @@
+#include "library/atomic_replace.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <utility>
-
-#include "library/atomic_replace.h"
 
 namespace quillmar {
 

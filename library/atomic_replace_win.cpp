@@ -1,9 +1,9 @@
+#include "library/atomic_replace.h"
+
 #include <windows.h>
 
 #include <algorithm>
 #include <utility>
-
-#include "library/atomic_replace.h"
 
 namespace quillmar {
 namespace {

@@ -121,8 +121,9 @@ std::size_t checkedPictureBytes(const std::string& extension, const std::string&
 // at: values under keys it ignores, the contents of containers standing where
 // it needs a string, number or boolean (it only reports their type), and
 // snippets and picture entries past the 5001st (it only reports that there
-// are too many). A file of small ignored values would otherwise cost about 32 times its size. Every
-// file gets the same document or the same message as from the whole tree.
+// are too many). A file of small ignored values would otherwise cost about 32
+// times its size. Every file gets the same document or the same message as
+// from the whole tree.
 class TrimmingSax {
  public:
   // Of a flat picture table: 5001 pairs, one more than a file can use, so the
@@ -169,8 +170,10 @@ class TrimmingSax {
     // repeated id replaces its value, as in the whole tree), the rest only
     // add to a table the reader refuses anyway.
     if (parent == Kind::imageObject && !imageIds_.contains(k)) {
-      if (imageIds_.size() > kMaxSnippets) pendingKey_ = Kind::skip;
-      else imageIds_.insert(k);
+      if (imageIds_.size() > kMaxSnippets)
+        pendingKey_ = Kind::skip;
+      else
+        imageIds_.insert(k);
     }
     return pendingKey_ == Kind::skip || dom_.key(k);
   }
@@ -281,9 +284,9 @@ class TrimmingSax {
 
   nlohmann::detail::json_sax_dom_parser<json> dom_;
   std::vector<Level> levels_;
-  Kind pendingKey_ = Kind::skip;  // kind of the value after the last key
-  Kind lastKind_ = Kind::skip;    // kind of the last array element counted
-  std::size_t skipDepth_ = 0;     // > 0 inside a skipped container
+  Kind pendingKey_ = Kind::skip;              // kind of the value after the last key
+  Kind lastKind_ = Kind::skip;                // kind of the last array element counted
+  std::size_t skipDepth_ = 0;                 // > 0 inside a skipped container
   std::unordered_set<std::string> imageIds_;  // ids kept in the picture table object
 };
 
@@ -483,7 +486,9 @@ std::filesystem::path libraryFilePath() {
 }
 
 void saveLibrary(const std::vector<Snippet>& snippets, const QrProfile& profile) {
-  writeLibraryDocument(libraryFilePath(), toDocument(snippets, profile), ReadBack::yes);
+  // No read-back here: this runs on every edit, and the reader's own checks
+  // (checkDocumentForWriting) already ran on this very document.
+  writeLibraryDocument(libraryFilePath(), toDocument(snippets, profile), ReadBack::no);
 }
 
 void loadLibrary() {

@@ -1,12 +1,11 @@
 // The order of a durable save, on both systems: the temporary file's data is
 // flushed to the disk whole, and only then moved onto the target.
-#include "library/atomic_replace.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "library/atomic_replace.h"
 #include "library/library_file.h"
 #include "test_support.h"
 

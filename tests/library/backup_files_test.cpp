@@ -408,7 +408,9 @@ TEST_F(BackupTest, AChangeSavedDuringTheQuestionIsKeptAndTheImportRefused) {
       {"template, replace", ImportMode::replace,
        [] { ASSERT_TRUE(updateSnippetAt(1, test::textSnippet(u"Mới", u";moi", u"Lưu lúc hỏi"))); }},
       {"QR account, replace", ImportMode::replace,
-       [] { saveQrProfile({"BIDV", "111", "C", "", "", false}); }},
+       [] {
+         saveQrProfile({"BIDV", "111", "C", "", "", false});
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

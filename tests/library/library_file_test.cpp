@@ -1,11 +1,11 @@
-#include "library/library_file.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <vector>
+
+#include "library/library_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -196,9 +196,11 @@ TEST(LibraryParse, Fields) {
 // NUL characters, after the length limits (which count them, as before).
 TEST(LibraryParse, NulCharactersAreDropped) {
   const std::string text = R"({"version": 1, "images": [], "qrProfile": {}, "snippets": [
-      {"id": ")" + std::string(kId1) + R"(", "title": "Ch\u0000ào",
+      {"id": ")" + std::string(kId1) +
+                           R"(", "title": "Ch\u0000ào",
        "trigger": "\u0000bao\u0000", "text": "\u0000a\u0000\u0000\r\nb\u0000"},
-      {"id": ")" + std::string(kId2) + R"(", "trigger": "\u0000", "text": "x"}]})";
+      {"id": ")" + std::string(kId2) +
+                           R"(", "trigger": "\u0000", "text": "x"}]})";
   const LibraryDocument d = parseLibraryDocument(parseLibraryText(text));
   EXPECT_EQ(d.snippets[0].title, "Chào");
   EXPECT_EQ(d.snippets[0].trigger, ";bao");
@@ -214,8 +216,10 @@ TEST(LibraryParse, NulCharactersAreDropped) {
   EXPECT_EQ(errorOf([&] { parseLibraryDocument(overLimit); }), "Mau qua dai");
 
   // The older version's files go through the same rule.
-  Snippet legacy{std::u16string(u"T\0", 2), std::u16string(u";a\0b", 4),
-                 std::u16string(u"\0x\0", 3)};
+  Snippet legacy;
+  legacy.title = std::u16string(u"T\0", 2);
+  legacy.trigger = std::u16string(u";a\0b", 4);
+  legacy.text = std::u16string(u"\0x\0", 3);
   fitToFileLimits(legacy);
   EXPECT_EQ(legacy.title, u"T");
   EXPECT_EQ(legacy.trigger, u";ab");
@@ -366,14 +370,19 @@ TEST(LibraryWrite, EveryFailedStepRemovesTheTemporaryFile) {
   getrlimit(RLIMIT_FSIZE, &realLimit);
 #endif
   const std::vector<Row> rows = {
-      {"move", [] { setReplaceFileForTesting([](const auto&, const auto&) { return false; }); },
-       [] { setReplaceFileForTesting(replaceFileAtomically); }, {}, "Khong luu duoc file"},
+      {"move",
+       [] { setReplaceFileForTesting([](const auto&, const auto&) { return false; }); },
+       [] { setReplaceFileForTesting(replaceFileAtomically); },
+       {},
+       "Khong luu duoc file"},
       {"flush",
        [] {
          setReplaceStepsForTesting(
              {[](FileHandle, const std::filesystem::path&) { return false; }, realSteps.moveOnto});
        },
-       [] { setReplaceStepsForTesting(realSteps); }, {}, "Khong ghi duoc file"},
+       [] { setReplaceStepsForTesting(realSteps); },
+       {},
+       "Khong ghi duoc file"},
       {"read back", [] {}, [] {},
        [](const std::filesystem::path& written) { parseLibraryDocument(readJsonFile(written)); },
        "Khong ghi duoc file"},
@@ -390,7 +399,8 @@ TEST(LibraryWrite, EveryFailedStepRemovesTheTemporaryFile) {
          setrlimit(RLIMIT_FSIZE, &realLimit);
          std::signal(SIGXFSZ, SIG_DFL);
        },
-       {}, "Khong ghi duoc file"},
+       {},
+       "Khong ghi duoc file"},
 #endif
   };
   for (const Row& row : rows) {
@@ -412,19 +422,18 @@ TEST(LibraryWrite, EveryFailedStepRemovesTheTemporaryFile) {
 // writing handle): the read-back refuses them before they replace the file.
 TEST(LibraryWrite, AFileThatDoesNotReadBackReplacesNothing) {
   static ReplaceSteps realSteps;
-  realSteps = setReplaceStepsForTesting(
-      {[](FileHandle handle, const std::filesystem::path& file) {
+  realSteps = setReplaceStepsForTesting({[](FileHandle handle, const std::filesystem::path& file) {
 #ifdef _WIN32
-         LARGE_INTEGER at{};
-         at.QuadPart = 100;
-         SetFilePointerEx(handle, at, nullptr, FILE_BEGIN);
-         SetEndOfFile(handle);
+                                           LARGE_INTEGER at{};
+                                           at.QuadPart = 100;
+                                           SetFilePointerEx(handle, at, nullptr, FILE_BEGIN);
+                                           SetEndOfFile(handle);
 #else
-         if (ftruncate(handle, 100) != 0) return false;
+                                           if (ftruncate(handle, 100) != 0) return false;
 #endif
-         return realSteps.flushData(handle, file);
-       },
-       systemReplaceSteps().moveOnto});
+                                           return realSteps.flushData(handle, file);
+                                         },
+                                         systemReplaceSteps().moveOnto});
   test::ScratchDir dir;
   const auto path = dir.path / "library.json";
   writeJsonAtomically(path, buildLibraryJson({}));

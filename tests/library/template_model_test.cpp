@@ -1,11 +1,10 @@
-#include "library/template_model.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "library/library_file.h"
 #include "library/snippet_id.h"
+#include "library/template_model.h"
 #include "test_support.h"
 
 namespace quillmar {

@@ -109,8 +109,8 @@ std::string pictureLibrary(std::size_t owned, std::size_t pairs, bool flat,
                            const std::string& extra = "") {
   std::string snippets, images;
   for (std::size_t i = 0; i < owned; ++i) {
-    snippets += (i ? ", " : "") + std::string(R"({"id": ")") + idOf(i) +
-                R"(", "imageFilename": "p.png"})";
+    snippets +=
+        (i ? ", " : "") + std::string(R"({"id": ")") + idOf(i) + R"(", "imageFilename": "p.png"})";
   }
   const std::string entry = R"({"fileExtension": "png", "data": "AA=="})";
   for (std::size_t i = 0; i < pairs; ++i) {
