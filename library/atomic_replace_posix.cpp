@@ -1,10 +1,11 @@
+#include "library/atomic_replace.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <utility>
-
-#include "library/atomic_replace.h"
 
 namespace quillmar {
 
@@ -18,13 +19,23 @@ bool syncPath(const std::filesystem::path& path, int flags) {
   return ok;
 }
 
-bool flushData(const std::filesystem::path& file) { return syncPath(file, O_RDONLY); }
+bool flushData(FileHandle fd, const std::filesystem::path&) { return ::fsync(fd) == 0; }
 
 bool moveOnto(const std::filesystem::path& from, const std::filesystem::path& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 ReplaceSteps steps = {flushData, moveOnto};
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -34,9 +45,19 @@ ReplaceSteps setReplaceStepsForTesting(ReplaceSteps replacement) {
   return std::exchange(steps, replacement);
 }
 
+bool writeFileDurably(const std::filesystem::path& file, std::string_view bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  // The data reaches the disk before the file can be moved anywhere.
+  const bool written = writeAll(fd, bytes) && steps.flushData(fd, file);
+  const bool closed = ::close(fd) == 0;  // a failed close can lose data
+  if (written && closed) return true;
+  std::remove(file.c_str());  // a full disk must not keep the space
+  return false;
+}
+
 bool replaceFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {
-  // The data first, then the name: after a crash the target is old or new, whole.
-  if (!steps.flushData(from) || !steps.moveOnto(from, to)) return false;
+  if (!steps.moveOnto(from, to)) return false;
   std::filesystem::path folder = to.parent_path();
   if (folder.empty()) folder = ".";
   syncPath(folder,

@@ -1,20 +1,17 @@
+#include "library/atomic_replace.h"
+
 #include <windows.h>
 
+#include <algorithm>
 #include <utility>
-
-#include "library/atomic_replace.h"
 
 namespace quillmar {
 namespace {
 
 // MOVEFILE_WRITE_THROUGH covers the move, not the file's data: without this a
 // power loss right after the move can leave a file of zeros under the new name.
-bool flushData(const std::filesystem::path& file) {
-  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  const bool flushed = FlushFileBuffers(handle) != 0;
-  return CloseHandle(handle) != 0 && flushed;
+bool flushData(FileHandle handle, const std::filesystem::path&) {
+  return FlushFileBuffers(handle) != 0;
 }
 
 bool moveOnto(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -24,6 +21,16 @@ bool moveOnto(const std::filesystem::path& from, const std::filesystem::path& to
 
 ReplaceSteps steps = {flushData, moveOnto};
 
+bool writeAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 24));
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
 }  // namespace
 
 ReplaceSteps systemReplaceSteps() { return {flushData, moveOnto}; }
@@ -32,8 +39,21 @@ ReplaceSteps setReplaceStepsForTesting(ReplaceSteps replacement) {
   return std::exchange(steps, replacement);
 }
 
+bool writeFileDurably(const std::filesystem::path& file, std::string_view bytes) {
+  // Readers (indexers, scanners) may look while it is written; nobody else writes.
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  // The data reaches the disk before the file can be moved anywhere.
+  const bool written = writeAll(handle, bytes) && steps.flushData(handle, file);
+  const bool closed = CloseHandle(handle) != 0;
+  if (written && closed) return true;
+  DeleteFileW(file.c_str());  // a full disk must not keep the space
+  return false;
+}
+
 bool replaceFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return steps.flushData(from) && steps.moveOnto(from, to);
+  return steps.moveOnto(from, to);
 }
 
 }  // namespace quillmar

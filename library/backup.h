@@ -60,8 +60,9 @@ std::string importQuestionText(std::size_t count);
 // "truoc-khi-nhap-" + id + ".json".
 std::string safetyCopyName(std::string_view id);
 
-// The live library to `file`: refuseLiveDataFile, snapshot, write through
-// `file` + ".tmp". Errors propagate; nothing in memory changes.
+// The live library to `file`: refuseLiveDataFile, snapshot (blanks not saved
+// yet get ids), write through `file` + ".tmp", which must read back before it
+// replaces `file`. Errors propagate; nothing in memory changes.
 void exportBackupFile(const std::filesystem::path& file, const std::filesystem::path& dataFolder);
 
 enum class ImportMode { merge, replace };
@@ -85,9 +86,11 @@ struct ImportOutcome {
 // The whole import after the file dialog: guard, snapshot, read and check the
 // file, pictures to PNG, the question, the reader's limit on all pictures
 // ("Tong anh qua lon", as PNG they may exceed it), the safety copy of the snapshot in
-// `dataFolder`, then library.json and the live library replaced in one locked
-// step. Nothing when the user cancels. Errors propagate; before the swap the
-// live library and library.json are unchanged.
+// `dataFolder` (read back before use), then library.json and the live library
+// replaced in one locked step, only while the live library is still the
+// snapshot (else kChangedMeanwhileMessage: a change made during the question
+// is kept and nothing is imported). Nothing when the user cancels. Errors
+// propagate; before the swap the live library and library.json are unchanged.
 std::optional<ImportOutcome> importBackupFile(const std::filesystem::path& file,
                                               const std::filesystem::path& dataFolder,
                                               const ImportSteps& steps);

@@ -69,10 +69,21 @@ std::string safetyCopyName(std::string_view id) {
   return "truoc-khi-nhap-" + std::string(id) + ".json";
 }
 
+namespace {
+
+// The snapshot as written: a blank not saved yet gets an id, as its save would.
+LibraryDocument documentToWrite(const LibrarySnapshot& snapshot) {
+  std::vector<Snippet> snippets = snapshot.snippets;
+  giveMissingIds(snippets);
+  return toDocument(snippets, snapshot.profile);
+}
+
+}  // namespace
+
 void exportBackupFile(const std::filesystem::path& file, const std::filesystem::path& dataFolder) {
   refuseLiveDataFile(file, dataFolder);
-  const LibrarySnapshot snapshot = snapshotLibrary();
-  writeJsonAtomically(file, buildLibraryJson(toDocument(snapshot.snippets, snapshot.profile)));
+  // Read back before it is reported done: a backup must import again.
+  writeLibraryDocument(file, documentToWrite(snapshotLibrary()), ReadBack::yes);
 }
 
 std::optional<ImportOutcome> importBackupFile(const std::filesystem::path& file,
@@ -80,7 +91,7 @@ std::optional<ImportOutcome> importBackupFile(const std::filesystem::path& file,
                                               const ImportSteps& steps) {
   refuseLiveDataFile(file, dataFolder);
   const LibrarySnapshot live = snapshotLibrary();
-  const LibraryDocument current = toDocument(live.snippets, live.profile);
+  const LibraryDocument current = documentToWrite(live);
 
   LibraryDocument incoming;
   steps.runLong([&] {
@@ -94,9 +105,15 @@ std::optional<ImportOutcome> importBackupFile(const std::filesystem::path& file,
       *mode == ImportMode::merge ? mergeDocuments(current, incoming) : std::move(incoming);
   checkPictureTotal(result);
 
+  // The question left the window open: a template saved meanwhile is in
+  // neither the merge nor the safety copy, so the import must not replace it.
+  // Refused here before anything is written, and again in the locked swap.
+  if (!libraryUnchangedSince(live)) throw std::runtime_error(kChangedMeanwhileMessage);
+
   ImportOutcome outcome{*mode, dataFolder / safetyCopyName(newSnippetId())};
-  writeJsonAtomically(outcome.safetyCopy, buildLibraryJson(current));
-  replaceLibrary(fromDocument(result), result.qrProfile);
+  // The only copy of the old library once the swap is done: it must read back.
+  writeLibraryDocument(outcome.safetyCopy, current, ReadBack::yes);
+  replaceLibraryIfUnchanged(live, fromDocument(result), result.qrProfile);
   return outcome;
 }
 

@@ -104,6 +104,11 @@ void checkRecordLengths(const SnippetRecord& r) {
   }
 }
 
+// The edit control and the clipboard end a text at its first NUL, so a text
+// holding one could never be shown or pasted whole. It has no visible form:
+// dropping it keeps every character the user can see, and only shortens.
+void dropNulCharacters(std::string& text) { std::erase(text, '\0'); }
+
 // Decoded size of a picture, with the reader's messages.
 std::size_t checkedPictureBytes(const std::string& extension, const std::string& data) {
   if (!isPictureExtension(extension)) fail("Dinh dang anh khong ho tro");
@@ -115,11 +120,17 @@ std::size_t checkedPictureBytes(const std::string& extension, const std::string&
 // Builds the JSON tree of a library file without what the reader never looks
 // at: values under keys it ignores, the contents of containers standing where
 // it needs a string, number or boolean (it only reports their type), and
-// snippets past the 5001st (it only reports that there are too many). A file
-// of small ignored values would otherwise cost about 32 times its size. Every
-// file gets the same document or the same message as from the whole tree.
+// snippets and picture entries past the 5001st (it only reports that there
+// are too many). A file of small ignored values would otherwise cost about 32
+// times its size. Every file gets the same document or the same message as
+// from the whole tree.
 class TrimmingSax {
  public:
+  // Of a flat picture table: 5001 pairs, one more than a file can use, so the
+  // reader still sees a table that is too long. A hostile table of millions
+  // of pairs would otherwise cost about 17 times its size.
+  static constexpr std::size_t kKeptImageElements = 2 * (kMaxSnippets + 1);
+
   explicit TrimmingSax(json& result) : dom_(result) {}
 
   bool null() { return !keep() || dom_.null(); }
@@ -135,11 +146,35 @@ class TrimmingSax {
   bool start_object(std::size_t n) { return open(true, n); }
   bool start_array(std::size_t n) { return open(false, n); }
   bool end_object() { return close() ? dom_.end_object() : true; }
-  bool end_array() { return close() ? dom_.end_array() : true; }
+  bool end_array() {
+    if (skipDepth_ > 0) {
+      --skipDepth_;
+      return true;
+    }
+    const Level level = levels_.back();
+    levels_.pop_back();
+    // A cut picture table keeps the parity of its length, which decides
+    // between the reader's two messages for it.
+    if (level.kind == Kind::imageArray && level.elements > kKeptImageElements &&
+        level.elements % 2 != 0 && !dom_.null()) {
+      return false;
+    }
+    return dom_.end_array();
+  }
 
   bool key(std::string& k) {
     if (skipDepth_ > 0) return true;
-    pendingKey_ = kindForKey(levels_.back().kind, k);
+    const Kind parent = levels_.back().kind;
+    pendingKey_ = kindForKey(parent, k);
+    // Picture table as an object: the first 5001 distinct ids are kept (a
+    // repeated id replaces its value, as in the whole tree), the rest only
+    // add to a table the reader refuses anyway.
+    if (parent == Kind::imageObject && !imageIds_.contains(k)) {
+      if (imageIds_.size() > kMaxSnippets)
+        pendingKey_ = Kind::skip;
+      else
+        imageIds_.insert(k);
+    }
     return pendingKey_ == Kind::skip || dom_.key(k);
   }
 
@@ -204,7 +239,9 @@ class TrimmingSax {
         lastKind_ = index <= kMaxSnippets ? Kind::snippet : Kind::skip;
         break;
       case Kind::imageArray:
-        lastKind_ = index % 2 == 0 ? Kind::scalar : Kind::imageEntry;
+        lastKind_ = index >= kKeptImageElements ? Kind::skip
+                    : index % 2 == 0            ? Kind::scalar
+                                                : Kind::imageEntry;
         break;
       default:
         lastKind_ = Kind::skip;
@@ -225,6 +262,7 @@ class TrimmingSax {
     }
     Kind kind = levels_.empty() ? Kind::root : levels_.back().object ? pendingKey_ : lastKind_;
     if (kind == Kind::imageArray && object) kind = Kind::imageObject;
+    if (kind == Kind::imageObject) imageIds_.clear();  // a repeated "images" key replaces it
     const bool wantsArray = kind == Kind::snippets || kind == Kind::imageArray;
     const bool wantsObject = kind == Kind::root || kind == Kind::snippet ||
                              kind == Kind::imageObject || kind == Kind::imageEntry ||
@@ -246,10 +284,16 @@ class TrimmingSax {
 
   nlohmann::detail::json_sax_dom_parser<json> dom_;
   std::vector<Level> levels_;
-  Kind pendingKey_ = Kind::skip;  // kind of the value after the last key
-  Kind lastKind_ = Kind::skip;    // kind of the last array element counted
-  std::size_t skipDepth_ = 0;     // > 0 inside a skipped container
+  Kind pendingKey_ = Kind::skip;              // kind of the value after the last key
+  Kind lastKind_ = Kind::skip;                // kind of the last array element counted
+  std::size_t skipDepth_ = 0;                 // > 0 inside a skipped container
+  std::unordered_set<std::string> imageIds_;  // ids kept in the picture table object
 };
+
+void removeQuietly(const std::filesystem::path& file) {
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+}
 
 std::mutex pathMutex;
 std::filesystem::path libraryPath;
@@ -269,11 +313,15 @@ LibraryDocument parseLibraryDocument(const json& value) {
   const json& images = value.at("images");
   if (images.is_array()) {
     if (images.size() % 2 != 0) fail("Du lieu anh bi loi");
+    // Each entry needs a template of its own: a longer table can only end in
+    // this message, and the file reader stops building it there.
+    if (images.size() / 2 > kMaxSnippets) fail("Anh khong thuoc mau nao");
     for (std::size_t i = 0; i < images.size(); i += 2) {
       std::string id = images[i].get<std::string>();
       if (!pending.emplace(std::move(id), &images[i + 1]).second) fail("Trung anh");
     }
   } else if (images.is_object()) {
+    if (images.size() > kMaxSnippets) fail("Anh khong thuoc mau nao");
     for (const auto& [id, entry] : images.items()) pending.emplace(id, &entry);
   } else {
     fail("Du lieu anh bi loi");
@@ -292,6 +340,9 @@ LibraryDocument parseLibraryDocument(const json& value) {
     record.trigger = optionalString(element, "trigger");
     record.text = optionalString(element, "text");
     checkRecordLengths(record);
+    dropNulCharacters(record.title);
+    dropNulCharacters(record.trigger);
+    dropNulCharacters(record.text);
     if (!record.trigger.empty() && record.trigger.front() != ';') record.trigger.insert(0, 1, ';');
     record.dynamicQR = optionalBool(element, "dynamicQR", false);
     record.quickReply = optionalBool(element, "quickReply", false);
@@ -368,20 +419,44 @@ json buildLibraryJson(const LibraryDocument& document) {
             {"randomMemo", qr.randomMemo}}}};
 }
 
-void writeJsonAtomically(const std::filesystem::path& path, const json& value) {
+void writeJsonAtomically(const std::filesystem::path& path, const json& value,
+                         const WrittenFileCheck& check) {
   std::filesystem::path temporary = path;
   temporary += ".tmp";
   const std::string text = value.dump(2, ' ', false, json::error_handler_t::strict);
   if (text.size() > kMaxFileBytes) fail("Du lieu qua 200 MB");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) fail("Khong ghi duoc file");
-    out.close();
-    if (!out) fail("Khong ghi duoc file");  // a failed close can lose buffered data
+  if (!writeFileDurably(temporary, text)) fail("Khong ghi duoc file");
+  // From here the temporary file is ours: every failure removes it, or each
+  // failed save on a full disk would keep one more.
+  bool accepted = true;
+  if (check) {
+    try {
+      check(temporary);
+    } catch (const std::exception&) {
+      accepted = false;
+    }
   }
-  if (!replaceFile(temporary, path)) fail("Khong luu duoc file");
+  if (!accepted) {
+    removeQuietly(temporary);
+    fail("Khong ghi duoc file");
+  }
+  if (!replaceFile(temporary, path)) {
+    removeQuietly(temporary);
+    fail("Khong luu duoc file");
+  }
+}
+
+void writeLibraryDocument(const std::filesystem::path& path, const LibraryDocument& document,
+                          ReadBack readBack) {
+  checkDocumentForWriting(document);
+  WrittenFileCheck check;
+  if (readBack == ReadBack::yes) {
+    check = [&document](const std::filesystem::path& written) {
+      const LibraryDocument read = parseLibraryDocument(readJsonFile(written));
+      if (read.snippets.size() != document.snippets.size()) fail("Khong ghi duoc file");
+    };
+  }
+  writeJsonAtomically(path, buildLibraryJson(document), check);
 }
 
 json parseLibraryText(std::string_view text) {
@@ -411,9 +486,9 @@ std::filesystem::path libraryFilePath() {
 }
 
 void saveLibrary(const std::vector<Snippet>& snippets, const QrProfile& profile) {
-  const LibraryDocument document = toDocument(snippets, profile);
-  checkDocumentForWriting(document);
-  writeJsonAtomically(libraryFilePath(), buildLibraryJson(document));
+  // No read-back here: this runs on every edit, and the reader's own checks
+  // (checkDocumentForWriting) already ran on this very document.
+  writeLibraryDocument(libraryFilePath(), toDocument(snippets, profile), ReadBack::no);
 }
 
 void loadLibrary() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
@@ -36,11 +37,26 @@ void checkDocumentForWriting(const LibraryDocument& document);
 // "createdAt" as seconds since 2001-01-01 UTC).
 nlohmann::json buildLibraryJson(const LibraryDocument& document);
 
+// Raises to refuse a written temporary file before it replaces its target.
+using WrittenFileCheck = std::function<void(const std::filesystem::path& written)>;
+
 // Serializes `value` (two-space indentation, raw UTF-8, strict UTF-8 check) to
-// `path` + ".tmp", then moves it onto `path`. Raises "Du lieu qua 200 MB",
-// "Khong ghi duoc file" or "Khong luu duoc file"; `path` then keeps its old
-// content (or stays absent).
-void writeJsonAtomically(const std::filesystem::path& path, const nlohmann::json& value);
+// `path` + ".tmp", flushed to the disk, passes it to `check` if given, then
+// moves it onto `path`. Raises "Du lieu qua 200 MB", "Khong ghi duoc file"
+// (also when `check` raises) or "Khong luu duoc file"; `path` then keeps its
+// old content (or stays absent) and no temporary file is left.
+void writeJsonAtomically(const std::filesystem::path& path, const nlohmann::json& value,
+                         const WrittenFileCheck& check = {});
+
+enum class ReadBack : bool { no, yes };
+
+// checkDocumentForWriting, buildLibraryJson and writeJsonAtomically. With
+// ReadBack::yes the temporary file must give the document's records again
+// through readJsonFile + parseLibraryDocument before it replaces `path`, so a
+// file reported written is one the program can read; otherwise "Khong ghi
+// duoc file" and `path` is unchanged.
+void writeLibraryDocument(const std::filesystem::path& path, const LibraryDocument& document,
+                          ReadBack readBack);
 
 // Whole file -> JSON value (comments not allowed, a UTF-8 BOM accepted). Raises
 // "File qua 200 MB", the file system's error for a missing file, or the JSON

@@ -76,23 +76,23 @@ void cutToUtf8Bytes(std::u16string& text, std::size_t maxBytes) {
 }  // namespace
 
 void fitToFileLimits(Snippet& snippet) {
+  // The file reader drops NUL characters (the edit control and the clipboard
+  // would end the text there); so does anything else entering the library.
+  for (std::u16string* text : {&snippet.title, &snippet.trigger, &snippet.text}) {
+    std::erase(*text, u'\0');
+  }
   cutToUtf8Bytes(snippet.title, kMaxTitleBytes);
   const bool addsSemicolon = !snippet.trigger.empty() && snippet.trigger.front() != u';';
   cutToUtf8Bytes(snippet.trigger, kMaxTriggerBytes - addsSemicolon);
   cutToUtf8Bytes(snippet.text, kMaxTextBytes);
 }
 
-namespace {
-
-// The file reader refuses an empty id, so every snippet gets one before it is
-// written: blanks included (the 20 of a first start, those addSnippet appends).
+// Blanks included: the 20 of a first start.
 void giveMissingIds(std::vector<Snippet>& snippets) {
   for (Snippet& s : snippets) {
     if (s.id.empty()) s.id = newSnippetId();
   }
 }
-
-}  // namespace
 
 bool updateSnippetAt(std::size_t index, const Snippet& snippet) {
   try {
@@ -118,7 +118,9 @@ std::size_t addSnippet() {
   }
   if (live->size() >= kMaxSnippets) throw std::runtime_error("Toi da 5000 mau");
   SnippetList longer = *live;
-  longer.emplace_back();
+  // With its id now, so that an export or a safety copy made before the next
+  // save holds a file the reader accepts, with the id that save keeps.
+  longer.emplace_back().id = newSnippetId();
   setLiveSnippets(std::move(longer));
   return live->size();
 }
@@ -150,9 +152,35 @@ void replaceLibrary(std::vector<Snippet> snippets, QrProfile profile) {
   liveLibrary.profile = std::move(profile);
 }
 
+namespace {
+
+// The caller holds libraryMutex. The list is replaced whole on every change,
+// so its identity tells a change even when the content came back the same.
+bool unchangedLocked(const LibrarySnapshot& asked) {
+  return liveSnippets() == asked.list && liveLibrary.profile == asked.profile;
+}
+
+}  // namespace
+
+void replaceLibraryIfUnchanged(const LibrarySnapshot& asked, std::vector<Snippet> snippets,
+                               QrProfile profile) {
+  giveMissingIds(snippets);
+  std::lock_guard lock(libraryMutex);
+  if (!unchangedLocked(asked)) throw std::runtime_error(kChangedMeanwhileMessage);
+  saveLibrary(snippets, profile);
+  setLiveSnippets(std::move(snippets));
+  liveLibrary.profile = std::move(profile);
+}
+
+bool libraryUnchangedSince(const LibrarySnapshot& asked) {
+  std::lock_guard lock(libraryMutex);
+  return unchangedLocked(asked);
+}
+
 LibrarySnapshot snapshotLibrary() {
   std::lock_guard lock(libraryMutex);
-  return {*liveSnippets(), liveLibrary.profile};
+  std::shared_ptr<const SnippetList> list = liveSnippets();
+  return {*list, liveLibrary.profile, list};
 }
 
 std::optional<Snippet> findByHotkey(std::int32_t slot) {

@@ -77,9 +77,10 @@ LibraryDocument toDocument(const std::vector<Snippet>& snippets, const QrProfile
 // blank snippet with a fresh id, so a loaded list is never empty.
 std::vector<Snippet> fromDocument(const LibraryDocument& document);
 
-// Cuts title, trigger and text at a character boundary so that each fits the
-// file's byte limits once written as UTF-8 (the trigger with its ";"). For data
-// from outside the file format: the older version's templates.
+// Drops NUL characters from title, trigger and text, as the file reader does,
+// then cuts each at a character boundary so that it fits the file's byte
+// limits once written as UTF-8 (the trigger with its ";"). For data from
+// outside the file format: the older version's templates.
 void fitToFileLimits(Snippet& snippet);
 
 // ---- Live state ----------------------------------------------------------
@@ -110,7 +111,12 @@ void resetLiveLibrary();
 struct LibrarySnapshot {
   std::vector<Snippet> snippets;
   QrProfile profile;
+  std::shared_ptr<const SnippetList> list;  // the live list copied, to tell a later change
 };
+
+// The message of a change made while an operation was waiting on the user.
+inline constexpr const char* kChangedMeanwhileMessage =
+    "Du lieu da thay doi trong luc nhap. Hay nhap lai";
 
 // ---- Operations (UI thread unless marked) ---------------------------------
 
@@ -121,7 +127,7 @@ struct LibrarySnapshot {
 bool updateSnippetAt(std::size_t index, const Snippet& snippet);
 
 // Index of the first snippet without content, else of a newly appended blank
-// snippet (not saved). Raises "Toi da 5000 mau" when the list is full.
+// snippet with a fresh id (not saved). Raises "Toi da 5000 mau" when the list is full.
 std::size_t addSnippet();
 
 // Replaces the element by a blank snippet with a fresh id (it stays in the list
@@ -137,7 +143,20 @@ void saveQrProfile(const QrProfile& profile);
 // was.
 void replaceLibrary(std::vector<Snippet> snippets, QrProfile profile);
 
+// replaceLibrary, only while the live list and QR account are still those of
+// `asked` (checked in the same locked step); otherwise raises
+// kChangedMeanwhileMessage and changes nothing.
+void replaceLibraryIfUnchanged(const LibrarySnapshot& asked, std::vector<Snippet> snippets,
+                               QrProfile profile);
+
+// The live list and QR account are still those of `asked`.
+bool libraryUnchangedSince(const LibrarySnapshot& asked);
+
 LibrarySnapshot snapshotLibrary();
+
+// Every snippet without an id gets a fresh one: the file reader refuses empty
+// ids, so nothing is written without them.
+void giveMissingIds(std::vector<Snippet>& snippets);
 
 // Hook thread, without the lock: the first snippet on `slot`, with or without content.
 std::optional<Snippet> findByHotkey(std::int32_t slot);

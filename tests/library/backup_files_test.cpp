@@ -1,6 +1,7 @@
 // Export, import and the safety copy, with a stand-in picture converter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -338,6 +339,146 @@ TEST_F(BackupTest, EachImportLeavesOneMoreSafetyCopyOfTheLibraryBeforeIt) {
   EXPECT_EQ(fileDocument(one->safetyCopy), first);
   EXPECT_EQ(fileDocument(two->safetyCopy), second);
   EXPECT_EQ(liveDocument().snippets, incoming.snippets);
+}
+
+std::ptrdiff_t templates(const LibraryDocument& document) {
+  const std::vector<Snippet> list = fromDocument(document);
+  return std::count_if(list.begin(), list.end(), hasContent);
+}
+
+// A template added but not saved yet, or a blank of a list never saved: every
+// file written from that library reads back, export, safety copy and library.
+TEST_F(BackupTest, BlanksNotSavedYetReadBackFromEveryFile) {
+  const std::function<void()> blanks[] = {
+      [] { addSnippet(); },
+      [] {
+        SnippetList list = *liveSnippets();
+        list.emplace_back();  // no id
+        setLiveSnippets(std::move(list));
+      },
+  };
+  for (const auto& addBlank : blanks) {
+    addBlank();
+    const LibraryDocument before = liveDocument();
+    ASSERT_EQ(before.snippets.size(), 3u);
+
+    const fs::path exported = elsewhere.path / "backup.json";
+    exportBackupFile(exported, dir.path);
+    const LibraryDocument backup = fileDocument(exported);
+    EXPECT_EQ(backup.snippets.size(), 3u);
+    EXPECT_FALSE(hasContent(fromDocument(backup)[2]));
+
+    // Merging the backup adds no template (a blank never saved may come back
+    // as a blank of its own id); replacing with another file keeps a safety
+    // copy that imports back to the library as it was.
+    ASSERT_TRUE(importBackupFile(exported, dir.path, steps(ImportMode::merge)));
+    EXPECT_EQ(templates(liveDocument()), 2);
+    LibraryDocument other;
+    other.snippets = {record(idOf(1), ";a")};
+    writeBackup(elsewhere.path / "other.json", other);
+    const auto replaced =
+        importBackupFile(elsewhere.path / "other.json", dir.path, steps(ImportMode::replace));
+    ASSERT_TRUE(replaced);
+    ASSERT_TRUE(importBackupFile(replaced->safetyCopy, dir.path, steps(ImportMode::replace)));
+    const LibraryDocument restored = liveDocument();
+    ASSERT_EQ(templates(restored), 2);
+    EXPECT_EQ(restored.snippets[0].title, before.snippets[0].title);
+    EXPECT_EQ(restored.snippets[1].trigger, before.snippets[1].trigger);
+    EXPECT_EQ(fileDocument(dir.path / "library.json"), restored);
+
+    SetUp();  // the two-template library again
+  }
+}
+
+// The question leaves the window open. A change saved meanwhile is kept and
+// the import, built on the library as it was, replaces nothing.
+TEST_F(BackupTest, AChangeSavedDuringTheQuestionIsKeptAndTheImportRefused) {
+  LibraryDocument incoming;
+  incoming.snippets = {record(idOf(1), ";a")};
+  const fs::path file = elsewhere.path / "in.json";
+  writeBackup(file, incoming);
+  struct Row {
+    const char* name;
+    ImportMode mode;
+    std::function<void()> change;
+  };
+  const Row rows[] = {
+      {"template, merge", ImportMode::merge,
+       [] { ASSERT_TRUE(updateSnippetAt(0, test::textSnippet(u"Mới", u";moi", u"Lưu lúc hỏi"))); }},
+      {"template, replace", ImportMode::replace,
+       [] { ASSERT_TRUE(updateSnippetAt(1, test::textSnippet(u"Mới", u";moi", u"Lưu lúc hỏi"))); }},
+      {"QR account, replace", ImportMode::replace,
+       [] {
+         saveQrProfile({"BIDV", "111", "C", "", "", false});
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ImportSteps changing = steps(row.mode);
+    changing.ask = [&](std::size_t) {
+      row.change();
+      return std::optional<ImportMode>(row.mode);
+    };
+    const LibraryDocument before = liveDocument();
+    std::string error = errorOf([&] { importBackupFile(file, dir.path, changing); });
+    EXPECT_EQ(error, kChangedMeanwhileMessage);
+    const LibraryDocument after = liveDocument();
+    EXPECT_NE(after, before);  // the change is live
+    EXPECT_EQ(fileDocument(dir.path / "library.json"), after);
+    EXPECT_TRUE(safetyCopies().empty());
+  }
+}
+
+// The same check is part of the locked swap: a change that lands after the
+// question (here while the safety copy is moved into place) is kept too.
+TEST_F(BackupTest, AChangeJustBeforeTheSwapIsKeptAndTheImportRefused) {
+  LibraryDocument incoming;
+  incoming.snippets = {record(idOf(1), ";a")};
+  const fs::path file = elsewhere.path / "in.json";
+  writeBackup(file, incoming);
+  static ReplaceFileFn real;
+  static bool changing;
+  real = realReplace;
+  changing = false;
+  setReplaceFileForTesting([](const fs::path& from, const fs::path& to) {
+    if (!changing && to.filename().string().starts_with("truoc-khi-nhap-")) {
+      changing = true;
+      EXPECT_TRUE(updateSnippetAt(0, test::textSnippet(u"Mới", u";moi", u"Lưu lúc nhập")));
+    }
+    return real(from, to);
+  });
+  EXPECT_EQ(errorOf([&] { importBackupFile(file, dir.path, steps(ImportMode::replace)); }),
+            kChangedMeanwhileMessage);
+  ASSERT_TRUE(changing);
+  const LibrarySnapshot live = snapshotLibrary();
+  ASSERT_EQ(live.snippets.size(), 2u);
+  EXPECT_EQ(live.snippets[0].text, u"Lưu lúc nhập");
+  EXPECT_EQ(fileDocument(dir.path / "library.json"), liveDocument());
+}
+
+// Failed writes of both operations leave no temporary file behind: on a full
+// disk each would otherwise keep its space and make later saves fail.
+TEST_F(BackupTest, FailedWritesLeaveNoTemporaryFiles) {
+  LibraryDocument incoming;
+  incoming.snippets = {record(idOf(1), ";a")};
+  const fs::path file = elsewhere.path / "in.json";
+  writeBackup(file, incoming);
+  setReplaceFileForTesting([](const fs::path&, const fs::path&) { return false; });
+  const fs::path exported = elsewhere.path / "backup.json";
+  EXPECT_EQ(errorOf([&] { exportBackupFile(exported, dir.path); }), "Khong luu duoc file");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(errorOf([&] { importBackupFile(file, dir.path, steps(ImportMode::merge)); }),
+              "Khong luu duoc file");
+  }
+  EXPECT_FALSE(updateSnippetAt(0, test::textSnippet(u"x", u"", u"y")));
+  std::vector<std::string> left;
+  for (const fs::path& folder : {dir.path, elsewhere.path}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      left.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"in.json", "library.json"}));
 }
 
 }  // namespace

@@ -1,9 +1,20 @@
-#include "library/library_file.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <functional>
+#include <vector>
 
+#include "library/library_file.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include "library/atomic_replace.h"
 #include "library/base64.h"
 #include "test_support.h"
 
@@ -180,6 +191,41 @@ TEST(LibraryParse, Fields) {
   }
 }
 
+// The edit control and the clipboard end a text at its first NUL, so a text
+// holding one could never be shown, saved or pasted whole: the reader drops
+// NUL characters, after the length limits (which count them, as before).
+TEST(LibraryParse, NulCharactersAreDropped) {
+  const std::string text = R"({"version": 1, "images": [], "qrProfile": {}, "snippets": [
+      {"id": ")" + std::string(kId1) +
+                           R"(", "title": "Ch\u0000ào",
+       "trigger": "\u0000bao\u0000", "text": "\u0000a\u0000\u0000\r\nb\u0000"},
+      {"id": ")" + std::string(kId2) +
+                           R"(", "trigger": "\u0000", "text": "x"}]})";
+  const LibraryDocument d = parseLibraryDocument(parseLibraryText(text));
+  EXPECT_EQ(d.snippets[0].title, "Chào");
+  EXPECT_EQ(d.snippets[0].trigger, ";bao");
+  EXPECT_EQ(d.snippets[0].text, "a\r\nb");
+  EXPECT_EQ(d.snippets[1].trigger, "");  // nothing left: no code
+  // What was read is what the editor holds and what a save writes back.
+  EXPECT_EQ(parseLibraryDocument(buildLibraryJson(d)), d);
+
+  const std::string withNul = std::string(999'999, 'a') + '\0';
+  const json atLimit = minimalFile(json::array({snippetWith("text", withNul)}));
+  EXPECT_EQ(parseLibraryDocument(atLimit).snippets[0].text.size(), 999'999u);
+  const json overLimit = minimalFile(json::array({snippetWith("text", withNul + "b")}));
+  EXPECT_EQ(errorOf([&] { parseLibraryDocument(overLimit); }), "Mau qua dai");
+
+  // The older version's files go through the same rule.
+  Snippet legacy;
+  legacy.title = std::u16string(u"T\0", 2);
+  legacy.trigger = std::u16string(u";a\0b", 4);
+  legacy.text = std::u16string(u"\0x\0", 3);
+  fitToFileLimits(legacy);
+  EXPECT_EQ(legacy.title, u"T");
+  EXPECT_EQ(legacy.trigger, u";ab");
+  EXPECT_EQ(legacy.text, u"x");
+}
+
 TEST(LibraryParse, TopLevel) {
   json version10 = minimalFile();
   version10["version"] = 1.0;
@@ -304,6 +350,103 @@ TEST(LibraryWrite, FailedTemporaryWriteKeepsTheOldFile) {
   EXPECT_EQ(errorOf([&] { writeJsonAtomically(path, buildLibraryJson(goldenDocument())); }),
             "Khong ghi duoc file");
   EXPECT_EQ(test::readBytes(path), "old content");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path / "library.json.tmp"));  // not ours to delete
+}
+
+// Each failing step after the temporary file was opened: the error, the old
+// file kept, and no temporary file left to hold the disk's space.
+TEST(LibraryWrite, EveryFailedStepRemovesTheTemporaryFile) {
+  static ReplaceSteps realSteps;
+  realSteps = systemReplaceSteps();
+  struct Row {
+    const char* name;
+    std::function<void()> arrange;  // undone by the row's own `restore`
+    std::function<void()> restore;
+    WrittenFileCheck check;
+    const char* message;
+  };
+#ifndef _WIN32
+  rlimit realLimit{};
+  getrlimit(RLIMIT_FSIZE, &realLimit);
+#endif
+  const std::vector<Row> rows = {
+      {"move",
+       [] { setReplaceFileForTesting([](const auto&, const auto&) { return false; }); },
+       [] { setReplaceFileForTesting(replaceFileAtomically); },
+       {},
+       "Khong luu duoc file"},
+      {"flush",
+       [] {
+         setReplaceStepsForTesting(
+             {[](FileHandle, const std::filesystem::path&) { return false; }, realSteps.moveOnto});
+       },
+       [] { setReplaceStepsForTesting(realSteps); },
+       {},
+       "Khong ghi duoc file"},
+      {"read back", [] {}, [] {},
+       [](const std::filesystem::path& written) { parseLibraryDocument(readJsonFile(written)); },
+       "Khong ghi duoc file"},
+#ifndef _WIN32
+      // A disk that fills up while writing: the write itself fails with EFBIG.
+      {"write",
+       [&] {
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit small = realLimit;
+         small.rlim_cur = 4096;
+         setrlimit(RLIMIT_FSIZE, &small);
+       },
+       [&] {
+         setrlimit(RLIMIT_FSIZE, &realLimit);
+         std::signal(SIGXFSZ, SIG_DFL);
+       },
+       {},
+       "Khong ghi duoc file"},
+#endif
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::ScratchDir dir;
+    const auto path = dir.path / "library.json";
+    test::writeBytes(path, "old content");
+    const json notALibrary = {{"version", 2}, {"padding", std::string(100'000, 'x')}};
+    row.arrange();
+    const std::string error = errorOf([&] { writeJsonAtomically(path, notALibrary, row.check); });
+    row.restore();
+    EXPECT_EQ(error, row.message);
+    EXPECT_EQ(test::readBytes(path), "old content");
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "library.json.tmp"));
+  }
+}
+
+// The bytes on the disk are not those meant (cut short here, through the
+// writing handle): the read-back refuses them before they replace the file.
+TEST(LibraryWrite, AFileThatDoesNotReadBackReplacesNothing) {
+  static ReplaceSteps realSteps;
+  realSteps = setReplaceStepsForTesting({[](FileHandle handle, const std::filesystem::path& file) {
+#ifdef _WIN32
+                                           LARGE_INTEGER at{};
+                                           at.QuadPart = 100;
+                                           SetFilePointerEx(handle, at, nullptr, FILE_BEGIN);
+                                           SetEndOfFile(handle);
+#else
+                                           if (ftruncate(handle, 100) != 0) return false;
+#endif
+                                           return realSteps.flushData(handle, file);
+                                         },
+                                         systemReplaceSteps().moveOnto});
+  test::ScratchDir dir;
+  const auto path = dir.path / "library.json";
+  writeJsonAtomically(path, buildLibraryJson({}));
+  const std::string before = test::readBytes(path);
+  const std::string error =
+      errorOf([&] { writeLibraryDocument(path, goldenDocument(), ReadBack::yes); });
+  setReplaceStepsForTesting(realSteps);
+  EXPECT_EQ(error, "Khong ghi duoc file");
+  EXPECT_EQ(test::readBytes(path), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "library.json.tmp"));
+  // Whole bytes pass the same check.
+  writeLibraryDocument(path, goldenDocument(), ReadBack::yes);
+  EXPECT_EQ(parseLibraryDocument(readJsonFile(path)), goldenDocument());
 }
 
 TEST(LibraryWrite, FailedMoveKeepsTheOldFile) {
@@ -317,7 +460,7 @@ TEST(LibraryWrite, FailedMoveKeepsTheOldFile) {
   setReplaceFileForTesting(real);
   EXPECT_EQ(error, "Khong luu duoc file");
   EXPECT_EQ(test::readBytes(path), "old content");
-  // The next save simply overwrites the temporary file left behind.
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "library.json.tmp"));
   writeJsonAtomically(path, buildLibraryJson(goldenDocument()));
   EXPECT_EQ(parseLibraryDocument(readJsonFile(path)), goldenDocument());
 }

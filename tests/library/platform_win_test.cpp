@@ -186,6 +186,23 @@ TEST_F(DataFolderTest, ExistingLibraryIsLoadedInsteadOfMigrating) {
   EXPECT_EQ(liveLibrary.profile.bankID, "970436");
 }
 
+// A library saved by a version that kept NUL characters still starts: the
+// editor gets the whole text without them, and start-up leaves the file alone.
+TEST_F(DataFolderTest, LibraryWithNulCharactersStartsWithTheTextWhole) {
+  prepare("\xFF\xFE");
+  const std::string bytes =
+      R"({"version": 1, "snippets": [{"id": "0A1B2C3D-0000-4000-8000-00000000000A",
+          "title": "B\u0000áo", "text": "Giá\u0000 {gia}\r\nhết"}],
+          "images": [], "qrProfile": {}})";
+  writeFileBytes(folder() / "library.json", bytes);
+  initDataFolderIn(scratch_.path());
+  ASSERT_EQ(liveSnippets()->size(), 1u);
+  EXPECT_EQ((*liveSnippets())[0].title, u"Báo");
+  EXPECT_EQ((*liveSnippets())[0].text, u"Giá {gia}\r\nhết");
+  const std::vector<uint8_t> after = readFileBytes(folder() / "library.json");
+  EXPECT_EQ(std::string(after.begin(), after.end()), bytes);
+}
+
 TEST_F(DataFolderTest, InvalidLibraryFailsStartAndStaysByteIdentical) {
   for (std::string bad : {std::string("{\"version\": 1, \"snippets\": ["), std::string(""),
                           std::string("{\"version\": 2, \"snippets\": [], \"images\": [], "

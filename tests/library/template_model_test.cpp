@@ -1,11 +1,10 @@
-#include "library/template_model.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "library/library_file.h"
 #include "library/snippet_id.h"
+#include "library/template_model.h"
 #include "test_support.h"
 
 namespace quillmar {
@@ -178,7 +177,10 @@ TEST_F(LiveLibraryTest, AddReusesEmptySnippetsThenAppendsUpTo5000) {
   const std::shared_ptr<const SnippetList> before = liveSnippets();
   EXPECT_EQ(addSnippet(), 3u);
   EXPECT_EQ(liveSnippets()->size(), 4u);
-  EXPECT_EQ((*liveSnippets())[3], Snippet{});
+  Snippet appended = (*liveSnippets())[3];
+  EXPECT_EQ(appended.id.size(), 36u);  // with its id, for a backup made before any save
+  appended.id.clear();
+  EXPECT_EQ(appended, Snippet{});
   EXPECT_EQ(before->size(), 3u);  // a list once published never changes
   EXPECT_FALSE(std::filesystem::exists(dir.path / "library.json"));  // nothing saved
 

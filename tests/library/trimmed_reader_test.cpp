@@ -97,5 +97,77 @@ TEST(TrimmedReader, SnippetsPastTheLimitAreCountedNotKept) {
   expectSameOutcome(text);
 }
 
+std::string idOf(std::size_t n) {
+  char id[40];
+  std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012zu", n);
+  return id;
+}
+
+// `pairs` picture entries in either shape, the first `owned` of them with
+// their template. `extra` raw text goes after the last entry.
+std::string pictureLibrary(std::size_t owned, std::size_t pairs, bool flat,
+                           const std::string& extra = "") {
+  std::string snippets, images;
+  for (std::size_t i = 0; i < owned; ++i) {
+    snippets +=
+        (i ? ", " : "") + std::string(R"({"id": ")") + idOf(i) + R"(", "imageFilename": "p.png"})";
+  }
+  const std::string entry = R"({"fileExtension": "png", "data": "AA=="})";
+  for (std::size_t i = 0; i < pairs; ++i) {
+    images += (i ? ", \"" : "\"") + idOf(i) + (flat ? "\", " : "\": ") + entry;
+  }
+  images += extra;
+  return R"({"version": 1, "snippets": [)" + snippets + R"(], "images": )" +
+         (flat ? "[" + images + "]" : "{" + images + "}") + R"(, "qrProfile": {}})";
+}
+
+std::string withSnippets(std::string text, const std::string& snippets) {
+  const std::string empty = R"("snippets": [])";
+  return text.replace(text.find(empty), empty.size(), R"("snippets": [)" + snippets + "]");
+}
+
+// No file can use more picture entries than it can hold templates: the reader
+// refuses a longer table with the message it always ended in, and the file
+// reader stops building it there.
+TEST(TrimmedReader, PictureTablesAtAndPastTheTemplateLimit) {
+  struct Row {
+    const char* name;
+    std::string text;
+    const char* error;  // "" = accepted
+  };
+  const std::string id0 = "\"" + idOf(0) + "\"";
+  const Row rows[] = {
+      {"flat, 5000 used", pictureLibrary(5000, 5000, true), ""},
+      {"object, 5000 used", pictureLibrary(5000, 5000, false), ""},
+      {"flat, one more", pictureLibrary(5000, 5001, true), "Anh khong thuoc mau nao"},
+      {"object, one more", pictureLibrary(5000, 5001, false), "Anh khong thuoc mau nao"},
+      {"flat, far more, odd", pictureLibrary(0, 6000, true, ", 1"), "Du lieu anh bi loi"},
+      // Past the limit a repeated id still replaces its entry, as in the whole
+      // tree; so a table of 5000 ids stays accepted however many repeats follow.
+      {"object, repeats past 5000",
+       pictureLibrary(5000, 5000, false, ", " + id0 + ": {}, " + id0 + R"(: {"data": "AA==",
+        "fileExtension": "jpg"})"),
+       ""},
+      // The limit comes before what the templates say.
+      {"flat, more and a bad template",
+       withSnippets(pictureLibrary(0, 5001, true), R"({"id": "x"})"), "Anh khong thuoc mau nao"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(errorOf([&] { parseLibraryDocument(parseLibraryText(row.text)); }), row.error);
+    expectSameOutcome(row.text);
+  }
+  // What is kept of a long table: 5001 pairs, or one more element for an odd length.
+  EXPECT_EQ(parseLibraryText(pictureLibrary(0, 6000, true))["images"].size(), 10002u);
+  EXPECT_EQ(parseLibraryText(pictureLibrary(0, 6000, true, ", 1"))["images"].size(), 10003u);
+  EXPECT_EQ(parseLibraryText(pictureLibrary(0, 6000, false))["images"].size(), 5001u);
+  const LibraryDocument last =
+      parseLibraryDocument(parseLibraryText(pictureLibrary(5000, 5000, false,
+                                                           ", " + id0 + ": {}, " + id0 +
+                                                               R"(: {"data": "AA==",
+        "fileExtension": "jpg"})")));
+  EXPECT_EQ(last.snippets[0].fileExtension, "jpg");
+}
+
 }  // namespace
 }  // namespace quillmar
