@@ -190,13 +190,13 @@ std::u16string normalizeTrigger(std::u16string_view code);
 
 // For a normalized trigger of the snippet at `index`: the format rule (2..64
 // units of ";A-Za-z0-9_", ";" only first), then uniqueness among the other
-// snippets (takes the lock). Empty codes always pass.
+// snippets of the live list. Empty codes always pass.
 std::optional<EditorMessage> validateTrigger(std::u16string_view code, std::size_t index);
 
 // A title and content are needed to save.
 std::optional<EditorMessage> checkSnippetForSave(const Snippet& snippet);
 
-// A non-zero slot held by any snippet but the one at `index` (takes the lock).
+// A non-zero slot held by any snippet of the live list but the one at `index`.
 std::optional<EditorMessage> checkHotkeySlot(std::int32_t slot, std::size_t index);
 
 }  // namespace quillmar

@@ -1,6 +1,6 @@
-// The QR account page: edits, previews and saves the one bank account that
-// every QR template pastes. The decisions work on the plain texts of the
-// page's controls; the *_win half moves them between the controls and these.
+// What the QR account page decides, on the plain texts of its controls: the
+// page read into an account, the texts of a saved one, the unsaved check and
+// the checks of a save.
 #pragma once
 
 #include <string>
@@ -40,25 +40,5 @@ bool qrPageUnsaved(const QrProfile& page, const QrProfile& saved);
 // The checks of a save: a random memo is validated with the sample wish, a
 // fixed one as it will be pasted. Raises the bank and payload messages.
 void validateQrAccount(const QrProfile& profile);
-
-// ---- The page in the main window (UI thread; the *_win half) --------------
-
-// A page switch to this page: picture or placeholder, loadQrPage, status line.
-void showQrPage();
-// The saved account into the controls, with its memo mode.
-void loadQrPage();
-QrProfile readQrPage();
-// 0 random, 1 fixed, 2 empty: hint text, memo field, the mode buttons redrawn.
-void setMemoMode(int mode);
-// A sample QR of the page as it stands into the picture control.
-void previewQrPage();
-// Validates and saves; errors in an error box. True when saved.
-bool saveQrPage();
-// True when the page may be left (after the unsaved question if needed).
-bool qrPageLeaveCheck();
-// The comparison of that check, without asking.
-bool qrPageHasUnsavedEdits();
-// Deletes the preview bitmap (exit).
-void releaseQrPreview();
 
 }  // namespace quillmar

@@ -13,7 +13,8 @@
 #include "library/data_folder.h"
 #include "library/pictures.h"
 #include "library/text_encoding.h"
-#include "shell/template_editor.h"
+#include "shell/page.h"
+#include "shell/templates_page.h"
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
 #include "ui/form_dialog.h"
@@ -139,5 +140,45 @@ void importBackup() {
     showErrorBox(error);
   }
 }
+
+namespace {
+
+enum BackupId : int {
+  kExport = 510,
+  kImport = 511,
+  kOpenDataFolder = 206,
+};
+
+void build(int page) {
+  constexpr DWORD kButton = WS_TABSTOP;
+  addPageLabel(page, L"Xuất bản sao lưu", 138, 24);
+  addPageLabel(page, L"Lưu mẫu trả lời, ảnh và cấu hình QR vào một file JSON.", 174, 24);
+  addPageControl(page, {kExport, L"BUTTON", L"Xuất file sao lưu…", kButton, 234, 214, 230, 36});
+  addPageLabel(page, L"Nhập bản sao lưu", 304, 24);
+  addPageLabel(page, L"Hỗ trợ file từ Windows và Mac. Chọn nhập thêm hoặc thay thế.", 340, 24);
+  addPageControl(page, {kImport, L"BUTTON", L"Chọn file để nhập…", kButton, 234, 380, 230, 36});
+  addPageControl(page,
+                 {kOpenDataFolder, L"BUTTON", L"Mở thư mục dữ liệu", kButton, 234, 488, 230, 36});
+}
+
+void onCommand(int id, int) {
+  if (id == kExport) exportBackup();
+  if (id == kImport) importBackup();
+  if (id == kOpenDataFolder) openDataFolder();
+}
+
+constexpr int kCommands[] = {kExport, kImport, kOpenDataFolder};
+constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18}};
+
+}  // namespace
+
+const Page backupPage{
+    .title = L"Sao lưu dữ liệu",
+    .subtitle = L"Xuất hoặc nhập mẫu, ảnh và tài khoản QR.",
+    .commands = kCommands,
+    .cards = kCards,
+    .build = build,
+    .onCommand = onCommand,
+};
 
 }  // namespace quillmar

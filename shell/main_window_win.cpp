@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,9 @@
 #include "input/hook_thread.h"
 #include "input/paste_delivery.h"
 #include "library/data_folder.h"
-#include "qr/qr_page.h"
 #include "quillmar/version.h"
-#include "shell/backup_page.h"
-#include "shell/pages.h"
-#include "shell/template_editor.h"
+#include "shell/page.h"
+#include "shell/page_routing.h"
 #include "shell/tray.h"
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
@@ -32,79 +32,85 @@ constexpr int kClientWidth = 900;
 constexpr int kClientHeight = 664;
 constexpr int kSidebarWidth = 180;
 
-std::vector<HWND> pages[kPageCount];
+// The frame's own controls.
+enum FrameId : int {
+  kModeButton = 100,
+  kThemeButton = 410,
+};
+
+// In sidebar order; the sidebar button of page i is kSidebar[i].
+constexpr const Page* kPages[kPageCount] = {&templatesPage, &qrAccountPage, &textToolPage,
+                                            &backupPage,    &typingPage,    &applicationPage};
+
+int shownPage = 0;
+std::vector<HWND> pageControls[kPageCount];
 HWND pageTitle = nullptr;
 HWND pageSubtitle = nullptr;
-
-struct PageHeading {
-  const wchar_t* title;
-  const wchar_t* subtitle;
-};
-constexpr PageHeading kHeadings[kPageCount] = {
-    {L"Mẫu trả lời", L"Soạn một lần, dùng lại mỗi ngày."},
-    {L"QR chuyển khoản", L"Lưu tài khoản, tạo QR ngay khi dán."},
-    {L"Công cụ văn bản", L"Chuyển đổi và sao chép ngay tại đây."},
-    {L"Sao lưu dữ liệu", L"Xuất hoặc nhập mẫu, ảnh và tài khoản QR."},
-    {L"Cài đặt bộ gõ", L"Điều chỉnh cách gõ theo thói quen của anh."},
-    {L"Ứng dụng", L"Khởi động cùng Windows và thông tin Quillmar."},
-};
 
 // Page buttons in Tab order; glyphs of the system's icon font.
 struct SidebarEntry {
   ControlRow row;
-  int page;
   wchar_t glyph;
 };
-constexpr SidebarEntry kSidebar[] = {
-    {{400, L"BUTTON", L"Mẫu trả lời", WS_TABSTOP, 12, 112, 156, 36, Role::sidebar}, 0, 0xE8F2},
-    {{401, L"BUTTON", L"QR chuyển khoản", WS_TABSTOP, 12, 156, 156, 36, Role::sidebar}, 1, 0xED14},
-    {{402, L"BUTTON", L"Công cụ văn bản", WS_TABSTOP, 12, 200, 156, 36, Role::sidebar}, 2, 0xE8D2},
-    {{403, L"BUTTON", L"Sao lưu & nhập", WS_TABSTOP, 12, 496, 156, 34, Role::sidebar}, 3, 0xE74E},
-    {{404, L"BUTTON", L"Cài đặt bộ gõ", WS_TABSTOP, 12, 540, 156, 34, Role::sidebar}, 4, 0xE713},
-    {{304, L"BUTTON", L"Ứng dụng…", WS_TABSTOP, 12, 580, 156, 30, Role::sidebar}, 5, 0xE946},
+constexpr SidebarEntry kSidebar[kPageCount] = {
+    {{400, L"BUTTON", L"Mẫu trả lời", WS_TABSTOP, 12, 112, 156, 36, Role::sidebar}, 0xE8F2},
+    {{401, L"BUTTON", L"QR chuyển khoản", WS_TABSTOP, 12, 156, 156, 36, Role::sidebar}, 0xED14},
+    {{402, L"BUTTON", L"Công cụ văn bản", WS_TABSTOP, 12, 200, 156, 36, Role::sidebar}, 0xE8D2},
+    {{403, L"BUTTON", L"Sao lưu & nhập", WS_TABSTOP, 12, 496, 156, 34, Role::sidebar}, 0xE74E},
+    {{404, L"BUTTON", L"Cài đặt bộ gõ", WS_TABSTOP, 12, 540, 156, 34, Role::sidebar}, 0xE713},
+    {{304, L"BUTTON", L"Ứng dụng…", WS_TABSTOP, 12, 580, 156, 30, Role::sidebar}, 0xE946},
 };
+
+int sidebarPage(int id) {
+  for (int page = 0; page < kPageCount; ++page)
+    if (kSidebar[page].row.id == id) return page;
+  return -1;
+}
+
+const Page& page(int index) { return *kPages[index]; }
 
 void buildFrameControls(HWND window) {
   HWND heading =
       createControl(window, {0, L"STATIC", L"Quillmar", 0, 24, 28, 128, 28, Role::sidebar});
   SendMessageW(heading, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont()), TRUE);
   createControl(window, {0, L"STATIC", L"Bộ gõ tiếng Việt", 0, 24, 60, 130, 20, Role::sidebar});
-  for (const SidebarEntry& entry : kSidebar) {
-    HWND button = createControl(window, entry.row);
-    setGlyph(button, entry.glyph);
-    setSelected(button, entry.page == currentPage);
+  for (int i = 0; i < kPageCount; ++i) {
+    HWND button = createControl(window, kSidebar[i].row);
+    setGlyph(button, kSidebar[i].glyph);
+    setSelected(button, i == shownPage);
   }
   pageTitle =
-      createControl(window, {0, L"STATIC", kHeadings[0].title, 0, 194, 22, 310, 32, Role::heading});
-  pageSubtitle = createControl(window, {0, L"STATIC", kHeadings[0].subtitle, 0, 194, 60, 390, 22});
-  modeButton = createControl(window, {100, L"BUTTON", L"Vi / En", WS_TABSTOP, 710, 24, 56, 30});
-  createControl(window, {410, L"BUTTON", L"Chế độ tối", WS_TABSTOP, 778, 24, 100, 30});
+      createControl(window, {0, L"STATIC", page(0).title, 0, 194, 22, 310, 32, Role::heading});
+  pageSubtitle = createControl(window, {0, L"STATIC", page(0).subtitle, 0, 194, 60, 390, 22});
+  modeButton =
+      createControl(window, {kModeButton, L"BUTTON", L"Vi / En", WS_TABSTOP, 710, 24, 56, 30});
+  createControl(window, {kThemeButton, L"BUTTON", L"Chế độ tối", WS_TABSTOP, 778, 24, 100, 30});
 }
 
+// Creation order is Tab order: the status line comes right after page 0.
 void buildAllControls(HWND window) {
   createFonts();
   buildFrameControls(window);
-  buildTemplatePage(window);
+  page(0).build(0);
   statusLine = createControl(window, {0, L"STATIC", L"", 0, 210, 632, 660, 20});
-  buildQrPageControls(window);
-  buildTextToolPage(window);
-  buildBackupPage(window);
-  buildSettingsPages(window);
+  for (int i = 1; i < kPageCount; ++i) page(i).build(i);
 }
 
-// After a typing option changed: the hook sees it at the next key.
-void optionEpilogue() {
-  focusGeneration.fetch_add(1);
-  writeKeyboardSettings();
-  refreshTrayIcon();
-  refreshSettingsTexts();
-  setStatus(L"Đã lưu cài đặt bộ gõ.");
+std::span<const int> commandsOf(const Page* p) { return p->commands; }
+
+int pageOfControl(int id) {
+  static const auto lists = [] {
+    std::array<std::span<const int>, kPageCount> all;
+    for (int i = 0; i < kPageCount; ++i) all[static_cast<std::size_t>(i)] = commandsOf(kPages[i]);
+    return all;
+  }();
+  return pageOfCommand(lists, id);
 }
 
 // The theme with the theme button naming the other mode.
 void applyWindowTheme(HWND window) {
   applyTheme(window);
-  if (HWND button = mainControl(410))
+  if (HWND button = mainControl(kThemeButton))
     SetWindowTextW(button, darkMode.load() ? L"Chế độ sáng" : L"Chế độ tối");
 }
 
@@ -115,112 +121,14 @@ void toggleTheme() {
 }
 
 void onCommand(int id, int code) {
-  switch (id) {
-    case 100:
-      toggleModeFromUi();
-      break;
-    case 400:
-    case 401:
-    case 402:
-    case 403:
-    case 404:
-    case 304: {
-      const int target = id == 304 ? 5 : id - 400;
-      if (target != currentPage && pageLeaveCheck()) switchPage(target);
-      break;
-    }
-    case 410:
-      toggleTheme();
-      break;
-    case 411:
-      if (code == EN_CHANGE) refreshTemplateList();
-      break;
-    case 200:
-      if (code == LBN_SELCHANGE) onTemplateListSelection();
-      break;
-    case 204:
-      saveTemplate();
-      break;
-    case 205:
-      deleteCurrentTemplate();
-      break;
-    case 305:
-      addPictureToDraft();
-      break;
-    case 306:
-      newTemplate();
-      break;
-    case 412:
-      insertPlaceholderIntoText();
-      break;
-    case 413:
-      previewDraft();
-      break;
-    case 562:
-      showHotkeyMenu();
-      break;
-    case 563:
-      toggleDraftQr();
-      break;
-    case 564:
-      showPictureMenu();
-      break;
-    case 500:
-      if (code == EN_CHANGE) convertSourceText();
-      break;
-    case 501:
-    case 502:
-    case 503:
-      conversionMode = id - 501;
-      convertSourceText();
-      for (int button = 501; button <= 503; ++button)
-        setSelected(mainControl(button), button == id);
-      break;
-    case 505:
-      copyConvertedText();
-      break;
-    case 420:
-      saveQrPage();
-      break;
-    case 421:
-      previewQrPage();
-      break;
-    case 422:
-    case 423:
-    case 424:
-      setMemoMode(id - 422);
-      break;
-    case 510:
-      exportBackup();
-      break;
-    case 511:
-      importBackup();
-      break;
-    case 206:
-      openDataFolder();
-      break;
-    case 207:
-      openGuide();
-      break;
-    case 520:
-    case 521:
-      optionVni.exchange(id == 521 ? 1 : 0);
-      optionEpilogue();
-      break;
-    case 522:
-    case 523:
-      optionModern.exchange(id == 522 ? 1 : 0);
-      optionEpilogue();
-      break;
-    case 524:
-      optionRestore.fetch_xor(1);
-      optionEpilogue();
-      break;
-    case 530:
-      toggleStartWithWindows();
-      break;
-    default:
-      break;
+  if (id == kModeButton) {
+    toggleModeFromUi();
+  } else if (id == kThemeButton) {
+    toggleTheme();
+  } else if (const int target = sidebarPage(id); target >= 0) {
+    if (target != shownPage && pageLeaveCheck()) switchPage(target);
+  } else if (const int owner = pageOfControl(id); owner >= 0) {
+    page(owner).onCommand(id, code);
   }
 }
 
@@ -255,24 +163,13 @@ void paintMainWindow(HWND window) {
   RECT sidebar{0, 0, scaled(kSidebarWidth), client.bottom};
   FillRect(dc, &sidebar, sidebarBrush());
 
-  if (currentPage == 0) {
-    roundRect96(dc, {434, 110, 864, 574}, p.card, p.border, 18);
-  } else if (currentPage == 1) {
-    roundRect96(dc, {210, 108, 630, 562}, p.card, p.border, 18);
-    roundRect96(dc, {648, 108, 878, 542}, p.card, p.border, 18);
-    roundRect96(dc, {668, 182, 858, 386}, p.field, p.field, 14);
-  } else {
-    roundRect96(dc, {210, 108, 878, 584}, p.card, p.border, 18);
+  const Page& shown = page(shownPage);
+  for (const Card& card : shown.cards) {
+    // A card has a border; a field well melts into its card.
+    const Rgb fill = card.fill == Surface::field ? p.field : p.card;
+    roundRect96(dc, card.rect, fill, card.fill == Surface::field ? fill : p.border, card.radius);
   }
-
-  if (currentPage == 0 && !templateListHasItems()) {
-    ScopedSelect font(dc, baseFont());
-    SetTextColor(dc, colorOf(p.muted));
-    SetBkMode(dc, TRANSPARENT);
-    RECT empty{scaled(222), scaled(220), scaled(396), scaled(320)};
-    DrawTextW(dc, L"Chưa có mẫu phù hợp.\nTạo mẫu mới hoặc đổi từ khóa.", -1, &empty,
-              DT_WORDBREAK | DT_NOPREFIX);
-  }
+  if (shown.paint) shown.paint(dc);
 
   // The edits have no border of their own: this rounded frame is their box.
   for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -293,9 +190,8 @@ void paintMainWindow(HWND window) {
 // The current page holds edits that leaving it would ask about (the other
 // pages were left through that question).
 bool pageHasUnsavedEdits() {
-  if (currentPage == 0) return templateHasUnsavedEdits();
-  if (currentPage == 1) return qrPageHasUnsavedEdits();
-  return false;
+  const Page& shown = page(shownPage);
+  return shown.hasUnsavedEdits && shown.hasUnsavedEdits();
 }
 
 bool endSessionQuestionOpen = false;
@@ -305,8 +201,7 @@ bool endSessionQuestionOpen = false;
 LRESULT onQueryEndSession(HWND window) {
   if (endSessionQuestionOpen) return FALSE;  // asked again while the question is up
   if (!pageHasUnsavedEdits()) return TRUE;
-  ShutdownBlockReasonCreate(window,
-                            currentPage == 0 ? L"Có mẫu chưa lưu" : L"Có tài khoản QR chưa lưu");
+  ShutdownBlockReasonCreate(window, page(shownPage).unsavedReason);
   // Another question or dialog is up: the user finishes that one first.
   if (modalUiOpen()) return FALSE;
   endSessionQuestionOpen = true;
@@ -328,16 +223,16 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       paintMainWindow(window);
       return 0;
     case WM_MEASUREITEM: {
-      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      if (item->CtlID != 200) break;
-      item->itemHeight = static_cast<UINT>(scaled(68));
-      return TRUE;
+      auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      for (const Page* p : kPages)
+        if (p->measureItem && p->measureItem(item)) return TRUE;
+      break;
     }
     case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (item->CtlID != 200) break;
-      drawTemplateItem(*item);
-      return TRUE;
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      for (const Page* p : kPages)
+        if (p->drawItem && p->drawItem(item)) return TRUE;
+      break;
     }
     case WM_CLOSE:
       if (pageLeaveCheck()) {
@@ -346,7 +241,8 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_DESTROY:
-      releaseQrPreview();  // while its picture control still exists
+      for (const Page* p : kPages)  // while their controls still exist
+        if (p->onDestroy) p->onDestroy();
       runFlag.exchange(0);
       removeTrayIcon();
       if (const DWORD hook = hookThreadId.load()) PostThreadMessageW(hook, WM_QUIT, 0, 0);
@@ -411,7 +307,7 @@ void debugOutput(const wchar_t* what) {
 
 HWND addPageControl(int page, const ControlRow& row) {
   HWND control = createControl(mainWindow.load(), row);
-  pages[page].push_back(control);
+  pageControls[page].push_back(control);
   if (page != 0) ShowWindow(control, SW_HIDE);
   // A page's labels lie on its card unless their row says otherwise.
   if (row.role == Role::plain && std::wstring_view(row.cls) == L"STATIC")
@@ -423,31 +319,25 @@ HWND addPageLabel(int page, const wchar_t* text, int y, int height) {
   return addPageControl(page, {0, L"STATIC", text, 0, 234, y, 610, height});
 }
 
-const std::vector<HWND>& pageControls(int page) { return pages[page]; }
+int currentPage() { return shownPage; }
 
-void switchPage(int page) {
-  currentPage = page;
+void markPageShown(int page) { shownPage = page; }
+
+void switchPage(int index) {
+  shownPage = index;
   for (int i = 0; i < kPageCount; ++i)
-    for (HWND control : pages[i]) ShowWindow(control, i == page ? SW_SHOW : SW_HIDE);
-  SetWindowTextW(pageTitle, kHeadings[page].title);
-  SetWindowTextW(pageSubtitle, kHeadings[page].subtitle);
+    for (HWND control : pageControls[i]) ShowWindow(control, i == index ? SW_SHOW : SW_HIDE);
+  SetWindowTextW(pageTitle, page(index).title);
+  SetWindowTextW(pageSubtitle, page(index).subtitle);
   setStatus(L"");
-  if (page == 4 || page == 5) refreshSettingsTexts();
-  if (page == 1) showQrPage();
-  if (page == 0) {
-    showWindow(mainControl(200), templateListHasItems());
-    loadEditor();
-  }
-  HWND main = mainWindow.load();
-  InvalidateRect(main, nullptr, TRUE);
-  for (const SidebarEntry& entry : kSidebar)
-    setSelected(mainControl(entry.row.id), entry.page == page);
+  if (page(index).onShow) page(index).onShow();
+  InvalidateRect(mainWindow.load(), nullptr, TRUE);
+  for (int i = 0; i < kPageCount; ++i) setSelected(mainControl(kSidebar[i].row.id), i == index);
 }
 
 bool pageLeaveCheck() {
-  if (currentPage == 0) return confirmLeaveTemplate();
-  if (currentPage == 1) return qrPageLeaveCheck();
-  return true;
+  const Page& shown = page(shownPage);
+  return !shown.onLeave || shown.onLeave();
 }
 
 HWND createMainWindow(HINSTANCE instance) {
@@ -477,10 +367,8 @@ HWND createMainWindow(HINSTANCE instance) {
   mainWindow.store(window);
   buildAllControls(window);
   installFormTheme();
-  refreshTemplateList();
-  selectFirstListedTemplate();
-  selectCurrentInList();
-  loadEditor();
+  for (const Page* p : kPages)
+    if (p->onStart) p->onStart();
   applyWindowTheme(window);
   return window;
 }

@@ -51,8 +51,8 @@ Snippet draftWithTexts(Snippet draft, const EditorTexts& texts);
 bool draftDiffers(const Snippet& stored, const Snippet& draft, const EditorTexts& texts);
 
 // The snippet to store at `index`, or the message that refuses it: the title
-// and content rule, then the trigger's form, then its uniqueness (takes the
-// library lock). The trigger gets its ";" here.
+// and content rule, then the trigger's form, then its uniqueness among
+// the live templates. The trigger gets its ";" here.
 std::variant<Snippet, EditorMessage> prepareSave(Snippet candidate, std::size_t index);
 
 // "Xóa mẫu đang chọn?" was asked about the template at `askedIndex` with id

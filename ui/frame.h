@@ -1,5 +1,5 @@
-// What every page shares with the main window frame: the current page, the
-// status line and access to the frame's controls by id. UI thread only.
+// What every window of the program shares with the main window: the status
+// line, its controls by id and its message boxes. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -8,13 +8,6 @@
 #include <string_view>
 
 namespace quillmar {
-
-// 0 templates, 1 QR account, 2 text tool, 3 backup, 4 typing settings, 5 application.
-inline int currentPage = 0;
-// The QR page's memo mode (0 random, 1 fixed, 2 empty) and the text tool's
-// conversion mode (0 upper, 1 lower, 2 strip).
-inline int qrMemoMode = 0;
-inline int conversionMode = 2;
 
 // The status line below the pages; every page switch clears it.
 inline HWND statusLine = nullptr;

@@ -77,6 +77,40 @@ class ScopedMenu {
   HMENU menu_;
 };
 
+// A registry key closed at the end of the scope.
+class ScopedKey {
+ public:
+  ScopedKey() = default;
+  ~ScopedKey() {
+    if (key_) RegCloseKey(key_);
+  }
+  ScopedKey(const ScopedKey&) = delete;
+  ScopedKey& operator=(const ScopedKey&) = delete;
+  HKEY* put() { return &key_; }  // for the Reg*KeyEx calls that open it
+  HKEY get() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+// A kernel handle (mutex, event, file) closed at the end of the scope.
+class ScopedHandle {
+ public:
+  ScopedHandle() = default;
+  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
+  ~ScopedHandle() { reset(); }
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+  void reset(HANDLE handle = nullptr) {
+    if (handle_ && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = handle;
+  }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
 // Disables the owner of a modal window for a scope and then puts back the
 // state it had: a dialog opened while a message box is up must leave the
 // owner disabled for that box. restore() does it early (before the modal

@@ -22,9 +22,7 @@ COLORREF colorOf(Rgb rgb);
 // the brushes are rebuilt each time.
 void buildPalette();
 HBRUSH windowBrush();
-HBRUSH fieldBrush();
 HBRUSH sidebarBrush();
-HBRUSH cardBrush();
 
 // The shell's fonts: base "Segoe UI" 13, heading 24/600, section 15/600 (at 96 DPI).
 void createFonts();

@@ -164,9 +164,7 @@ void buildPalette() {
 }
 
 HBRUSH windowBrush() { return ensurePalette(), brushWindow.get(); }
-HBRUSH fieldBrush() { return ensurePalette(), brushField.get(); }
 HBRUSH sidebarBrush() { return ensurePalette(), brushSidebar.get(); }
-HBRUSH cardBrush() { return ensurePalette(), brushCard.get(); }
 
 void createFonts() {
   fontBase.reset(makeFont(13, FW_NORMAL, L"Segoe UI"));

@@ -26,6 +26,8 @@
 #include "library/pictures.h"
 #include "library/placeholders.h"
 #include "qr/qr_page.h"
+#include "shell/page.h"
+#include "shell/qr_account_page.h"
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
@@ -143,7 +145,7 @@ void benchQrPreview(HWND main) {
   for (int id : {431, 432, 433, 435}) add(L"EDIT", 0, id);
   for (int id : {437, 438}) add(L"STATIC", 0, id);
   add(L"STATIC", SS_BITMAP | SS_CENTERIMAGE, 436);
-  currentPage = 1;
+  markPageShown(1);
   loadQrPage();
   setControlText(433, L"150000");
   std::vector<double> ms;

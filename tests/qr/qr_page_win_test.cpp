@@ -8,6 +8,8 @@
 #include "library/library_file.h"
 #include "library/text_encoding.h"
 #include "qr/qr_page.h"
+#include "shell/page.h"
+#include "shell/qr_account_page.h"
 #include "state/shared_state.h"
 #include "tests/win_test_support.h"
 #include "ui/controls_win.h"
@@ -85,7 +87,7 @@ class QrPageTest : public ::testing::Test {
     DestroyWindow(main_);
   }
   void SetUp() override {
-    currentPage = 1;
+    markPageShown(1);
     setLibraryFilePath(dir.path() / "library.json");
     resetLiveLibrary();
     saveQrProfile({"VCB", "0123456789", "NGUYEN VAN A", "", "", true});
@@ -112,7 +114,7 @@ TEST_F(QrPageTest, ShowingThePageLoadsTheSavedAccount) {
   EXPECT_EQ(controlText(431), L"0123456789");
   EXPECT_EQ(controlText(432), L"NGUYEN VAN A");
   EXPECT_EQ(controlText(433), L"");
-  EXPECT_EQ(qrMemoMode, 0);
+  EXPECT_EQ(memoMode(), 0);
   EXPECT_EQ(controlText(437), L"Mỗi lần dán chọn một câu chúc mới.");
   EXPECT_FALSE(visible(435));
   EXPECT_EQ(windowText(statusLine), L"Chọn Ảnh / QR trong mẫu để dùng tài khoản này.");
@@ -126,12 +128,12 @@ TEST_F(QrPageTest, MemoModesShowTheirHintAndTheMemoFieldOnlyWhenFixed) {
   setText(435, L"CAM ON");
   for (int mode : {1, 2, 0, 1}) {
     setMemoMode(mode);
-    EXPECT_EQ(qrMemoMode, mode);
+    EXPECT_EQ(memoMode(), mode);
     EXPECT_EQ(controlText(437), hints[mode]);
     EXPECT_EQ(visible(435), mode == 1);
     EXPECT_EQ(controlText(435), L"CAM ON");  // switching never clears the memo
   }
-  currentPage = 0;  // another page: the field stays hidden
+  markPageShown(0);  // another page: the field stays hidden
   setMemoMode(1);
   EXPECT_FALSE(visible(435));
 }
@@ -209,7 +211,7 @@ TEST_F(QrPageTest, MemoRules) {
   setMemoMode(1);
   EXPECT_TRUE(saveQrPage());
   loadQrPage();
-  EXPECT_EQ(qrMemoMode, 2);
+  EXPECT_EQ(memoMode(), 2);
   // Empty mode stores no memo even with text in the field.
   setText(435, L"CAM ON");
   EXPECT_TRUE(saveQrPage());

@@ -38,7 +38,7 @@ void previewDraft();
 // current, then the list and the editor again.
 void afterLibraryImported();
 
-// The main window's WM_MEASUREITEM / WM_DRAWITEM for the template list.
+// An owner-drawn line of the template list.
 void drawTemplateItem(const DRAWITEMSTRUCT& item);
 // The list shows at least one template.
 bool templateListHasItems();

@@ -1,4 +1,4 @@
-#include "shell/template_editor.h"
+#include "shell/templates_page.h"
 
 #include <windows.h>
 
@@ -15,7 +15,7 @@
 #include "library/pictures.h"
 #include "library/template_model.h"
 #include "library/text_encoding.h"
-#include "shell/pages.h"
+#include "shell/page.h"
 #include "shell/template_list.h"
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
@@ -28,7 +28,7 @@
 namespace quillmar {
 namespace {
 
-enum : int {
+enum TemplatesId : int {
   kList = 200,
   kTitle = 201,
   kTrigger = 202,
@@ -41,6 +41,11 @@ enum : int {
   kQrOption = 563,
   kMore = 564,
   kSearchLabel = 565,
+  kAddPicture = 305,
+  kNew = 306,
+  kInsertPlaceholder = 412,
+  kPreview = 413,
+  kDeleteCurrent = 205,  // the "Xóa mẫu…" entry of the picture menu, also as a command
 };
 
 constexpr DWORD kButton = WS_TABSTOP;
@@ -55,26 +60,27 @@ constexpr ControlRow kControls[] = {
     {kSearchLabel, L"STATIC", L"Tìm mẫu", 0, 218, 106, 186, 18, Role::window},
     {kSearch, L"EDIT", L"", kLine, 226, 132, 170, 20},
     {kCount, L"STATIC", L"0 mẫu", 0, 218, 176, 130, 20, Role::window},
-    {306, L"BUTTON", L"+ Thêm mẫu", kButton, 218, 548, 186, 34, Role::primary},
+    {kNew, L"BUTTON", L"+ Thêm mẫu", kButton, 218, 548, 186, 34, Role::primary},
     {kList, L"LISTBOX", L"", kListStyle, 216, 204, 192, 324, Role::list},
     {0, L"STATIC", L"Tên mẫu", 0, 454, 135, 230, 20},
     {kTitle, L"EDIT", L"", kLine, 462, 169, 278, 22},
     {kMore, L"BUTTON", L"…", kButton, 800, 148, 40, 32},
     {0, L"STATIC", L"Nội dung trả lời", 0, 454, 220, 230, 20},
-    {412, L"BUTTON", L"+ Chèn biến", kButton, 736, 212, 104, 30},
+    {kInsertPlaceholder, L"BUTTON", L"+ Chèn biến", kButton, 736, 212, 104, 30},
     {kText, L"EDIT", L"", kMultiLine, 462, 260, 370, 138},
-    {305, L"BUTTON", L"+ Thêm ảnh", kButton, 454, 422, 110, 30},
+    {kAddPicture, L"BUTTON", L"+ Thêm ảnh", kButton, 454, 422, 110, 30},
     {kQrOption, L"BUTTON", L"QR chuyển khoản", kButton, 574, 422, 150, 30},
     {kPictureStatus, L"STATIC", L"Chưa đính kèm ảnh", 0, 454, 465, 376, 20},
     {0, L"STATIC", L"Mã gõ + Space", 0, 454, 510, 170, 18},
     {kTrigger, L"EDIT", L"", kLine, 462, 544, 152, 20},
     {0, L"STATIC", L"Phím tắt", 0, 654, 510, 180, 18},
     {kHotkey, L"BUTTON", L"Chưa gán ▾", kButton, 654, 538, 186, 32},
-    {413, L"BUTTON", L"Xem trước", kButton, 634, 586, 96, 32},
+    {kPreview, L"BUTTON", L"Xem trước", kButton, 634, 586, 96, 32},
     {kSave, L"BUTTON", L"Lưu mẫu", kButton, 744, 586, 110, 32, Role::primary},
 };
 
 // Library indices shown by the list box, position by position.
+int pageIndex = 0;
 std::vector<std::size_t> filtered;
 Snippet editorDraft;
 // Folded texts of the live list, made again whenever another list becomes
@@ -106,10 +112,11 @@ void afterOptionChange() {
 
 }  // namespace
 
-void buildTemplatePage(HWND main) {
-  for (const ControlRow& row : kControls) {
-    addPageControl(0, row);
-  }
+namespace {
+
+void buildTemplatePage(int page) {
+  pageIndex = page;
+  for (const ControlRow& row : kControls) addPageControl(page, row);
   SendMessageW(control(kList), LB_SETITEMHEIGHT, 0, scaled(68));
   editSetCue(control(kSearch), L"Tìm tên, mã, nội dung…");
   editSetCue(control(kText), L"Nhập nội dung anh muốn dùng lại…");
@@ -117,8 +124,9 @@ void buildTemplatePage(HWND main) {
   editSetLimit(control(kTitle), 100);
   editSetLimit(control(kText), 100000);
   editSetLimit(control(kTrigger), 64);
-  (void)main;
 }
+
+}  // namespace
 
 void refreshTemplateList() {
   HWND list = control(kList);
@@ -140,7 +148,7 @@ void refreshTemplateList() {
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   setControlText(kCount, toWide(countText(filtered.size())));
   selectCurrentInList();
-  showWindow(list, currentPage == 0 && !filtered.empty());
+  showWindow(list, currentPage() == pageIndex && !filtered.empty());
   // Only the list column changes: its line, count and the empty-list text.
   RECT column{scaled(200), scaled(96), scaled(430), scaled(600)};
   InvalidateRect(mainWindow.load(), &column, TRUE);
@@ -283,7 +291,7 @@ void showPictureMenu() {
         afterOptionChange();
         break;
       case kDelete:
-        PostMessageW(mainWindow.load(), WM_COMMAND, 205, 0);
+        deleteCurrentTemplate();
         break;
       default:
         break;
@@ -371,5 +379,105 @@ void drawTemplateItem(const DRAWITEMSTRUCT& item) {
   DrawTextW(dc, second.c_str(), static_cast<int>(second.size()), &line, kLineFormat);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &shrunk);
 }
+
+namespace {
+
+void onCommand(int id, int code) {
+  switch (id) {
+    case kSearch:
+      if (code == EN_CHANGE) refreshTemplateList();
+      break;
+    case kList:
+      if (code == LBN_SELCHANGE) onTemplateListSelection();
+      break;
+    case kSave:
+      saveTemplate();
+      break;
+    case kDeleteCurrent:
+      deleteCurrentTemplate();
+      break;
+    case kAddPicture:
+      addPictureToDraft();
+      break;
+    case kNew:
+      newTemplate();
+      break;
+    case kInsertPlaceholder:
+      insertPlaceholderIntoText();
+      break;
+    case kPreview:
+      previewDraft();
+      break;
+    case kHotkey:
+      showHotkeyMenu();
+      break;
+    case kQrOption:
+      toggleDraftQr();
+      break;
+    case kMore:
+      showPictureMenu();
+      break;
+    default:
+      break;
+  }
+}
+
+constexpr int kCommands[] = {kDeleteCurrent,     kSearch,  kList,   kSave,     kAddPicture, kNew,
+                             kInsertPlaceholder, kPreview, kHotkey, kQrOption, kMore};
+constexpr Card kCards[] = {{{434, 110, 864, 574}, Surface::card, 18}};
+
+void onStart() {
+  refreshTemplateList();
+  selectFirstListedTemplate();
+  selectCurrentInList();
+  loadEditor();
+}
+
+void onShow() {
+  showWindow(control(kList), templateListHasItems());
+  loadEditor();
+}
+
+// The list column's text when no template is listed.
+void paintEmptyList(HDC dc) {
+  if (templateListHasItems()) return;
+  ScopedSelect font(dc, baseFont());
+  SetTextColor(dc, colorOf(currentPalette().muted));
+  SetBkMode(dc, TRANSPARENT);
+  RECT empty{scaled(222), scaled(220), scaled(396), scaled(320)};
+  DrawTextW(dc, L"Chưa có mẫu phù hợp.\nTạo mẫu mới hoặc đổi từ khóa.", -1, &empty,
+            DT_WORDBREAK | DT_NOPREFIX);
+}
+
+bool measureListItem(MEASUREITEMSTRUCT& item) {
+  if (item.CtlID != kList) return false;
+  item.itemHeight = static_cast<UINT>(scaled(68));
+  return true;
+}
+
+bool drawListItem(const DRAWITEMSTRUCT& item) {
+  if (item.CtlID != kList) return false;
+  drawTemplateItem(item);
+  return true;
+}
+
+}  // namespace
+
+const Page templatesPage{
+    .title = L"Mẫu trả lời",
+    .subtitle = L"Soạn một lần, dùng lại mỗi ngày.",
+    .commands = kCommands,
+    .cards = kCards,
+    .build = buildTemplatePage,
+    .onCommand = onCommand,
+    .onStart = onStart,
+    .onShow = onShow,
+    .hasUnsavedEdits = templateHasUnsavedEdits,
+    .onLeave = confirmLeaveTemplate,
+    .unsavedReason = L"Có mẫu chưa lưu",
+    .paint = paintEmptyList,
+    .measureItem = measureListItem,
+    .drawItem = drawListItem,
+};
 
 }  // namespace quillmar

@@ -1,0 +1,103 @@
+// The application page: start with Windows (the per-user Run value), the
+// version and the guide.
+#include <windows.h>
+
+#include <string>
+
+#include "library/data_folder.h"
+#include "quillmar/version.h"
+#include "shell/page.h"
+#include "shell/settings_texts.h"
+#include "ui/controls_win.h"
+#include "ui/frame.h"
+#include "ui/scoped_win.h"
+
+namespace quillmar {
+namespace {
+
+enum ApplicationId : int {
+  kStartWithWindows = 530,
+  kOpenGuide = 207,
+};
+constexpr int kCommands[] = {kStartWithWindows, kOpenGuide};
+constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18}};
+// Where settingsTexts puts the start-with-Windows text.
+constexpr std::size_t kStartText = 5;
+
+constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t kRunValue[] = L"QuillmarRevuzeverar";
+
+// The running program's full path, also beyond MAX_PATH; empty when it cannot be read whole.
+std::u16string programPath() {
+  return readWholeText([](char16_t* buffer, std::uint32_t size) {
+    return static_cast<std::uint32_t>(
+        GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(buffer), size));
+  });
+}
+
+bool isStartWithWindowsOn() {
+  ScopedKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
+    return false;
+  return RegQueryValueExW(key.get(), kRunValue, nullptr, nullptr, nullptr, nullptr) ==
+         ERROR_SUCCESS;
+}
+
+void showTexts() {
+  SettingsState state;
+  state.startWithWindows = isStartWithWindowsOn();
+  setControlText(kStartWithWindows, toWide(settingsTexts(state)[kStartText]));
+}
+
+void toggleStartWithWindows() {
+  const bool on = isStartWithWindowsOn();
+  ScopedKey key;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_SET_VALUE, nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
+    setStatus(L"Không mở được cài đặt khởi động.");
+    return;
+  }
+  LSTATUS result;
+  if (on) {
+    result = RegDeleteValueW(key.get(), kRunValue);
+  } else if (const std::u16string path = programPath(); path.empty()) {
+    result = ERROR_FILENAME_EXCED_RANGE;  // a cut path would start nothing
+  } else {
+    const std::wstring command = toWide(startCommand(path));
+    result = RegSetValueExW(key.get(), kRunValue, 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(command.c_str()),
+                            static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+  }
+  showTexts();
+  setStatus(result == ERROR_SUCCESS ? L"Đã lưu lựa chọn khởi động."
+                                    : L"Không lưu được lựa chọn khởi động.");
+}
+
+void build(int page) {
+  constexpr DWORD kButton = WS_TABSTOP;
+  addPageLabel(page, L"Khởi động cùng Windows", 140, 24);
+  addPageControl(page, {kStartWithWindows, L"BUTTON", L"", kButton, 234, 182, 372, 36});
+  addPageLabel(page, toWide(versionLine(toU16(kVersionW))).c_str(), 300, 24);
+  addPageLabel(page, toWide(authorLine(toU16(kAuthorW))).c_str(), 340, 24);
+  addPageLabel(page, L"Bộ gõ độc lập. QR tạo ngay trên máy. Không ghi nhật ký phím.", 382, 48);
+  addPageControl(page, {kOpenGuide, L"BUTTON", L"Mở hướng dẫn", kButton, 234, 468, 180, 36});
+}
+
+void onCommand(int id, int) {
+  if (id == kStartWithWindows) toggleStartWithWindows();
+  if (id == kOpenGuide) openGuide();
+}
+
+}  // namespace
+
+const Page applicationPage{
+    .title = L"Ứng dụng",
+    .subtitle = L"Khởi động cùng Windows và thông tin Quillmar.",
+    .commands = kCommands,
+    .cards = kCards,
+    .build = build,
+    .onCommand = onCommand,
+    .onShow = showTexts,
+};
+
+}  // namespace quillmar

@@ -1,0 +1,28 @@
+// The QR account page in the main window: edits, previews and saves the one
+// bank account that every QR template pastes. UI thread only.
+#pragma once
+
+#include "library/template_model.h"
+
+namespace quillmar {
+
+// A page switch to this page: picture or placeholder, loadQrPage, status line.
+void showQrPage();
+// The saved account into the controls, with its memo mode.
+void loadQrPage();
+QrProfile readQrPage();
+// 0 random, 1 fixed, 2 empty: hint text, memo field, the mode buttons redrawn.
+void setMemoMode(int mode);
+int memoMode();
+// A sample QR of the page as it stands into the picture control.
+void previewQrPage();
+// Validates and saves; errors in an error box. True when saved.
+bool saveQrPage();
+// True when the page may be left (after the unsaved question if needed).
+bool qrPageLeaveCheck();
+// The comparison of that check, without asking.
+bool qrPageHasUnsavedEdits();
+// Deletes the preview bitmap (exit).
+void releaseQrPreview();
+
+}  // namespace quillmar

@@ -1,0 +1,74 @@
+// The typing options: Telex or VNI, tone placement, English-word restore.
+// Each click is applied and saved at once.
+#include <windows.h>
+
+#include "library/data_folder.h"
+#include "shell/page.h"
+#include "shell/settings_texts.h"
+#include "shell/tray.h"
+#include "state/shared_state.h"
+#include "ui/controls_win.h"
+#include "ui/frame.h"
+
+namespace quillmar {
+namespace {
+
+// In the order of settingsTexts.
+enum TypingId : int {
+  kTelex = 520,
+  kVni = 521,
+  kModern = 522,
+  kOld = 523,
+  kRestore = 524,
+};
+constexpr int kCommands[] = {kTelex, kVni, kModern, kOld, kRestore};
+constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18}};
+
+void build(int page) {
+  constexpr DWORD kButton = WS_TABSTOP;
+  addPageLabel(page, L"Kiểu gõ", 140, 24);
+  addPageControl(page, {kTelex, L"BUTTON", L"Telex", kButton, 234, 178, 180, 36});
+  addPageControl(page, {kVni, L"BUTTON", L"VNI", kButton, 426, 178, 180, 36});
+  addPageLabel(page, L"Cách đặt dấu", 252, 24);
+  addPageControl(page, {kModern, L"BUTTON", L"Kiểu mới · hoà", kButton, 234, 290, 180, 36});
+  addPageControl(page, {kOld, L"BUTTON", L"Kiểu cũ · hòa", kButton, 426, 290, 180, 36});
+  addPageLabel(page, L"Khôi phục từ tiếng Anh", 364, 24);
+  addPageControl(page, {kRestore, L"BUTTON", L"", kButton, 234, 402, 372, 36});
+  addPageLabel(page, L"Ctrl + Alt + 0 để chuyển Vi / En. Thay đổi được lưu tự động.", 492, 24);
+}
+
+void showTexts() {
+  SettingsState state;
+  state.vni = optionVni.load() != 0;
+  state.modern = optionModern.load() != 0;
+  state.restore = optionRestore.load() != 0;
+  const auto texts = settingsTexts(state);
+  for (std::size_t i = 0; i < std::size(kCommands); ++i)
+    setControlText(kCommands[i], toWide(texts[i]));
+}
+
+void onCommand(int id, int) {
+  if (id == kTelex || id == kVni) optionVni.exchange(id == kVni ? 1 : 0);
+  if (id == kModern || id == kOld) optionModern.exchange(id == kModern ? 1 : 0);
+  if (id == kRestore) optionRestore.fetch_xor(1);
+  // The hook sees the option at the next key; the word typed so far is dropped.
+  focusGeneration.fetch_add(1);
+  writeKeyboardSettings();
+  refreshTrayIcon();
+  showTexts();
+  setStatus(L"Đã lưu cài đặt bộ gõ.");
+}
+
+}  // namespace
+
+const Page typingPage{
+    .title = L"Cài đặt bộ gõ",
+    .subtitle = L"Điều chỉnh cách gõ theo thói quen của anh.",
+    .commands = kCommands,
+    .cards = kCards,
+    .build = build,
+    .onCommand = onCommand,
+    .onShow = showTexts,
+};
+
+}  // namespace quillmar

@@ -1,0 +1,45 @@
+// The main window's table of pages: every command id has one owner.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <span>
+
+#include "shell/page.h"
+#include "shell/page_routing.h"
+
+namespace quillmar {
+namespace {
+
+TEST(PageTable, EveryCommandBelongsToOnePageAndNoneToTheFrame) {
+  const Page* pages[] = {&templatesPage, &qrAccountPage, &textToolPage,
+                         &backupPage,    &typingPage,    &applicationPage};
+  std::array<std::span<const int>, kPageCount> commands;
+  for (int i = 0; i < kPageCount; ++i) {
+    SCOPED_TRACE(i);
+    const Page& page = *pages[i];
+    commands[static_cast<std::size_t>(i)] = page.commands;
+    EXPECT_NE(page.title, nullptr);
+    EXPECT_NE(page.build, nullptr);
+    EXPECT_NE(page.onCommand, nullptr);
+    EXPECT_FALSE(page.cards.empty());
+    // A page that can hold unsaved edits asks before it is left, and says why a log-off waits.
+    EXPECT_EQ(page.hasUnsavedEdits != nullptr, page.onLeave != nullptr);
+    EXPECT_EQ(page.hasUnsavedEdits != nullptr, page.unsavedReason != nullptr);
+  }
+  EXPECT_TRUE(commandsListedTwice(commands).empty());
+  // The frame's own ids: mode, theme and the sidebar.
+  for (int frameId : {100, 410, 400, 401, 402, 403, 404, 304}) {
+    SCOPED_TRACE(frameId);
+    EXPECT_EQ(pageOfCommand(commands, frameId), -1);
+  }
+  // A few commands the GUI cases click, with the page that owns them.
+  const std::pair<int, int> owners[] = {{204, 0}, {205, 0}, {411, 0}, {420, 1}, {424, 1}, {501, 2},
+                                        {505, 2}, {511, 3}, {206, 3}, {524, 4}, {530, 5}, {207, 5}};
+  for (const auto& [id, page] : owners) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(pageOfCommand(commands, id), page);
+  }
+}
+
+}  // namespace
+}  // namespace quillmar
