@@ -16,16 +16,12 @@
 #include "library/text_encoding.h"
 #include "qr/qr_render.h"
 #include "state/shared_state.h"
+#include "ui/controls_win.h"
 #include "ui/form_dialog.h"
 #include "ui/frame.h"
 
 namespace quillmar {
 namespace {
-
-std::wstring wideFromUtf8(std::string_view text) {
-  const std::u16string u16 = utf8ToUtf16(text);
-  return {u16.begin(), u16.end()};
-}
 
 std::string utf8FromWide(const std::wstring& text) {
   return utf16ToUtf8(std::u16string(text.begin(), text.end()));

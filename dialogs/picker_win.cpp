@@ -93,17 +93,6 @@ LRESULT CALLBACK pickerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-HWND addControl(HWND parent, DWORD exStyle, const wchar_t* cls, const wchar_t* text, DWORD style,
-                int x, int y, int width, int height, int id) {
-  HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, scaled(x),
-                                 scaled(y), scaled(width), scaled(height), parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(baseFont()), FALSE);
-  applyControlTheme(control);
-  return control;
-}
-
 HWND createPicker(PickerState& state) {
   RECT frame{0, 0, scaled(520), scaled(360)};
   AdjustWindowRect(&frame, kPickerStyle, FALSE);
@@ -111,15 +100,15 @@ HWND createPicker(PickerState& state) {
                                 CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                                 mainWindow.load(), nullptr, GetModuleHandleW(nullptr), &state);
   if (!window) return nullptr;
-  state.search = addControl(window, WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, 16,
-                            16, 488, 30, kSearchId);
+  state.search = createControl(window, {kSearchId, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, 16,
+                                        16, 488, 30, Role::plain, WS_EX_CLIENTEDGE});
   editSetCue(state.search, L"Tìm tên, mã hoặc nội dung (không cần dấu)");
-  state.list = addControl(window, WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                          WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, 16, 58, 488, 240, kListId);
-  setRole(addControl(window, 0, L"BUTTON", L"Dán", WS_TABSTOP | BS_DEFPUSHBUTTON, 288, 314, 100, 30,
-                     IDOK),
-          Role::primary);
-  addControl(window, 0, L"BUTTON", L"Hủy", WS_TABSTOP, 404, 314, 100, 30, IDCANCEL);
+  state.list =
+      createControl(window, {kListId, L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, 16, 58,
+                             488, 240, Role::plain, WS_EX_CLIENTEDGE});
+  createControl(window, {IDOK, L"BUTTON", L"Dán", WS_TABSTOP | BS_DEFPUSHBUTTON, 288, 314, 100, 30,
+                         Role::primary});
+  createControl(window, {IDCANCEL, L"BUTTON", L"Hủy", WS_TABSTOP, 404, 314, 100, 30});
   return window;
 }
 

@@ -15,6 +15,7 @@
 #include "shell/tray.h"
 #include "state/shared_state.h"
 #include "ui/dpi.h"
+#include "ui/scoped_win.h"
 #include "ui/theme.h"
 
 namespace {
@@ -63,57 +64,68 @@ void stopHookThread() {
   if (hookThread.joinable()) hookThread.join();
 }
 
+// The thread's COM apartment, for the whole run.
+struct ComApartment {
+  ComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  ~ComApartment() { CoUninitialize(); }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+};
+
+// GDI+ from start to exit; `started` is false when the system refused it.
+struct GdiplusSession {
+  GdiplusSession() {
+    Gdiplus::GdiplusStartupInput input{};
+    input.GdiplusVersion = 1;
+    status = Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  }
+  ~GdiplusSession() {
+    if (status == Gdiplus::Ok) Gdiplus::GdiplusShutdown(token);
+  }
+  GdiplusSession(const GdiplusSession&) = delete;
+  GdiplusSession& operator=(const GdiplusSession&) = delete;
+  ULONG_PTR token = 0;
+  Gdiplus::Status status = Gdiplus::GenericError;
+};
+
 int runProgram(HINSTANCE instance) {
   using namespace quillmar;
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, kMutexName);
+  const ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kMutexName));
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     MessageBoxW(nullptr,
                 L"Quillmar đang chạy. Tìm biểu tượng Vi/En trong khay hệ thống (có thể nằm dưới "
                 L"dấu ^).",
                 L"Quillmar", MB_OK);
-    if (mutex) CloseHandle(mutex);
     return 0;
   }
   SetProcessDPIAware();
   HDC screen = GetDC(nullptr);
   screenDpi = GetDeviceCaps(screen, LOGPIXELSX);
   ReleaseDC(nullptr, screen);
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-
-  Gdiplus::GdiplusStartupInput gdiplusInput{};
-  gdiplusInput.GdiplusVersion = 1;
-  ULONG_PTR gdiplusToken = 0;
-  if (const Gdiplus::Status status = Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
-      status != Gdiplus::Ok) {
+  const ComApartment com;
+  const GdiplusSession gdiplus;
+  if (gdiplus.status != Gdiplus::Ok) {
     // Exit code 1 has no message box here; the debugger output names the cause.
     OutputDebugStringW(
-        (L"Quillmar: GdiplusStartup failed, status " + std::to_wstring(status) + L"\n").c_str());
-    CloseHandle(mutex);
-    CoUninitialize();
+        (L"Quillmar: GdiplusStartup failed, status " + std::to_wstring(gdiplus.status) + L"\n")
+            .c_str());
     return 1;
   }
-  auto finish = [&](int code) {
-    if (mutex) CloseHandle(mutex);
-    Gdiplus::GdiplusShutdown(gdiplusToken);
-    CoUninitialize();
-    return code;
-  };
   try {
     initDataFolder();
   } catch (...) {
     MessageBoxW(nullptr, L"Không tạo được thư mục dữ liệu Quillmar.", L"Quillmar",
                 MB_OK | MB_ICONERROR);
-    return finish(1);
+    return 1;
   }
 
   darkMode.store(readDarkTheme() ? 1 : 0);
   buildPalette();
 
   HWND window = createMainWindow(instance);
-  if (!window) return finish(1);
+  if (!window) return 1;
   addTrayIcon(window, true);
   refreshTrayIcon();
-  taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
 
   startHookThread();
   std::thread inspectionThread(runInspectionThread);
@@ -157,7 +169,7 @@ int runProgram(HINSTANCE instance) {
   stopHookThread();
   inspectionThread.join();
   releaseMainWindowResources();
-  return finish(0);
+  return 0;
 }
 
 }  // namespace

@@ -25,8 +25,6 @@ namespace {
 
 const FileFilter kBackupFilter{L"Quillmar JSON", L"*.json"};
 
-std::wstring wide(std::string_view utf8) { return toWide(utf8ToUtf16(utf8)); }
-
 std::filesystem::path askBackupPath(FileDialogKind kind) {
   return askFilePath(kind, std::span(&kBackupFilter, 1), L"json");
 }
@@ -42,7 +40,7 @@ std::atomic<std::size_t> pictureNumber{0};
 std::atomic<std::size_t> pictureTotal{0};
 
 std::optional<ImportMode> askImportMode(std::size_t count) {
-  switch (askUser(wide(importQuestionText(count)), L"Nhập sao lưu",
+  switch (askUser(wideFromUtf8(importQuestionText(count)), L"Nhập sao lưu",
                   MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3)) {
     case IDYES:
       return ImportMode::merge;

@@ -18,9 +18,6 @@ void switchPage(int page);
 // True when the current page may be left (its unsaved-changes question).
 bool pageLeaveCheck();
 
-// The window message announced when the shell restarts ("TaskbarCreated").
-inline UINT taskbarCreatedMessage = 0;
-
 // Fonts and brushes of the window; after the message loop ends.
 void releaseMainWindowResources();
 

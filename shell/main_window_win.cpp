@@ -42,6 +42,9 @@ enum FrameId : int {
 constexpr const Page* kPages[kPageCount] = {&templatesPage, &qrAccountPage, &textToolPage,
                                             &backupPage,    &typingPage,    &applicationPage};
 
+// Sent to every top-level window when the taskbar (re)starts: the tray icon is added again.
+const UINT taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
+
 int shownPage = 0;
 std::vector<HWND> pageControls[kPageCount];
 HWND pageTitle = nullptr;
@@ -366,7 +369,6 @@ HWND createMainWindow(HINSTANCE instance) {
   }
   mainWindow.store(window);
   buildAllControls(window);
-  installFormTheme();
   for (const Page* p : kPages)
     if (p->onStart) p->onStart();
   applyWindowTheme(window);

@@ -90,10 +90,8 @@ std::shared_ptr<const SnippetList> indexedList;
 
 HWND control(int id) { return mainControl(id); }
 
-std::wstring wideUtf8(std::string_view text) { return toWide(utf8ToUtf16(text)); }
-
 void showMessage(const EditorMessage& message, UINT flags) {
-  askUser(wideUtf8(message.text), wideUtf8(message.caption), flags);
+  askUser(wideFromUtf8(message.text), wideFromUtf8(message.caption), flags);
 }
 
 EditorTexts editorTexts() {
@@ -107,7 +105,7 @@ Snippet storedCurrent() {
 
 void afterOptionChange() {
   refreshEditorOptions();
-  setStatus(wideUtf8(pictureStatusText(editorDraft)));
+  setStatus(wideFromUtf8(pictureStatusText(editorDraft)));
 }
 
 }  // namespace

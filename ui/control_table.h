@@ -15,6 +15,7 @@ struct ControlRow {
   DWORD style;  // WS_CHILD | WS_VISIBLE are added
   int x, y, width, height;
   Role role = Role::plain;
+  DWORD exStyle = 0;
 };
 
 HWND createControl(HWND parent, const ControlRow& row);

@@ -32,8 +32,8 @@ HFONT fontFor(Role role) {
 
 HWND createControl(HWND parent, const ControlRow& row) {
   HWND control = CreateWindowExW(
-      0, row.cls, row.text, row.style | WS_CHILD | WS_VISIBLE, scaled(row.x), scaled(row.y),
-      scaled(row.width), scaled(row.height), parent,
+      row.exStyle, row.cls, row.text, row.style | WS_CHILD | WS_VISIBLE, scaled(row.x),
+      scaled(row.y), scaled(row.width), scaled(row.height), parent,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), GetModuleHandleW(nullptr), nullptr);
   if (!control) return nullptr;
   setRole(control, row.role);

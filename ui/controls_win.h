@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "library/text_encoding.h"
+
 namespace quillmar {
 
 inline std::wstring windowText(HWND control) {
@@ -66,5 +68,7 @@ namespace quillmar {
 // Texts between the program's UTF-16 strings and the system's wide strings.
 inline std::wstring toWide(std::u16string_view text) { return {text.begin(), text.end()}; }
 inline std::u16string toU16(std::wstring_view text) { return {text.begin(), text.end()}; }
+// UTF-8 (file contents, messages) for the system; invalid UTF-8 gives empty text.
+inline std::wstring wideFromUtf8(std::string_view text) { return toWide(utf8ToUtf16(text)); }
 
 }  // namespace quillmar

@@ -21,20 +21,6 @@ struct FormField {
   bool readOnly = false;   // ignored for check boxes
 };
 
-// Where the theme plugs in. Every member may stay null: the dialog then uses
-// the system's look and message font.
-struct FormTheme {
-  // Sees each message of the form window first (WM_NCCREATE after the dialog
-  // state is stored); returns true when it handled it, with *result set.
-  bool (*handleMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                        LRESULT* result) = nullptr;
-  void (*themeControl)(HWND control) = nullptr;  // each control after creation
-  void (*themeFrame)(HWND window) = nullptr;     // title bar colours, before showing
-  HFONT baseFont = nullptr;
-};
-// Set by the theme at start and when it changes.
-inline FormTheme formTheme;
-
 // Client size of the form at 96 DPI for these fields and note.
 SIZE formClientSize96(std::span<const FormField> fields, std::wstring_view note);
 

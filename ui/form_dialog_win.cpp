@@ -7,8 +7,10 @@
 
 #include "state/shared_state.h"
 #include "ui/control_table.h"
+#include "ui/controls_win.h"
 #include "ui/dpi.h"
 #include "ui/modal_win.h"
+#include "ui/theme.h"
 
 namespace quillmar {
 namespace {
@@ -24,33 +26,13 @@ struct FormState {
   bool accepted = false;
 };
 
-std::wstring windowText(HWND control) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)), L'\0');
-  if (!text.empty()) {
-    int copied = GetWindowTextW(control, text.data(), static_cast<int>(text.size() + 1));
-    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
-  }
-  return text;
-}
-
-HFONT fallbackFont() {
-  static HFONT font = [] {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    return CreateFontIndirectW(&metrics.lfMessageFont);
-  }();
-  return font;
-}
-
 LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   LRESULT themed = 0;
-  if (formTheme.handleMessage && formTheme.handleMessage(window, message, wParam, lParam, &themed))
-    return themed;
+  if (themeMessage(window, message, wParam, lParam, &themed)) return themed;
   auto* state = reinterpret_cast<FormState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (state && message == WM_COMMAND && LOWORD(wParam) == IDOK) try {
       for (size_t i = 0; i < state->fields.size(); ++i) {
@@ -88,16 +70,10 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 HWND addControl(HWND parent, DWORD exStyle, const wchar_t* cls, std::wstring_view text, DWORD style,
-                int x, int y, int width, int height, int id) {
-  std::wstring terminated(text);
-  HWND control = CreateWindowExW(exStyle, cls, terminated.c_str(), WS_CHILD | WS_VISIBLE | style,
-                                 scaled(x), scaled(y), scaled(width), scaled(height), parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleW(nullptr), nullptr);
-  HFONT font = formTheme.baseFont ? formTheme.baseFont : fallbackFont();
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  if (formTheme.themeControl) formTheme.themeControl(control);
-  return control;
+                int x, int y, int width, int height, int id, Role role = Role::plain) {
+  const std::wstring terminated(text);
+  return createControl(parent,
+                       {id, cls, terminated.c_str(), style, x, y, width, height, role, exStyle});
 }
 
 void createControls(HWND dialog, FormState& state, std::wstring_view okText,
@@ -130,9 +106,8 @@ void createControls(HWND dialog, FormState& state, std::wstring_view okText,
     addControl(dialog, 0, L"STATIC", note, 0, x, y, width, 44, 0);
     y += 48;
   }
-  HWND ok = addControl(dialog, 0, L"BUTTON", okText, WS_TABSTOP | BS_DEFPUSHBUTTON, 298, y + 8, 98,
-                       30, IDOK);
-  setRole(ok, Role::primary);
+  addControl(dialog, 0, L"BUTTON", okText, WS_TABSTOP | BS_DEFPUSHBUTTON, 298, y + 8, 98, 30, IDOK,
+             Role::primary);
   addControl(dialog, 0, L"BUTTON", L"Hủy", WS_TABSTOP, 404, y + 8, 98, 30, IDCANCEL);
 }
 
@@ -169,7 +144,7 @@ bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
   if (!dialog) throw std::runtime_error("Khong mo duoc cua so nhap lieu");
   createControls(dialog, state, okText, note);
 
-  if (formTheme.themeFrame) formTheme.themeFrame(dialog);
+  applyFrameTheme(dialog);
   runModal(dialog, owner, state.valueControls.empty() ? nullptr : state.valueControls.front(),
            [&] { return state.closed; });
   if (owner) SetForegroundWindow(owner);

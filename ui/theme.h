@@ -47,7 +47,4 @@ void roundRect96(HDC dc, RECT rect96, Rgb fill, Rgb outline, int radius96);
 // The same with pixel coordinates and a radius in pixels.
 void roundRectPx(HDC dc, const RECT& rect, Rgb fill, Rgb outline, int radius);
 
-// Lets the form dialog and the picker use this theme.
-void installFormTheme();
-
 }  // namespace quillmar

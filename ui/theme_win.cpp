@@ -11,7 +11,6 @@
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
-#include "ui/form_dialog.h"
 #include "ui/scoped_win.h"
 
 namespace quillmar {
@@ -271,13 +270,6 @@ void roundRectPx(HDC dc, const RECT& rect, Rgb fill, Rgb outline, int radius) {
 void roundRect96(HDC dc, RECT r, Rgb fill, Rgb outline, int radius96) {
   const RECT px{scaled(r.left), scaled(r.top), scaled(r.right), scaled(r.bottom)};
   roundRectPx(dc, px, fill, outline, scaled(radius96));
-}
-
-void installFormTheme() {
-  formTheme.handleMessage = themeMessage;
-  formTheme.themeControl = applyControlTheme;
-  formTheme.themeFrame = applyFrameTheme;
-  formTheme.baseFont = baseFont();
 }
 
 }  // namespace quillmar

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "state/shared_state.h"
+#include "ui/control_table.h"
 #include "ui/dpi.h"
 #include "ui/form_dialog.h"
 
@@ -166,25 +167,23 @@ TEST_F(FormDialogTest, QuitRequestCancelsAndIsPassedOn) {
   EXPECT_EQ(msg.wParam, 7u);
 }
 
-int themedControls = 0, themedFrames = 0, themeMessages = 0;
-
-TEST_F(FormDialogTest, ThemeHooksSeeControlsFrameAndMessages) {
-  formTheme.themeControl = [](HWND) { ++themedControls; };
-  formTheme.themeFrame = [](HWND) { ++themedFrames; };
-  formTheme.handleMessage = [](HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
-    ++themeMessages;
-    if (message == WM_ERASEBKGND) {
-      *result = 1;
-      return true;
-    }
-    return false;
-  };
+TEST_F(FormDialogTest, ButtonsAreDrawnByTheThemeAndOkIsThePrimaryAction) {
   std::vector<FormField> fields = {text(L"Tên", L""), check(L"QR", L"")};
-  runWith(fields, L"ghi chú", [](HWND form) { PostMessageW(form, WM_CLOSE, 0, 0); });
-  formTheme = {};
-  EXPECT_EQ(themedControls, 2 + 1 + 1 + 2) << "label, edit, check box, note, two buttons";
-  EXPECT_EQ(themedFrames, 1);
-  EXPECT_GT(themeMessages, 0);
+  LONG_PTR okType = -1, cancelType = -1;
+  Role okRole = Role::plain, cancelRole = Role::primary;
+  runWith(fields, L"ghi chú", [&](HWND form) {
+    HWND ok = GetDlgItem(form, IDOK);
+    HWND cancel = GetDlgItem(form, IDCANCEL);
+    okType = GetWindowLongPtrW(ok, GWL_STYLE) & BS_TYPEMASK;
+    cancelType = GetWindowLongPtrW(cancel, GWL_STYLE) & BS_TYPEMASK;
+    okRole = roleOf(ok);
+    cancelRole = roleOf(cancel);
+    PostMessageW(form, WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(okType, BS_OWNERDRAW);
+  EXPECT_EQ(cancelType, BS_OWNERDRAW);
+  EXPECT_EQ(okRole, Role::primary);
+  EXPECT_EQ(cancelRole, Role::plain);
 }
 
 // ---- File dialogs ----------------------------------------------------------
