@@ -62,11 +62,13 @@ constexpr ControlRow kQrControls[] = {
     {kSave, L"BUTTON", L"Lưu tài khoản", kButton, 748, 566, 130, 36, Role::primary},
 };
 
-int pageIndex = 1;
-int shownMemoMode = 0;  // 0 random, 1 fixed, 2 empty
-
-// The picture control holds a preview bitmap (kept across page switches).
-bool previewShown = false;
+// Everything the page remembers between messages.
+struct QrAccountPageState {
+  int index = 1;         // its place in the frame's table
+  int memoMode = 0;      // 0 random, 1 fixed, 2 empty
+  bool preview = false;  // the picture control holds a preview (kept across page switches)
+};
+QrAccountPageState state;
 
 QrProfile savedAccount() {
   std::lock_guard lock(libraryMutex);
@@ -78,8 +80,8 @@ void setText(int id, const std::u16string& text) { setControlText(id, toWide(tex
 }  // namespace
 
 void showQrPage() {
-  showWindow(mainControl(kPicture), previewShown);
-  showWindow(mainControl(kNoPreview), !previewShown);
+  showWindow(mainControl(kPicture), state.preview);
+  showWindow(mainControl(kNoPreview), !state.preview);
   loadQrPage();
   setStatus(L"Chọn Ảnh / QR trong mẫu để dùng tài khoản này.");
 }
@@ -99,13 +101,13 @@ QrProfile readQrPage() {
   const QrPageTexts texts{toU16(controlText(kBank)), toU16(controlText(kAccountNumber)),
                           toU16(controlText(kAccountName)), toU16(controlText(kAmount)),
                           toU16(controlText(kMemo))};
-  return qrProfileFromPage(texts, static_cast<MemoMode>(shownMemoMode), savedAccount().bankID);
+  return qrProfileFromPage(texts, static_cast<MemoMode>(state.memoMode), savedAccount().bankID);
 }
 
 void setMemoMode(int mode) {
   if (mode < 0 || mode > 2) return;
-  shownMemoMode = mode;
-  showWindow(mainControl(kMemo), currentPage() == pageIndex && mode == 1);
+  state.memoMode = mode;
+  showWindow(mainControl(kMemo), currentPage() == state.index && mode == 1);
   const std::u16string hint = utf8ToUtf16(kMemoModes[static_cast<std::size_t>(mode)].hint);
   setText(kHint, hint);
   // The memo field's frame is painted by the window; the buttons show the mode.
@@ -119,7 +121,7 @@ void previewQrPage() {
     QrProfile profile = readQrPage();
     const std::vector<uint8_t> png = makeQrPng(profile);  // a random memo draws a new wish
     showQrPreview(png, mainControl(kPicture), screenDpi);
-    previewShown = true;
+    state.preview = true;
     showWindow(mainControl(kNoPreview), false);
     showWindow(mainControl(kPicture), true);
     setStatus(L"QR xem trước. Khi dán sẽ tạo lại theo lựa chọn đã lưu.");
@@ -159,17 +161,17 @@ bool qrPageLeaveCheck() {
 
 void releaseQrPreview() {
   releaseQrPreview(mainControl(kPicture));
-  previewShown = false;
+  state.preview = false;
 }
 
-int memoMode() { return shownMemoMode; }
+int memoMode() { return state.memoMode; }
 
 namespace {
 
 void build(int page) {
-  pageIndex = page;
+  state.index = page;
   for (const ControlRow& row : kQrControls) addPageControl(page, row);
-  setSelected(mainControl(kFirstModeButton + shownMemoMode), true);
+  setSelected(mainControl(kFirstModeButton + state.memoMode), true);
   HWND banks = mainControl(kBank);
   for (std::string_view entry : kBankPickerList) comboAdd(banks, toWide(utf8ToUtf16(entry)));
   editSetCue(mainControl(kAmount), L"Để trống nếu không cố định");

@@ -8,9 +8,6 @@
 
 namespace quillmar {
 
-// Library index of the template in the editor.
-inline std::size_t currentTemplate = 0;
-
 void refreshTemplateList();
 void selectCurrentInList();
 void loadEditor();

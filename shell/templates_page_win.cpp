@@ -79,14 +79,19 @@ constexpr ControlRow kControls[] = {
     {kSave, L"BUTTON", L"Lưu mẫu", kButton, 744, 586, 110, 32, Role::primary},
 };
 
-// Library indices shown by the list box, position by position.
-int pageIndex = 0;
-std::vector<std::size_t> filtered;
-Snippet editorDraft;
-// Folded texts of the live list, made again whenever another list becomes
-// live (holding the list keeps its address from being reused).
-SearchIndex searchIndex;
-std::shared_ptr<const SnippetList> indexedList;
+// Everything the page remembers between messages.
+struct TemplatesPageState {
+  int index = 0;            // its place in the frame's table
+  std::size_t current = 0;  // library index of the template in the editor
+  // Library indices shown by the list box, position by position.
+  std::vector<std::size_t> filtered;
+  Snippet draft;  // the editor's template, texts as last loaded
+  // Folded texts of the live list, made again whenever another list becomes
+  // live (holding the list keeps its address from being reused).
+  SearchIndex searchIndex;
+  std::shared_ptr<const SnippetList> indexedList;
+};
+TemplatesPageState state;
 
 HWND control(int id) { return mainControl(id); }
 
@@ -100,12 +105,12 @@ EditorTexts editorTexts() {
 
 Snippet storedCurrent() {
   const auto list = liveSnippets();
-  return currentTemplate < list->size() ? (*list)[currentTemplate] : Snippet{};
+  return state.current < list->size() ? (*list)[state.current] : Snippet{};
 }
 
 void afterOptionChange() {
   refreshEditorOptions();
-  setStatus(wideFromUtf8(pictureStatusText(editorDraft)));
+  setStatus(wideFromUtf8(pictureStatusText(state.draft)));
 }
 
 }  // namespace
@@ -113,7 +118,7 @@ void afterOptionChange() {
 namespace {
 
 void buildTemplatePage(int page) {
-  pageIndex = page;
+  state.index = page;
   for (const ControlRow& row : kControls) addPageControl(page, row);
   SendMessageW(control(kList), LB_SETITEMHEIGHT, 0, scaled(68));
   editSetCue(control(kSearch), L"Tìm tên, mã, nội dung…");
@@ -133,71 +138,71 @@ void refreshTemplateList() {
   const std::u16string query = toU16(controlText(kSearch));
   std::vector<std::u16string> titles;
   const auto live = liveSnippets();
-  if (live != indexedList) {
-    searchIndex = buildSearchIndex(*live);
-    indexedList = live;
+  if (live != state.indexedList) {
+    state.searchIndex = buildSearchIndex(*live);
+    state.indexedList = live;
   }
-  filtered = filterTemplates(searchIndex, query);
-  titles.reserve(filtered.size());
-  for (std::size_t index : filtered) titles.push_back(listTitle((*live)[index]));
+  state.filtered = filterTemplates(state.searchIndex, query);
+  titles.reserve(state.filtered.size());
+  for (std::size_t index : state.filtered) titles.push_back(listTitle((*live)[index]));
   SendMessageW(list, LB_INITSTORAGE, titles.size(), titles.size() * 32);
   // Item texts serve accessibility: the owner-drawn item shows the details.
   for (const std::u16string& title : titles) listAdd(list, toWide(title));
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-  setControlText(kCount, toWide(countText(filtered.size())));
+  setControlText(kCount, toWide(countText(state.filtered.size())));
   selectCurrentInList();
-  showWindow(list, currentPage() == pageIndex && !filtered.empty());
+  showWindow(list, currentPage() == state.index && !state.filtered.empty());
   // Only the list column changes: its line, count and the empty-list text.
   RECT column{scaled(200), scaled(96), scaled(430), scaled(600)};
   InvalidateRect(mainWindow.load(), &column, TRUE);
 }
 
 void selectCurrentInList() {
-  listSelect(control(kList), listPositionOf(filtered, currentTemplate));
+  listSelect(control(kList), listPositionOf(state.filtered, state.current));
 }
 
-bool templateListHasItems() { return !filtered.empty(); }
+bool templateListHasItems() { return !state.filtered.empty(); }
 
 void selectFirstListedTemplate() {
-  if (!filtered.empty()) currentTemplate = filtered.front();
+  if (!state.filtered.empty()) state.current = state.filtered.front();
 }
 
 void loadEditor() {
-  editorDraft = storedCurrent();
+  state.draft = storedCurrent();
   refreshEditorOptions();
-  setControlText(kTitle, toWide(editorDraft.title));
-  setControlText(kTrigger, toWide(editorDraft.trigger));
-  setControlText(kText, toWide(editorDraft.text));
-  setStatus(toWide(editorStatusText(editorDraft)));
+  setControlText(kTitle, toWide(state.draft.title));
+  setControlText(kTrigger, toWide(state.draft.trigger));
+  setControlText(kText, toWide(state.draft.text));
+  setStatus(toWide(editorStatusText(state.draft)));
 }
 
 void refreshEditorOptions() {
-  setControlText(kHotkey, toWide(hotkeyButtonText(editorDraft.hotkeySlot)));
-  setControlText(kQrOption, toWide(qrButtonText(editorDraft.dynamicQR)));
-  setControlText(kPictureStatus, toWide(pictureStatusLabel(editorDraft)));
+  setControlText(kHotkey, toWide(hotkeyButtonText(state.draft.hotkeySlot)));
+  setControlText(kQrOption, toWide(qrButtonText(state.draft.dynamicQR)));
+  setControlText(kPictureStatus, toWide(pictureStatusLabel(state.draft)));
 }
 
 bool saveTemplate() {
-  auto prepared = prepareSave(draftWithTexts(editorDraft, editorTexts()), currentTemplate);
+  auto prepared = prepareSave(draftWithTexts(state.draft, editorTexts()), state.current);
   if (const auto* refused = std::get_if<EditorMessage>(&prepared)) {
     const bool information = refused->caption == kNothingToSaveMessage.caption;
     showMessage(*refused, MB_OK | (information ? MB_ICONINFORMATION : 0));
     return false;
   }
   const Snippet& candidate = std::get<Snippet>(prepared);
-  if (!updateSnippetAt(currentTemplate, candidate)) {
+  if (!updateSnippetAt(state.current, candidate)) {
     showMessage(kSaveFailedMessage, MB_OK | MB_ICONERROR);
     return false;
   }
   refreshTemplateList();
-  editorDraft = storedCurrent();  // the saved snippet, with the id a first save gives it
+  state.draft = storedCurrent();  // the saved snippet, with the id a first save gives it
   refreshEditorOptions();
-  setControlText(kTrigger, toWide(editorDraft.trigger));
+  setControlText(kTrigger, toWide(state.draft.trigger));
   setStatus(L"Đã lưu mẫu. Gõ mã + Space để dán; app không tự gửi tin nhắn.");
   return true;
 }
 
-bool templateHasUnsavedEdits() { return draftDiffers(storedCurrent(), editorDraft, editorTexts()); }
+bool templateHasUnsavedEdits() { return draftDiffers(storedCurrent(), state.draft, editorTexts()); }
 
 bool confirmLeaveTemplate() {
   if (!templateHasUnsavedEdits()) return true;
@@ -214,9 +219,9 @@ bool confirmLeaveTemplate() {
 }
 
 void onTemplateListSelection() {
-  const std::ptrdiff_t chosen = snippetAtPosition(filtered, listSelection(control(kList)));
+  const std::ptrdiff_t chosen = snippetAtPosition(state.filtered, listSelection(control(kList)));
   if (chosen >= 0 && confirmLeaveTemplate()) {
-    currentTemplate = static_cast<std::size_t>(chosen);
+    state.current = static_cast<std::size_t>(chosen);
     selectCurrentInList();
     loadEditor();
     return;
@@ -227,7 +232,7 @@ void onTemplateListSelection() {
 void newTemplate() {
   if (!confirmLeaveTemplate()) return;
   try {
-    currentTemplate = addSnippet();
+    state.current = addSnippet();
   } catch (const std::exception& error) {
     showErrorBox(error);
     return;
@@ -239,12 +244,12 @@ void newTemplate() {
 }
 
 void deleteCurrentTemplate() {
-  const std::size_t asked = currentTemplate;
+  const std::size_t asked = state.current;
   const std::string askedId = storedCurrent().id;
   if (askUser(L"Xóa mẫu đang chọn?", L"Xóa mẫu", MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
   // Something else ran while the question was up: delete nothing rather than another template.
-  if (!deleteTargetUnchanged(asked, askedId, currentTemplate, *liveSnippets())) return;
-  if (!deleteSnippetAt(currentTemplate)) {
+  if (!deleteTargetUnchanged(asked, askedId, state.current, *liveSnippets())) return;
+  if (!deleteSnippetAt(state.current)) {
     showMessage(kDeleteFailedMessage, MB_OK | MB_ICONERROR);
     return;
   }
@@ -254,7 +259,7 @@ void deleteCurrentTemplate() {
 
 void addPictureToDraft() {
   try {
-    if (!attachPicture(editorDraft)) return;  // cancelled: status unchanged
+    if (!attachPicture(state.draft)) return;  // cancelled: status unchanged
   } catch (const std::exception& error) {
     showErrorBox(error);
     return;
@@ -263,7 +268,7 @@ void addPictureToDraft() {
 }
 
 void toggleDraftQr() {
-  editorDraft.dynamicQR = !editorDraft.dynamicQR;
+  state.draft.dynamicQR = !state.draft.dynamicQR;
   afterOptionChange();
 }
 
@@ -282,10 +287,10 @@ void showPictureMenu() {
   try {
     switch (chosen) {
       case kView:
-        viewPicture(editorDraft);
+        viewPicture(state.draft);
         break;
       case kRemove:
-        removePicture(editorDraft);
+        removePicture(state.draft);
         afterOptionChange();
         break;
       case kDelete:
@@ -307,7 +312,7 @@ void showHotkeyMenu() {
         command == 1
             ? u"Chưa gán"
             : u"Ctrl + Alt + " + std::u16string(1, static_cast<char16_t>(u'0' + command - 1));
-    const UINT checked = static_cast<int>(command - 1) == editorDraft.hotkeySlot ? MF_CHECKED : 0;
+    const UINT checked = static_cast<int>(command - 1) == state.draft.hotkeySlot ? MF_CHECKED : 0;
     AppendMenuW(menu.get(), MF_STRING | checked, command, toWide(label).c_str());
   }
   RECT button{};
@@ -316,10 +321,10 @@ void showHotkeyMenu() {
                                                      button.bottom, 0, mainWindow.load(), nullptr));
   if (chosen >= 1) {
     const int slot = chosen - 1;
-    if (auto taken = checkHotkeySlot(slot, currentTemplate))
+    if (auto taken = checkHotkeySlot(slot, state.current))
       showMessage(*taken, MB_OK);
     else
-      editorDraft.hotkeySlot = slot;
+      state.draft.hotkeySlot = slot;
   }
   refreshEditorOptions();
 }
@@ -343,14 +348,14 @@ void insertPlaceholderIntoText() {
 void previewDraft() { previewTemplate(toU16(controlText(kText))); }
 
 void afterLibraryImported() {
-  currentTemplate = 0;
+  state.current = 0;
   refreshTemplateList();
   loadEditor();
 }
 
 void drawTemplateItem(const DRAWITEMSTRUCT& item) {
   if (static_cast<int>(item.itemID) < 0) return;
-  const std::ptrdiff_t index = snippetAtPosition(filtered, static_cast<int>(item.itemID));
+  const std::ptrdiff_t index = snippetAtPosition(state.filtered, static_cast<int>(item.itemID));
   const auto live = liveSnippets();
   if (index < 0 || static_cast<std::size_t>(index) >= live->size()) return;
   const Snippet& snippet = (*live)[static_cast<std::size_t>(index)];

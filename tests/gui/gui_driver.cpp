@@ -600,8 +600,14 @@ struct Driver {
       return got == wanted->second ? true : fail("role " + std::to_string(static_cast<int>(got)));
     }
     if (c == "expect-selected") {  // expect-selected <id> <0|1>
-      const bool on = GetPropW(control(number(1)), L"Selected") != nullptr;
-      return on == (number(2) != 0) ? true : fail(on ? "selected" : "not selected");
+      // The program marks the selection at the end of its command: wait for it.
+      const bool want = number(2) != 0;
+      bool on = false;
+      return waitFor([&] {
+        return (on = GetPropW(control(number(1)), L"Selected") != nullptr) == want;
+      })
+                 ? true
+                 : fail(on ? "selected" : "not selected");
     }
     if (c == "expect-ini") {  // expect-ini <section> <key> <value>
       std::wstring got;
