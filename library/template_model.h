@@ -167,21 +167,28 @@ std::optional<Snippet> findByTrigger(std::u16string_view code);
 
 // ---- Editor rules ----------------------------------------------------------
 
-// A message box the editor shows: text and caption, UTF-8.
+// The icon of such a box.
+enum class MessageIcon : std::uint8_t { none, information, error };
+
+// A message box the editor shows: text and caption, UTF-8, and its icon.
 struct EditorMessage {
   std::string_view text;
   std::string_view caption;
+  MessageIcon icon = MessageIcon::none;
 };
 
 inline constexpr EditorMessage kSaveFailedMessage{
-    "Không lưu được dữ liệu. Kiểm tra dung lượng và quyền ghi thư mục dữ liệu.", "Lỗi lưu"};
-inline constexpr EditorMessage kDeleteFailedMessage{"Không lưu được thay đổi.", "Lỗi"};
+    "Không lưu được dữ liệu. Kiểm tra dung lượng và quyền ghi thư mục dữ liệu.", "Lỗi lưu",
+    MessageIcon::error};
+inline constexpr EditorMessage kDeleteFailedMessage{"Không lưu được thay đổi.", "Lỗi",
+                                                    MessageIcon::error};
 inline constexpr EditorMessage kTriggerFormatMessage{
     "Mã gõ dùng chữ không dấu, số hoặc dấu gạch dưới; ví dụ ;baogia.", "Mã gõ"};
 inline constexpr EditorMessage kTriggerTakenMessage{"Mã này đã có ở mẫu khác. Hãy chọn mã riêng.",
                                                     "Trùng mã"};
 inline constexpr EditorMessage kNothingToSaveMessage{
-    "Nhập tên mẫu và nội dung, ảnh hoặc chọn QR trước khi lưu.", "Lưu mẫu"};
+    "Nhập tên mẫu và nội dung, ảnh hoặc chọn QR trước khi lưu.", "Lưu mẫu",
+    MessageIcon::information};
 inline constexpr EditorMessage kHotkeyTakenMessage{"Phím tắt này đã được gán cho mẫu khác.",
                                                    "Phím tắt"};
 

@@ -95,8 +95,11 @@ TemplatesPageState state;
 
 HWND control(int id) { return mainControl(id); }
 
-void showMessage(const EditorMessage& message, UINT flags) {
-  askUser(wideFromUtf8(message.text), wideFromUtf8(message.caption), flags);
+void showMessage(const EditorMessage& message) {
+  const UINT icon = message.icon == MessageIcon::error         ? MB_ICONERROR
+                    : message.icon == MessageIcon::information ? MB_ICONINFORMATION
+                                                               : 0;
+  askUser(wideFromUtf8(message.text), wideFromUtf8(message.caption), MB_OK | icon);
 }
 
 EditorTexts editorTexts() {
@@ -185,13 +188,12 @@ void refreshEditorOptions() {
 bool saveTemplate() {
   auto prepared = prepareSave(draftWithTexts(state.draft, editorTexts()), state.current);
   if (const auto* refused = std::get_if<EditorMessage>(&prepared)) {
-    const bool information = refused->caption == kNothingToSaveMessage.caption;
-    showMessage(*refused, MB_OK | (information ? MB_ICONINFORMATION : 0));
+    showMessage(*refused);
     return false;
   }
   const Snippet& candidate = std::get<Snippet>(prepared);
   if (!updateSnippetAt(state.current, candidate)) {
-    showMessage(kSaveFailedMessage, MB_OK | MB_ICONERROR);
+    showMessage(kSaveFailedMessage);
     return false;
   }
   refreshTemplateList();
@@ -250,7 +252,7 @@ void deleteCurrentTemplate() {
   // Something else ran while the question was up: delete nothing rather than another template.
   if (!deleteTargetUnchanged(asked, askedId, state.current, *liveSnippets())) return;
   if (!deleteSnippetAt(state.current)) {
-    showMessage(kDeleteFailedMessage, MB_OK | MB_ICONERROR);
+    showMessage(kDeleteFailedMessage);
     return;
   }
   refreshTemplateList();
@@ -322,7 +324,7 @@ void showHotkeyMenu() {
   if (chosen >= 1) {
     const int slot = chosen - 1;
     if (auto taken = checkHotkeySlot(slot, state.current))
-      showMessage(*taken, MB_OK);
+      showMessage(*taken);
     else
       state.draft.hotkeySlot = slot;
   }
