@@ -77,8 +77,22 @@ GlobalPtr dibFromPng(std::span<const uint8_t> png) {
   return copied ? std::move(memory) : nullptr;
 }
 
+// Clipboard history and clipboard managers open the clipboard right after
+// every change; a few short tries ride that out. Bounded: the hook thread
+// waits here at most kOpenTries x kOpenRetrySleepMs.
+constexpr int kOpenTries = 4;
+constexpr DWORD kOpenRetrySleepMs = 5;
+
+bool openClipboardRetrying() {
+  for (int attempt = 0;; ++attempt) {
+    if (OpenClipboard(mainWindow.load())) return true;
+    if (attempt + 1 == kOpenTries) return false;
+    Sleep(kOpenRetrySleepMs);
+  }
+}
+
 struct ClipboardSession {
-  bool open = OpenClipboard(mainWindow.load()) != 0;
+  bool open = openClipboardRetrying();
   ~ClipboardSession() {
     if (open) CloseClipboard();
   }
@@ -94,6 +108,12 @@ bool clipboardSetText(std::wstring_view text) {
   EmptyClipboard();
   if (!SetClipboardData(CF_UNICODETEXT, memory.get())) return false;
   memory.release();  // the clipboard owns it now
+  return true;
+}
+
+bool clipboardFree() {
+  if (!OpenClipboard(mainWindow.load())) return false;
+  CloseClipboard();
   return true;
 }
 

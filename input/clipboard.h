@@ -12,8 +12,13 @@
 namespace quillmar {
 
 // Puts the text on the clipboard as CF_UNICODETEXT; false when the clipboard
-// is busy or memory is short.
+// is busy or memory is short. A busy clipboard is tried a few times over at
+// most about 15 ms.
 bool clipboardSetText(std::wstring_view text);
+
+// Opens and closes the clipboard, one try without waiting (the paste asks
+// again on its next tick): true when no other program holds it.
+bool clipboardFree();
 
 struct GlobalMemoryFree {
   void operator()(void* memory) const { GlobalFree(memory); }

@@ -1,10 +1,13 @@
-// Two guards of the hook thread, kept free of Win32 so they run anywhere:
+// Guards of the hook thread, kept free of Win32 so they run anywhere:
 // whether a WM_HOTKEY in its queue comes from keys the user really pressed
-// (any program can post one), and whether the low-level hooks missed input
-// the system saw (Windows silently removes a hook whose callback was slow).
+// (any program can post one), whether the low-level hooks missed input the
+// system saw (Windows silently removes a hook whose callback was slow), and
+// whether a key the hook saw go down is still held.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 
 namespace quillmar {
 
@@ -60,6 +63,54 @@ constexpr bool hooksMissedInput(uint32_t lastInput, uint32_t lastHooked, uint32_
   const auto age = static_cast<int32_t>(now - lastInput);
   return unseen > static_cast<int32_t>(kHookWatchSlackMs) &&
          age >= static_cast<int32_t>(kHookWatchGraceMs);
+}
+
+// Ctrl, Alt and Windows, generic and sided (VK_CONTROL, VK_MENU, VK_LCONTROL,
+// VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN): any of them held makes a
+// key a shortcut.
+inline constexpr std::array<uint8_t, 8> kShortcutModifierKeys = {0x11, 0x12, 0xA2, 0xA3,
+                                                                 0xA4, 0xA5, 0x5B, 0x5C};
+// VK_SHIFT, VK_LSHIFT, VK_RSHIFT.
+inline constexpr std::array<uint8_t, 3> kShiftKeys = {0x10, 0xA0, 0xA1};
+
+using KeyTable = std::array<uint8_t, 256>;  // one flag per virtual key
+
+// Low-level hooks see nothing on the secure desktop (lock screen,
+// Ctrl+Alt+Del, UAC) or in an elevated window, so a key-up can go unseen:
+// after Win+L the Windows key would stay held in the table and every later
+// key would pass as a shortcut. Each key of `keys` that the table holds is
+// asked of the system (systemDown(vk): the key is down now); one the system
+// reports up is dropped from the table with its swallow-key-up flag.
+// Returns whether any of `keys` is still held.
+template <typename SystemDown>
+bool confirmHeldKeys(KeyTable& keyDown, KeyTable& swallowKeyUp, std::span<const uint8_t> keys,
+                     SystemDown systemDown) {
+  bool any = false;
+  for (uint8_t vk : keys) {
+    if (!keyDown[vk]) continue;
+    if (systemDown(vk)) {
+      any = true;
+    } else {
+      keyDown[vk] = 0;
+      swallowKeyUp[vk] = 0;
+    }
+  }
+  return any;
+}
+
+// After an unlock, a desktop switch or new hooks: every key the table holds
+// is asked of the system, and the modifiers the system holds are added (a
+// modifier pressed where no hook saw it still makes a shortcut).
+template <typename SystemDown>
+void resyncKeyTable(KeyTable& keyDown, KeyTable& swallowKeyUp, SystemDown systemDown) {
+  for (unsigned vk = 1; vk < keyDown.size(); ++vk) {
+    const auto key = static_cast<uint8_t>(vk);
+    confirmHeldKeys(keyDown, swallowKeyUp, std::span<const uint8_t>(&key, 1), systemDown);
+  }
+  // The sided codes only: the hook reports those, never the generic ones.
+  for (uint8_t vk : {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0x5B, 0x5C}) {
+    if (systemDown(vk)) keyDown[vk] = 1;
+  }
 }
 
 }  // namespace quillmar

@@ -1,5 +1,7 @@
 #include "input/hook_thread.h"
 
+#include <wtsapi32.h>
+
 #include <memory>
 
 #include "input/focus_context.h"
@@ -47,10 +49,54 @@ void onHotkey(int id) {
   }
 }
 
+// Keys pressed and released on the secure desktop (lock screen, Ctrl+Alt+Del,
+// UAC) or in another session never reach the hooks: on the way back the key
+// table and Caps Lock are taken afresh from the system.
+void CALLBACK desktopSwitchCallback(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) noexcept {
+  try {
+    resyncAfterSessionChange();
+  } catch (...) {
+  }
+}
+
+LRESULT CALLBACK sessionWindowProc(HWND window, UINT message, WPARAM wParam,
+                                   LPARAM lParam) noexcept {
+  if (message == WM_WTSSESSION_CHANGE &&
+      (wParam == WTS_SESSION_UNLOCK || wParam == WTS_CONSOLE_CONNECT ||
+       wParam == WTS_REMOTE_CONNECT || wParam == WTS_SESSION_LOGON)) {
+    try {
+      resyncAfterSessionChange();
+    } catch (...) {
+    }
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A message-only window of the hook thread: session notifications need a
+// window, and this one is dispatched by the hook thread's own loop.
+HWND createSessionWindow() {
+  static const wchar_t kClass[] = L"QuillmarHookSession";
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = sessionWindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kClass;
+  RegisterClassW(&wc);  // fails harmlessly when a restarted thread registers it again
+  HWND window =
+      CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  if (window && !WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION)) {
+    DestroyWindow(window);
+    return nullptr;
+  }
+  return window;
+}
+
 // Everything the thread installs; the destructor removes it also when an
 // error ends the thread, so a restarted thread can register the hotkeys again.
 struct Installed {
   HWINEVENTHOOK focusHook = nullptr;
+  HWINEVENTHOOK desktopHook = nullptr;
+  HWND sessionWindow = nullptr;
   HHOOK keyboardHook = nullptr;
   HHOOK mouseHook = nullptr;
   UINT_PTR timer = 0;
@@ -63,6 +109,11 @@ struct Installed {
     unregisterHotkeys();
     removeHooks();
     if (focusHook) UnhookWinEvent(focusHook);
+    if (desktopHook) UnhookWinEvent(desktopHook);
+    if (sessionWindow) {
+      WTSUnRegisterSessionNotification(sessionWindow);
+      DestroyWindow(sessionWindow);
+    }
   }
 
   void installHooks() {
@@ -134,6 +185,10 @@ void runHooks() {
   Installed installed;
   installed.focusHook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
                                         focusEventCallback, 0, 0, WINEVENT_OUTOFCONTEXT);
+  installed.desktopHook =
+      SetWinEventHook(EVENT_SYSTEM_DESKTOPSWITCH, EVENT_SYSTEM_DESKTOPSWITCH, nullptr,
+                      desktopSwitchCallback, 0, 0, WINEVENT_OUTOFCONTEXT);
+  installed.sessionWindow = createSessionWindow();
   installed.installHooks();
   Installed::registerHotkeys();
   installed.timer = SetTimer(nullptr, 0, kTimerMs, nullptr);

@@ -24,7 +24,10 @@ INPUT keyboardEvent(WORD virtualKey, WORD scan, DWORD flags) {
 }  // namespace
 
 void addKey(InputBatch& batch, WORD virtualKey, bool up) {
-  batch.push_back(keyboardEvent(virtualKey, 0, up ? KEYEVENTF_KEYUP : 0));
+  // Remote-desktop and Citrix sessions forward the scan code, not the virtual
+  // key: a zero there arrives as no key or the wrong one.
+  const auto scan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+  batch.push_back(keyboardEvent(virtualKey, scan, up ? KEYEVENTF_KEYUP : 0));
 }
 
 void addText(InputBatch& batch, std::wstring_view text) {

@@ -15,7 +15,8 @@ inline constexpr ULONG_PTR injectionMarker = 0x514C4D52;
 
 using InputBatch = std::vector<INPUT>;
 
-// Appends one virtual-key event (key-down when up is false).
+// Appends one virtual-key event (key-down when up is false), with the scan
+// code of the current keyboard layout.
 void addKey(InputBatch& batch, WORD virtualKey, bool up);
 // Appends a down/up pair of KEYEVENTF_UNICODE events per UTF-16 unit, in order.
 void addText(InputBatch& batch, std::wstring_view text);

@@ -17,8 +17,9 @@ void resetTypingWord();            // composer and trigger code dropped, text un
 void abandonWordForFocusChange();  // as above; a word in progress becomes foreign
 FocusRecord lastKeyFocus();        // foreground/focus seen at the previous key-down
 void storeLastKeyFocus(const FocusRecord& record);  // with the current focus generation
-void seedKeyboardState();                           // Caps Lock and held modifiers at thread start
-bool shortcutModifierHeld();                        // Ctrl, Alt or Windows, per the key-down table
+void seedKeyboardState();                           // Caps Lock and held keys taken from the system
+void resyncAfterSessionChange();  // unlock or desktop switch: state afresh, word and paste dropped
+bool shortcutModifierHeld();      // Ctrl, Alt or Windows, per the key-down table and the system
 bool shiftHeld();
 HotkeyPress takeHotkeyPress();  // the last hotkey key-down, then none
 

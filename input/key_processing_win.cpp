@@ -17,14 +17,33 @@ namespace {
 
 // Hook thread only.
 TypingState typing;
-std::array<uint8_t, 256> keyDown{};
-std::array<uint8_t, 256> swallowKeyUp{};
+KeyTable keyDown{};
+KeyTable swallowKeyUp{};
 uint8_t capsLock = 0;
 FocusRecord lastFocus;
 uint32_t lastFocusGeneration = 0;
 HotkeyPress hotkeyPress;
 
 bool held(int vk) { return keyDown[static_cast<std::size_t>(vk)] != 0; }
+
+bool systemKeyDown(uint8_t vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
+
+uint8_t systemCapsLock() { return (GetKeyState(VK_CAPITAL) & 1) ? 1 : 0; }
+
+// Before a key-down is recorded: modifiers whose key-up no hook saw are
+// dropped. Asking after recording would drop the key itself, which the
+// system marks down only once the hooks have passed it.
+void dropReleasedModifiers() {
+  confirmHeldKeys(keyDown, swallowKeyUp, kShortcutModifierKeys, systemKeyDown);
+  confirmHeldKeys(keyDown, swallowKeyUp, kShiftKeys, systemKeyDown);
+}
+
+bool tableShortcutModifier() {
+  for (uint8_t vk : kShortcutModifierKeys) {
+    if (keyDown[vk]) return true;
+  }
+  return false;
+}
 
 TypingOptions currentOptions() {
   TypingOptions o;
@@ -61,11 +80,13 @@ LRESULT processKeyDown(int code, WPARAM message, LPARAM data, const KBDLLHOOKSTR
   const FocusRecord focus = captureFocus();
   const uint32_t generation = focusGeneration.load();
   if (!(focus == lastFocus) || generation != lastFocusGeneration) {
+    // Caps Lock pressed in an elevated window never reached this hook.
+    if (focus.foreground != lastFocus.foreground && vk != VK_CAPITAL) capsLock = systemCapsLock();
     facts.focusChanged = true;
     lastFocus = focus;
     lastFocusGeneration = generation;
   }
-  facts.shortcutModifier = shortcutModifierHeld();
+  facts.shortcutModifier = tableShortcutModifier();
   facts.composing = !facts.shortcutModifier && vietnameseMode.load() && acceptsComposition(focus);
   const KeyGroup group = keyGroupOf(vk);
   const TypingOptions options = currentOptions();
@@ -86,7 +107,7 @@ LRESULT processKeyDown(int code, WPARAM message, LPARAM data, const KBDLLHOOKSTR
   // The key state carries only Shift and our own Caps Lock toggle, so held
   // Ctrl/Alt never turn a letter into a control character.
   BYTE state[256] = {};
-  if (shiftHeld()) state[VK_SHIFT] = 0x80;
+  if (held(VK_SHIFT) || held(VK_LSHIFT) || held(VK_RSHIFT)) state[VK_SHIFT] = 0x80;
   state[VK_CAPITAL] = capsLock;
   const HKL layout = GetKeyboardLayout(GetWindowThreadProcessId(focus.foreground, nullptr));
   wchar_t buffer[8];
@@ -126,19 +147,23 @@ void storeLastKeyFocus(const FocusRecord& record) {
 }
 
 void seedKeyboardState() {
-  capsLock = (GetKeyState(VK_CAPITAL) & 1) ? 1 : 0;
-  for (int vk :
-       {VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN, VK_LSHIFT, VK_RSHIFT}) {
-    keyDown[static_cast<std::size_t>(vk)] = (GetAsyncKeyState(vk) & 0x8000) ? 1 : 0;
-  }
+  capsLock = systemCapsLock();
+  resyncKeyTable(keyDown, swallowKeyUp, systemKeyDown);
 }
 
+void resyncAfterSessionChange() {
+  seedKeyboardState();
+  resetWord(typing);
+  cancelPendingPaste();
+}
+
+// A held entry counts only while the system agrees: its key-up may have gone
+// to the secure desktop or an elevated window.
 bool shortcutModifierHeld() {
-  return held(VK_LCONTROL) || held(VK_RCONTROL) || held(VK_CONTROL) || held(VK_LMENU) ||
-         held(VK_RMENU) || held(VK_MENU) || held(VK_LWIN) || held(VK_RWIN);
+  return confirmHeldKeys(keyDown, swallowKeyUp, kShortcutModifierKeys, systemKeyDown);
 }
 
-bool shiftHeld() { return held(VK_SHIFT) || held(VK_LSHIFT) || held(VK_RSHIFT); }
+bool shiftHeld() { return confirmHeldKeys(keyDown, swallowKeyUp, kShiftKeys, systemKeyDown); }
 
 HotkeyPress takeHotkeyPress() {
   const HotkeyPress press = hotkeyPress;
@@ -168,6 +193,7 @@ LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) noexcept {
       cancelPendingPaste();
       return pass(code, message, data);
     }
+    if (down) dropReleasedModifiers();
     const bool wasHeld = keyDown[key.vkCode] != 0;
     keyDown[key.vkCode] = down ? 1 : 0;
     if (!down) {

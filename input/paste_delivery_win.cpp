@@ -1,10 +1,11 @@
+#include "input/paste_delivery.h"
+
 #include <memory>
 #include <string>
 
 #include "input/clipboard.h"
 #include "input/injection.h"
 #include "input/key_processing.h"
-#include "input/paste_delivery.h"
 #include "state/shared_state.h"
 
 namespace quillmar {
@@ -13,6 +14,7 @@ namespace {
 constexpr uint64_t kFirstPasteDelayMs = 250;
 constexpr uint64_t kPictureDelayMs = 600;
 constexpr uint64_t kGiveUpAfterMs = 2500;
+constexpr int kFreeTicksBeforePaste = 2;
 
 struct PendingPaste {
   bool active = false;
@@ -23,6 +25,10 @@ struct PendingPaste {
   ClipboardPicture picture;
   bool textDone = false;
   uint64_t notBefore = 0;
+  // The current part is on the clipboard; its Ctrl+V goes on a later tick.
+  bool partOnClipboard = false;
+  DWORD clipboardSequence = 0;  // GetClipboardSequenceNumber after the write
+  int freeTicks = 0;            // ticks in a row that found the clipboard free since
 };
 PendingPaste pending;  // hook thread only
 
@@ -99,17 +105,31 @@ void pendingPasteStep() {
       (pending.notBefore != 0 && now < pending.notBefore)) {
     return;
   }
-  bool textPart = false;
-  if (pending.textDone || pending.text.empty()) {
-    if (pending.picture.empty()) {
-      cancelPendingPaste();
-      return;
-    }
-    if (!clipboardSetPicture(pending.picture)) return;
-  } else {
-    if (!clipboardSetText(pending.text)) return;
-    textPart = true;
+  const bool textPart = !pending.textDone && !pending.text.empty();
+  if (!textPart && !pending.partOnClipboard && pending.picture.empty()) {
+    cancelPendingPaste();
+    return;
   }
+  // Clipboard history and clipboard managers read the clipboard after each
+  // change; a Ctrl+V at that moment pastes nothing, after the code was erased.
+  // So the content goes on now, and the paste on a tick that finds it free.
+  // Text another program replaced meanwhile goes on again; a picture cannot:
+  // its blocks belong to the clipboard now.
+  if (!pending.partOnClipboard ||
+      (textPart && GetClipboardSequenceNumber() != pending.clipboardSequence)) {
+    if (!(textPart ? clipboardSetText(pending.text) : clipboardSetPicture(pending.picture))) return;
+    pending.partOnClipboard = true;
+    pending.clipboardSequence = GetClipboardSequenceNumber();
+    pending.freeTicks = 0;
+    return;
+  }
+  // Free on two ticks in a row: a listener slowed by a busy machine gets its
+  // turn before the target reads the clipboard.
+  if (!clipboardFree()) {
+    pending.freeTicks = 0;
+    return;
+  }
+  if (++pending.freeTicks < kFreeTicksBeforePaste) return;
   InputBatch batch;
   for (uint64_t i = 0; i < pending.eraseCount; ++i) {
     addKey(batch, VK_BACK, false);
@@ -123,6 +143,8 @@ void pendingPasteStep() {
   const bool sent = sendBatch(batch);
   if (sent && textPart && !pending.picture.empty()) {
     pending.textDone = true;
+    pending.partOnClipboard = false;
+    pending.freeTicks = 0;
     pending.notBefore = now + kPictureDelayMs;
     return;
   }

@@ -39,6 +39,17 @@
 //   drop-keyboard-hook CLASS
 //                       ask a test build of the program (window of CLASS) to
 //                       remove its keyboard hook
+//   hold-clipboard MS SECONDS
+//                       for SECONDS, open the clipboard for MS ms after every
+//                       change, as clipboard history does; prints "ready" once
+//                       listening, then the number of holds
+//   hide-keyup VK SECONDS
+//                       the next real key-up of VK (hex or decimal) within
+//                       SECONDS is hidden from the input method's hook: it is
+//                       swallowed and sent again carrying the program's own
+//                       marker, so the system sees the key go up and the hook
+//                       lets it pass unrecorded, as after the lock screen;
+//                       prints "ready", then "hidden"; exit 1 when none came
 
 // initguid.h must come right before the header whose GUIDs it defines.
 // clang-format off
@@ -377,6 +388,91 @@ int cmdForgeHotkeys(const wchar_t* windowClass) {
   });
 }
 
+// hold-clipboard: a message-only window listening for clipboard changes.
+int holdMs = 0;
+int holds = 0;
+
+LRESULT CALLBACK holderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CLIPBOARDUPDATE) {
+    // The writer may still be checking the clipboard for a moment.
+    bool open = false;
+    for (int i = 0; i < 20 && !(open = OpenClipboard(hwnd) != 0); ++i) Sleep(1);
+    if (open) {
+      ++holds;
+      Sleep(static_cast<DWORD>(holdMs));
+      CloseClipboard();
+    }
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// Pumps messages until `seconds` pass or `done` is set.
+void pumpFor(int seconds, const bool* done) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+  while (!(done && *done) && GetTickCount64() < end) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  }
+}
+
+int cmdHoldClipboard(const wchar_t* ms, const wchar_t* seconds) {
+  holdMs = _wtoi(ms);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = holderProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"QuillmarE2EClipboardHolder";
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              wc.hInstance, nullptr);
+  if (!hwnd || !AddClipboardFormatListener(hwnd)) return 1;
+  print(L"ready\n");
+  pumpFor(_wtoi(seconds), nullptr);
+  RemoveClipboardFormatListener(hwnd);
+  DestroyWindow(hwnd);
+  print(std::to_wstring(holds) + L"\n");
+  return 0;
+}
+
+// hide-keyup: a low-level hook installed after the program's runs before it.
+DWORD hiddenVk = 0;
+bool keyUpHidden = false;
+constexpr ULONG_PTR kProgramMarker = 0x514C4D52;
+
+LRESULT CALLBACK hideProc(int code, WPARAM wp, LPARAM lp) {
+  const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lp);
+  if (code >= 0 && !keyUpHidden && key->vkCode == hiddenVk && !(key->flags & LLKHF_INJECTED) &&
+      (wp == WM_KEYUP || wp == WM_SYSKEYUP)) {
+    keyUpHidden = true;
+    PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
+    return 1;
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+int cmdHideKeyUp(const wchar_t* vk, const wchar_t* seconds) {
+  hiddenVk = static_cast<DWORD>(wcstoul(vk, nullptr, 0));
+  HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, hideProc, GetModuleHandleW(nullptr), 0);
+  if (!hook) return 1;
+  print(L"ready\n");
+  pumpFor(_wtoi(seconds), &keyUpHidden);
+  UnhookWindowsHookEx(hook);
+  if (!keyUpHidden) return 1;
+  INPUT up{};
+  up.type = INPUT_KEYBOARD;
+  up.ki.wVk = static_cast<WORD>(hiddenVk);
+  up.ki.wScan = static_cast<WORD>(MapVirtualKeyW(hiddenVk, MAPVK_VK_TO_VSC));
+  up.ki.dwFlags = KEYEVENTF_KEYUP;
+  up.ki.dwExtraInfo = kProgramMarker;
+  if (SendInput(1, &up, sizeof up) != 1) return 1;
+  print(L"hidden\n");
+  return 0;
+}
+
 int run(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   const std::wstring cmd = argv[1];
@@ -468,6 +564,8 @@ int run(int argc, wchar_t** argv) {
     const UINT message = RegisterWindowMessageW(L"QuillmarTestDropKeyboardHook");
     return window && message && PostMessageW(window, message, 0, 0) ? 0 : 1;
   }
+  if (cmd == L"hold-clipboard" && argc > 3) return cmdHoldClipboard(arg, argv[3]);
+  if (cmd == L"hide-keyup" && argc > 3) return cmdHideKeyUp(arg, argv[3]);
   return 2;
 }
 

@@ -170,6 +170,25 @@ case_shift_capslock() {
   e2e_expect_text normal 'việt ' || return 1
 }
 
+# Win+L, Ctrl+Alt+Del, UAC or an elevated window keep a modifier's key-up from
+# every hook. Here the program's hook sees Ctrl go down but not up (the key-up
+# comes back carrying the program's own marker, which its hook passes
+# unrecorded); the system knows Ctrl is up, so typing composes.
+case_missed_keyup() {
+  prog_config plain || return 1
+  local out="$QUILLMAR_WINE_ROOT/hide-keyup.out" pid
+  : >"$out"
+  wine "$E2E_BIN/quillmar-e2e-ctl.exe" hide-keyup 0xA2 10 >"$out" 2>/dev/null &
+  pid=$!
+  e2e_wait_until "$E2E_TIMEOUT" grep -q ready "$out" ||
+    { e2e_error "hide-keyup never listened"; kill "$pid" 2>/dev/null; return 1; }
+  xdotool keydown Control_L
+  sleep 0.2
+  xdotool keyup Control_L
+  wait "$pid" || { e2e_error "the Ctrl key-up was not hidden: $(tr -d '\r' <"$out")"; return 1; }
+  prog_typed normal 'vieejt ' 'việt '
+}
+
 case_long_word() {
   prog_config plain || return 1
   local s
@@ -450,6 +469,27 @@ case_picture_template() {
     { e2e_error "PNG: $(identify "$f/clip.png" 2>&1)"; return 1; }
 }
 
+# Clipboard history and clipboard managers open the clipboard after every
+# change; a Ctrl+V sent meanwhile pastes nothing. Another program holds it for
+# 100 ms after each change: the text and the picture still arrive whole.
+case_busy_clipboard() {
+  prog_config library || return 1
+  local out="$QUILLMAR_WINE_ROOT/hold-clipboard.out" pid holds
+  : >"$out"
+  wine "$E2E_BIN/quillmar-e2e-ctl.exe" hold-clipboard 100 6 >"$out" 2>/dev/null &
+  pid=$!
+  e2e_wait_until "$E2E_TIMEOUT" grep -q ready "$out" ||
+    { e2e_error "hold-clipboard never listened"; kill "$pid" 2>/dev/null; return 1; }
+  prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' && prog_pastes_are normal 1 &&
+    { e2e_clear normal; e2e_type ';anh '; } &&
+    e2e_expect_text normal 'Ảnh sản phẩm' && prog_pastes_are normal 2 || { wait "$pid"; return 1; }
+  wait "$pid"
+  holds="$(tr -d '\r' <"$out" | tail -n 1)"
+  e2e_note "clipboard held $holds times"
+  [ "${holds:-0}" -ge 1 ] 2>/dev/null ||
+    { e2e_error "the clipboard was never held: the case proved nothing"; return 1; }
+}
+
 case_qr_template() {
   prog_config library || return 1
   local i payload first=""
@@ -713,7 +753,7 @@ E2E_PROGRAM_CASE_LIST=(
   click_ends_word left_arrow_ends_word toggle_vi_en differential latency latency_picture
   forged_quit vni old_tone hook_watchdog
   trigger_paste forged_messages trigger_case_sensitive hotkey_slot forged_hotkeys fill_in_dialog
-  fill_in_cancel
+  fill_in_cancel missed_keyup busy_clipboard
   picture_template qr_template picker_search_paste picker_placeholder picker_esc
   picker_no_match second_start tray_exit picker_dark
   background_start

@@ -1,12 +1,12 @@
 // The clipboard writers, read back by a separate program (clipboard_dump.exe).
-#include "input/clipboard.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "input/clipboard.h"
 #include "library/pictures_win.h"
 #include "tests/win_test_support.h"
 
@@ -35,6 +35,37 @@ TEST_F(ClipboardTest, TextArrivesAsUnicodeText) {
   ASSERT_EQ(bytes.size(), text.size() * 2);
   EXPECT_EQ(std::memcmp(bytes.data(), text.data(), bytes.size()), 0);
   EXPECT_TRUE(dumped("dib.bin").empty()) << "the clipboard was emptied first";
+}
+
+// Another thread holds the clipboard open, as a clipboard manager does right
+// after a change: the writers give up after their few tries instead of
+// waiting, and succeed once it is closed.
+TEST_F(ClipboardTest, BusyClipboardRefusedWithinTheTriesThenWritten) {
+  HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread holder([&] {
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  nullptr, nullptr);
+    const bool held = OpenClipboard(window) != 0;
+    SetEvent(opened);
+    WaitForSingleObject(release, INFINITE);
+    if (held) CloseClipboard();
+    DestroyWindow(window);
+  });
+  WaitForSingleObject(opened, INFINITE);
+  EXPECT_FALSE(clipboardFree());
+  EXPECT_FALSE(clipboardSetText(L"bận"));
+  SetEvent(release);
+  holder.join();
+  CloseHandle(opened);
+  CloseHandle(release);
+
+  EXPECT_TRUE(clipboardFree());
+  ASSERT_TRUE(clipboardSetText(L"rảnh"));
+  readBack();
+  const std::vector<uint8_t> bytes = dumped("text.bin");
+  ASSERT_EQ(bytes.size(), 8u);
+  EXPECT_EQ(std::memcmp(bytes.data(), L"rảnh", 8), 0);
 }
 
 // A 3 x 2 picture with known colours, the top-left pixel fully transparent.

@@ -1,8 +1,10 @@
-// When a WM_HOTKEY counts as the user's, and when the watchdog decides that
-// the hooks missed input.
+// When a WM_HOTKEY counts as the user's, when the watchdog decides that the
+// hooks missed input, and how a key-up the hooks never saw is recovered.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "input/hook_guard.h"
 
@@ -79,6 +81,73 @@ TEST(HookGuard, WatchdogActsOnlyOnOldInputNoHookSaw) {
   for (const Case& c : cases) {
     EXPECT_EQ(hooksMissedInput(c.lastInput, c.lastHooked, c.now), c.missed) << c.name;
   }
+}
+
+constexpr uint8_t kLWin = 0x5B, kRWin = 0x5C, kLCtrl = 0xA2, kRAlt = 0xA5, kLShift = 0xA0,
+                  kRShift = 0xA1, kKeyE = 'E';
+
+struct SystemKeys {
+  std::set<uint8_t> down;
+  bool operator()(uint8_t vk) const { return down.count(vk) != 0; }
+};
+
+std::string heldKeys(const KeyTable& table) {
+  std::string out;
+  for (unsigned vk = 0; vk < table.size(); ++vk) {
+    if (table[vk]) out += std::to_string(vk) + " ";
+  }
+  return out;
+}
+
+TEST(HookGuard, ShortcutModifierConfirmedWithTheSystem) {
+  struct Case {
+    const char* name;
+    std::set<uint8_t> tableHeld;
+    std::set<uint8_t> systemDown;
+    bool shortcut;
+    std::set<uint8_t> tableAfter;
+  };
+  const Case cases[] = {
+      {"Win+L: the Windows key-up went to the lock screen", {kLWin}, {}, false, {}},
+      {"Ctrl really held", {kLCtrl}, {kLCtrl}, true, {kLCtrl}},
+      {"AltGr held, right Windows key-up missed", {kRAlt, kRWin}, {kRAlt}, true, {kRAlt}},
+      {"nothing held", {}, {kLCtrl}, false, {}},  // the hook decides what it saw go down
+      {"only Shift held, which is no shortcut", {kLShift}, {}, false, {kLShift}},
+      {"letter key-up missed: not a modifier, left alone", {kKeyE}, {}, false, {kKeyE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyTable keyDown{}, swallow{};
+    for (uint8_t vk : c.tableHeld) keyDown[vk] = 1;
+    EXPECT_EQ(confirmHeldKeys(keyDown, swallow, kShortcutModifierKeys, SystemKeys{c.systemDown}),
+              c.shortcut);
+    KeyTable expected{};
+    for (uint8_t vk : c.tableAfter) expected[vk] = 1;
+    EXPECT_EQ(heldKeys(keyDown), heldKeys(expected));
+  }
+}
+
+TEST(HookGuard, DroppedKeyLosesItsSwallowFlag) {
+  KeyTable keyDown{}, swallow{};
+  keyDown[kRShift] = keyDown[kLShift] = 1;
+  swallow[kRShift] = swallow[kLShift] = 1;
+  EXPECT_TRUE(confirmHeldKeys(keyDown, swallow, kShiftKeys, SystemKeys{{kLShift}}));
+  EXPECT_EQ(keyDown[kRShift], 0);
+  EXPECT_EQ(swallow[kRShift], 0) << "its next key-up is a new key's";
+  EXPECT_EQ(swallow[kLShift], 1) << "a key still held keeps its flag";
+}
+
+TEST(HookGuard, ResyncAfterUnlockTakesTheSystemsKeys) {
+  KeyTable keyDown{}, swallow{};
+  keyDown[kLWin] = 1;  // Win+L
+  keyDown[kKeyE] = 1;  // a replaced letter whose key-up was lost
+  swallow[kKeyE] = 1;
+  keyDown[kRAlt] = 1;  // still held across the switch
+  resyncKeyTable(keyDown, swallow, SystemKeys{{kRAlt, kLCtrl, kRShift, 0x11}});
+  KeyTable expected{};
+  expected[kRAlt] = expected[kLCtrl] = expected[kRShift] = 1;
+  EXPECT_EQ(heldKeys(keyDown), heldKeys(expected)) << "generic VK_CONTROL is never seeded";
+  EXPECT_EQ(heldKeys(swallow), "");
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // The exact batches of the output injection, seen through a stand-in for
 // SendInput, and the switch to English when Windows refuses input.
-#include "input/injection.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "input/injection.h"
 #include "state/shared_state.h"
 
 namespace quillmar {
@@ -47,6 +46,24 @@ std::vector<Event> concat(std::initializer_list<std::vector<Event>> parts) {
   return out;
 }
 
+// Set-1 scan codes of the keys the program sends, on a US layout.
+WORD scanCodeOf(WORD vk) {
+  switch (vk) {
+    case VK_BACK:
+      return 0x0E;
+    case VK_TAB:
+      return 0x0F;
+    case VK_RETURN:
+      return 0x1C;
+    case VK_CONTROL:
+      return 0x1D;
+    case 'V':
+      return 0x2F;
+  }
+  ADD_FAILURE() << "no scan code known for " << vk;
+  return 0;
+}
+
 void expectBatch(const std::vector<INPUT>& batch, const std::vector<Event>& expected) {
   ASSERT_EQ(batch.size(), expected.size());
   for (size_t i = 0; i < batch.size(); ++i) {
@@ -54,7 +71,11 @@ void expectBatch(const std::vector<INPUT>& batch, const std::vector<Event>& expe
     const INPUT& in = batch[i];
     EXPECT_EQ(in.type, static_cast<DWORD>(INPUT_KEYBOARD));
     EXPECT_EQ(in.ki.wVk, expected[i].vk);
-    EXPECT_EQ(in.ki.wScan, static_cast<WORD>(expected[i].unit));
+    if (expected[i].vk == 0) {
+      EXPECT_EQ(in.ki.wScan, static_cast<WORD>(expected[i].unit));
+    } else {
+      EXPECT_EQ(in.ki.wScan, scanCodeOf(expected[i].vk));
+    }
     DWORD flags =
         (expected[i].vk == 0 ? KEYEVENTF_UNICODE : 0) | (expected[i].up ? KEYEVENTF_KEYUP : 0);
     EXPECT_EQ(in.ki.dwFlags, flags);
@@ -114,11 +135,15 @@ TEST_F(InjectionTest, AddKeyAndAddTextAppendInOrder) {
   addKey(batch, 'V', false);
   addKey(batch, 'V', true);
   addKey(batch, VK_CONTROL, true);
+  addKey(batch, VK_TAB, false);
+  addKey(batch, VK_RETURN, true);
   addText(batch, L"Đ\r");
   expectBatch(batch, {{VK_CONTROL, 0, false},
                       {'V', 0, false},
                       {'V', 0, true},
                       {VK_CONTROL, 0, true},
+                      {VK_TAB, 0, false},
+                      {VK_RETURN, 0, true},
                       {0, L'Đ', false},
                       {0, L'Đ', true},
                       {0, L'\r', false},
