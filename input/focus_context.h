@@ -1,6 +1,7 @@
 // Where the caret is and whether the focused control may be typed into:
-// the UI-inspection thread asks UI Automation every 50 ms and publishes a small
-// input-field state that the keyboard hook reads without any call of its own.
+// the UI-inspection thread asks UI Automation when the focus may have moved
+// (and regularly while the user is active) and publishes a small input-field
+// state that the keyboard hook reads without any call of its own.
 #pragma once
 
 #include <windows.h>
@@ -25,17 +26,16 @@ FocusRecord captureFocus();
 // foreground window. Cheap: one class-name lookup and a few atomic reads.
 bool acceptsComposition(const FocusRecord& record);
 
-// The focus may have moved: composition waits for the next reading.
+// The focus may have moved: composition waits for the next reading, which the
+// inspection thread takes at once.
 void markInputStateStale();
 
-// WinEvent callback for EVENT_OBJECT_FOCUS (hook thread).
+// WinEvent callback for EVENT_OBJECT_FOCUS (hook thread). Events of threads
+// other than the foreground window's are ignored.
 void CALLBACK focusEventCallback(HWINEVENTHOOK hook, DWORD event, HWND window, LONG objectId,
                                  LONG childId, DWORD thread, DWORD time) noexcept;
 
 // Body of the UI-inspection thread.
 void runInspectionThread() noexcept;
-
-// True when a lower-cased accessible name marks a browser address bar.
-bool isAddressBarName(const wchar_t* lowerName);
 
 }  // namespace quillmar

@@ -16,6 +16,15 @@
 //   a busy target cannot hang the caller's polling thread.
 // Setting QUILLMAR_E2E_UIA_LOG to a file path appends one line whenever the
 // answer for a caller changes (the end-to-end tests wait on it).
+//
+// Tests make a window answer like a control of another application through
+// window properties (any process may set them): "QuillmarUiaControlType" (a
+// control type id), "QuillmarUiaValue" (1: writable Value pattern, 2: read-only,
+// 3: none), "QuillmarUiaClassName" and "QuillmarUiaAutomationId" (global atoms).
+//
+// Every call that would cross to the target process on Windows is counted per
+// calling process in the shared memory "Local\QuillmarWineUiaCalls"
+// (uia_calls.h); reads of cached properties are not, as they stay in the caller.
 
 // initguid.h must come right before the header whose GUIDs it defines.
 // clang-format off
@@ -32,6 +41,8 @@
 #include <cwchar>
 #include <new>
 
+#include "uia_calls.h"
+
 namespace {
 
 constexpr int kEditType = 50004;  // UIA_EditControlTypeId
@@ -40,6 +51,35 @@ constexpr int kPaneType = 50033;  // UIA_PaneControlTypeId
 LONG gObjects = 0;
 LONG gLocks = 0;
 CRITICAL_SECTION gLogLock;
+
+// This process's counters in the shared table; null when it cannot be mapped.
+quillmar::UiaCallSlot* gCalls = nullptr;
+
+void openCallTable() {
+  if (gCalls) return;
+  HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  sizeof(quillmar::UiaCallTable), quillmar::kUiaCallTableName);
+  if (!map) return;
+  auto* table = static_cast<quillmar::UiaCallTable*>(
+      MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(quillmar::UiaCallTable)));
+  if (!table) return;  // the handle stays open for the life of the process
+  const LONG pid = static_cast<LONG>(GetCurrentProcessId());
+  for (quillmar::UiaCallSlot& slot : table->slots) {
+    if (slot.pid == pid || InterlockedCompareExchange(&slot.pid, pid, 0) == 0) {
+      gCalls = &slot;
+      return;
+    }
+  }
+}
+
+void countCall() {
+  if (gCalls) InterlockedIncrement(&gCalls->calls);
+}
+void countReading() {
+  if (!gCalls) return;
+  InterlockedIncrement(&gCalls->calls);
+  InterlockedIncrement(&gCalls->readings);
+}
 
 HRESULT STDMETHODCALLTYPE notImplemented() { return E_NOTIMPL; }
 
@@ -57,6 +97,16 @@ bool classContainsEdit(HWND hwnd) {
   if (GetClassNameW(hwnd, cls, 128) == 0) return false;
   for (wchar_t* p = cls; *p; ++p) *p = towlower(*p);
   return wcsstr(cls, L"edit") != nullptr;
+}
+
+// A test's answer for this window, or 0.
+LONG_PTR declared(HWND hwnd, const wchar_t* what) {
+  return reinterpret_cast<LONG_PTR>(GetPropW(hwnd, what));
+}
+
+bool declaredText(HWND hwnd, const wchar_t* what, wchar_t* out, int size) {
+  const LONG_PTR atom = declared(hwnd, what);
+  return atom && GlobalGetAtomNameW(static_cast<ATOM>(atom), out, size) > 0;
 }
 
 bool isStaticLabel(HWND hwnd) {
@@ -77,10 +127,23 @@ BSTR elementName(HWND hwnd) {
   return SysAllocString(text);
 }
 
+// Properties taken in one go by GetFocusedElementBuildCache.
+struct Cached {
+  bool present;
+  int controlType;
+  BOOL isPassword;
+  BOOL isEnabled;
+  int value;  // 0 none, 1 writable, 2 read-only
+  wchar_t className[256];
+  wchar_t automationId[256];
+  BSTR name;
+};
+
 struct Element {
   IUIAutomationElement iface;
   LONG refs;
   HWND hwnd;
+  Cached cached;
 };
 
 struct Automation {
@@ -92,7 +155,35 @@ struct Automation {
 Element* asElement(IUIAutomationElement* p) { return reinterpret_cast<Element*>(p); }
 Automation* asAutomation(IUIAutomation* p) { return reinterpret_cast<Automation*>(p); }
 
-int controlType(HWND hwnd) { return classContainsEdit(hwnd) ? kEditType : kPaneType; }
+int controlType(HWND hwnd) {
+  if (const LONG_PTR type = declared(hwnd, L"QuillmarUiaControlType"))
+    return static_cast<int>(type);
+  return classContainsEdit(hwnd) ? kEditType : kPaneType;
+}
+// Value pattern: 0 none, 1 writable, 2 read-only. Edits have it, read-only
+// with ES_READONLY, as through the Win32 proxy.
+int valuePattern(HWND hwnd) {
+  switch (declared(hwnd, L"QuillmarUiaValue")) {
+    case 1:
+      return 1;
+    case 2:
+      return 2;
+    case 3:
+      return 0;
+    default:
+      break;
+  }
+  if (!classContainsEdit(hwnd)) return 0;
+  return GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_READONLY ? 2 : 1;
+}
+void className(HWND hwnd, wchar_t* out, int size) {
+  out[0] = 0;
+  if (!declaredText(hwnd, L"QuillmarUiaClassName", out, size)) GetClassNameW(hwnd, out, size);
+}
+void automationId(HWND hwnd, wchar_t* out, int size) {
+  if (!declaredText(hwnd, L"QuillmarUiaAutomationId", out, size))
+    swprintf(out, size, L"%d", GetDlgCtrlID(hwnd));
+}
 BOOL isPassword(HWND hwnd) {
   return classContainsEdit(hwnd) && (GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_PASSWORD) ? TRUE
                                                                                        : FALSE;
@@ -123,6 +214,7 @@ ULONG STDMETHODCALLTYPE elAddRef(IUIAutomationElement* self) {
 ULONG STDMETHODCALLTYPE elRelease(IUIAutomationElement* self) {
   const LONG n = InterlockedDecrement(&asElement(self)->refs);
   if (n == 0) {
+    SysFreeString(asElement(self)->cached.name);
     delete asElement(self);
     InterlockedDecrement(&gObjects);
   }
@@ -130,12 +222,16 @@ ULONG STDMETHODCALLTYPE elRelease(IUIAutomationElement* self) {
 }
 
 #define ELEMENT_GETTER(name, Type, expr)                                           \
-  HRESULT STDMETHODCALLTYPE name(IUIAutomationElement* self, Type* out) {          \
+  HRESULT STDMETHODCALLTYPE name##Raw(IUIAutomationElement* self, Type* out) {     \
     if (!out) return E_POINTER;                                                    \
     const HWND hwnd = asElement(self)->hwnd;                                       \
     if (!IsWindow(hwnd)) return static_cast<HRESULT>(0x80040201); /* not avail. */ \
     *out = (expr);                                                                 \
     return S_OK;                                                                   \
+  }                                                                                \
+  HRESULT STDMETHODCALLTYPE name(IUIAutomationElement* self, Type* out) {          \
+    countCall();                                                                   \
+    return name##Raw(self, out);                                                   \
   }
 
 ELEMENT_GETTER(elControlType, CONTROLTYPEID, controlType(hwnd))
@@ -151,7 +247,7 @@ ELEMENT_GETTER(elLocalizedControlType, BSTR,
                SysAllocString(controlType(hwnd) == kEditType ? L"edit" : L"pane"))
 ELEMENT_GETTER(elFrameworkId, BSTR, SysAllocString(L"Win32"))
 
-HRESULT STDMETHODCALLTYPE elProcessId(IUIAutomationElement* self, int* out) {
+HRESULT STDMETHODCALLTYPE elProcessIdRaw(IUIAutomationElement* self, int* out) {
   if (!out) return E_POINTER;
   DWORD pid = 0;
   if (!GetWindowThreadProcessId(asElement(self)->hwnd, &pid)) return 0x80040201;
@@ -159,24 +255,38 @@ HRESULT STDMETHODCALLTYPE elProcessId(IUIAutomationElement* self, int* out) {
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE elClassName(IUIAutomationElement* self, BSTR* out) {
+HRESULT STDMETHODCALLTYPE elClassNameRaw(IUIAutomationElement* self, BSTR* out) {
   if (!out) return E_POINTER;
   wchar_t cls[256] = {};
-  if (!GetClassNameW(asElement(self)->hwnd, cls, 256)) return 0x80040201;
+  if (!IsWindow(asElement(self)->hwnd)) return 0x80040201;
+  className(asElement(self)->hwnd, cls, 256);
   *out = SysAllocString(cls);
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE elAutomationId(IUIAutomationElement* self, BSTR* out) {
+HRESULT STDMETHODCALLTYPE elAutomationIdRaw(IUIAutomationElement* self, BSTR* out) {
   if (!out) return E_POINTER;
-  wchar_t id[16] = {};
-  swprintf(id, 16, L"%d", GetDlgCtrlID(asElement(self)->hwnd));
+  wchar_t id[256] = {};
+  automationId(asElement(self)->hwnd, id, 256);
   *out = SysAllocString(id);
   return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE elProcessId(IUIAutomationElement* self, int* out) {
+  countCall();
+  return elProcessIdRaw(self, out);
+}
+HRESULT STDMETHODCALLTYPE elClassName(IUIAutomationElement* self, BSTR* out) {
+  countCall();
+  return elClassNameRaw(self, out);
+}
+HRESULT STDMETHODCALLTYPE elAutomationId(IUIAutomationElement* self, BSTR* out) {
+  countCall();
+  return elAutomationIdRaw(self, out);
+}
+
 // The same properties through the generic accessor (UIA_*PropertyId values).
-HRESULT STDMETHODCALLTYPE elPropertyValue(IUIAutomationElement* self, PROPERTYID id, VARIANT* out) {
+HRESULT propertyValue(IUIAutomationElement* self, PROPERTYID id, VARIANT* out) {
   if (!out) return E_POINTER;
   VariantInit(out);
   HRESULT hr = S_OK;
@@ -198,49 +308,57 @@ HRESULT STDMETHODCALLTYPE elPropertyValue(IUIAutomationElement* self, PROPERTYID
   };
   switch (id) {
     case 30002:
-      hr = asInt(elProcessId(self, &number));
+      hr = asInt(elProcessIdRaw(self, &number));
       break;
     case 30003:
-      hr = asInt(elControlType(self, &number));
+      hr = asInt(elControlTypeRaw(self, &number));
       break;
     case 30004:
       out->vt = VT_BSTR;
-      hr = elLocalizedControlType(self, &out->bstrVal);
+      hr = elLocalizedControlTypeRaw(self, &out->bstrVal);
       break;
     case 30005:
       out->vt = VT_BSTR;
-      hr = elName(self, &out->bstrVal);
+      hr = elNameRaw(self, &out->bstrVal);
       break;
     case 30008:
-      hr = asBool(elHasKeyboardFocus(self, &flag));
+      hr = asBool(elHasKeyboardFocusRaw(self, &flag));
       break;
     case 30009:
-      hr = asBool(elIsKeyboardFocusable(self, &flag));
+      hr = asBool(elIsKeyboardFocusableRaw(self, &flag));
       break;
     case 30010:
-      hr = asBool(elIsEnabled(self, &flag));
+      hr = asBool(elIsEnabledRaw(self, &flag));
       break;
     case 30011:
       out->vt = VT_BSTR;
-      hr = elAutomationId(self, &out->bstrVal);
+      hr = elAutomationIdRaw(self, &out->bstrVal);
       break;
     case 30012:
       out->vt = VT_BSTR;
-      hr = elClassName(self, &out->bstrVal);
+      hr = elClassNameRaw(self, &out->bstrVal);
       break;
     case 30019:
-      hr = asBool(elIsPassword(self, &flag));
+      hr = asBool(elIsPasswordRaw(self, &flag));
       break;
     case 30020:
       out->vt = VT_I4;
       out->lVal = static_cast<LONG>(reinterpret_cast<LONG_PTR>(asElement(self)->hwnd));
       break;
     case 30022:
-      hr = asBool(elIsOffscreen(self, &flag));
+      hr = asBool(elIsOffscreenRaw(self, &flag));
+      break;
+    case 30043:
+      flag = IsWindow(asElement(self)->hwnd) && valuePattern(asElement(self)->hwnd) != 0;
+      hr = asBool(S_OK);
+      break;
+    case 30046:
+      flag = valuePattern(asElement(self)->hwnd) != 1;
+      hr = asBool(S_OK);
       break;
     case 30024:
       out->vt = VT_BSTR;
-      hr = elFrameworkId(self, &out->bstrVal);
+      hr = elFrameworkIdRaw(self, &out->bstrVal);
       break;
     default:
       return S_OK;  // VT_EMPTY: property not supported
@@ -248,9 +366,79 @@ HRESULT STDMETHODCALLTYPE elPropertyValue(IUIAutomationElement* self, PROPERTYID
   if (FAILED(hr)) VariantInit(out);
   return hr;
 }
+HRESULT STDMETHODCALLTYPE elPropertyValue(IUIAutomationElement* self, PROPERTYID id, VARIANT* out) {
+  countCall();
+  return propertyValue(self, id, out);
+}
 HRESULT STDMETHODCALLTYPE elPropertyValueEx(IUIAutomationElement* self, PROPERTYID id, BOOL,
                                             VARIANT* out) {
   return elPropertyValue(self, id, out);
+}
+
+// Cached reads answer from the snapshot taken when the element was built.
+#define CACHED_GETTER(name, Type, expr)                                     \
+  HRESULT STDMETHODCALLTYPE name(IUIAutomationElement* self, Type* out) {   \
+    if (!out) return E_POINTER;                                             \
+    const Cached& c = asElement(self)->cached;                              \
+    if (!c.present) return static_cast<HRESULT>(0x80040200); /* no cache */ \
+    *out = (expr);                                                          \
+    return S_OK;                                                            \
+  }
+
+CACHED_GETTER(elCachedControlType, CONTROLTYPEID, c.controlType)
+CACHED_GETTER(elCachedIsPassword, BOOL, c.isPassword)
+CACHED_GETTER(elCachedIsEnabled, BOOL, c.isEnabled)
+CACHED_GETTER(elCachedName, BSTR, SysAllocString(c.name))
+CACHED_GETTER(elCachedClassName, BSTR, SysAllocString(c.className))
+CACHED_GETTER(elCachedAutomationId, BSTR, SysAllocString(c.automationId))
+
+HRESULT STDMETHODCALLTYPE elCachedPropertyValue(IUIAutomationElement* self, PROPERTYID id,
+                                                VARIANT* out) {
+  if (!out) return E_POINTER;
+  VariantInit(out);
+  const Cached& c = asElement(self)->cached;
+  if (!c.present) return static_cast<HRESULT>(0x80040200);
+  auto asBool = [&](bool b) {
+    out->vt = VT_BOOL;
+    out->boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
+  };
+  switch (id) {
+    case 30003:
+      out->vt = VT_I4;
+      out->lVal = c.controlType;
+      break;
+    case 30010:
+      asBool(c.isEnabled);
+      break;
+    case 30019:
+      asBool(c.isPassword);
+      break;
+    case 30043:
+      asBool(c.value != 0);
+      break;
+    case 30046:
+      asBool(c.value != 1);
+      break;
+    case 30005:
+      out->vt = VT_BSTR;
+      out->bstrVal = SysAllocString(c.name);
+      break;
+    case 30011:
+      out->vt = VT_BSTR;
+      out->bstrVal = SysAllocString(c.automationId);
+      break;
+    case 30012:
+      out->vt = VT_BSTR;
+      out->bstrVal = SysAllocString(c.className);
+      break;
+    default:
+      break;  // VT_EMPTY
+  }
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE elCachedPropertyValueEx(IUIAutomationElement* self, PROPERTYID id, BOOL,
+                                                  VARIANT* out) {
+  return elCachedPropertyValue(self, id, out);
 }
 
 const IUIAutomationElementVtbl* elementVtbl() {
@@ -275,17 +463,38 @@ const IUIAutomationElementVtbl* elementVtbl() {
     v.get_CurrentNativeWindowHandle = elNativeWindowHandle;
     v.get_CurrentIsOffscreen = elIsOffscreen;
     v.get_CurrentFrameworkId = elFrameworkId;
+    v.GetCachedPropertyValue = elCachedPropertyValue;
+    v.GetCachedPropertyValueEx = elCachedPropertyValueEx;
+    v.get_CachedControlType = elCachedControlType;
+    v.get_CachedIsPassword = elCachedIsPassword;
+    v.get_CachedIsEnabled = elCachedIsEnabled;
+    v.get_CachedName = elCachedName;
+    v.get_CachedClassName = elCachedClassName;
+    v.get_CachedAutomationId = elCachedAutomationId;
     return v;
   }();
   return &vtbl;
 }
 
-HRESULT newElement(HWND hwnd, IUIAutomationElement** out) {
+HRESULT newElement(HWND hwnd, IUIAutomationElement** out, bool cache = false) {
   Element* e = new (std::nothrow) Element{};
   if (!e) return E_OUTOFMEMORY;
   e->iface.lpVtbl = const_cast<IUIAutomationElementVtbl*>(elementVtbl());
   e->refs = 1;
   e->hwnd = hwnd;
+  if (cache) {
+    // Every property at once, whatever the request named: enough for a caller
+    // that reads only what it asked for.
+    Cached& c = e->cached;
+    c.present = true;
+    c.controlType = controlType(hwnd);
+    c.isPassword = isPassword(hwnd);
+    c.isEnabled = IsWindowEnabled(hwnd) ? TRUE : FALSE;
+    c.value = valuePattern(hwnd);
+    className(hwnd, c.className, 256);
+    automationId(hwnd, c.automationId, 256);
+    c.name = elementName(hwnd);
+  }
   InterlockedIncrement(&gObjects);
   *out = &e->iface;
   return S_OK;
@@ -299,10 +508,11 @@ void logAnswer(Automation* a, HWND hwnd) {
   wchar_t line[700] = {};
   if (hwnd) {
     wchar_t cls[128] = {};
-    GetClassNameW(hwnd, cls, 128);
+    className(hwnd, cls, 128);
     BSTR name = elementName(hwnd);
-    swprintf(line, 700, L"class=%ls type=%d password=%d enabled=%d name=%ls", cls,
-             controlType(hwnd), isPassword(hwnd), IsWindowEnabled(hwnd) ? 1 : 0, name ? name : L"");
+    swprintf(line, 700, L"class=%ls type=%d value=%d password=%d enabled=%d name=%ls", cls,
+             controlType(hwnd), valuePattern(hwnd), isPassword(hwnd), IsWindowEnabled(hwnd) ? 1 : 0,
+             name ? name : L"");
     SysFreeString(name);
   } else {
     wcscpy(line, L"no focused element");
@@ -353,9 +563,7 @@ ULONG STDMETHODCALLTYPE auRelease(IUIAutomation* self) {
   return n;
 }
 
-HRESULT STDMETHODCALLTYPE auGetFocusedElement(IUIAutomation* self, IUIAutomationElement** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
+HWND focusedWindow() {
   HWND hwnd = GetForegroundWindow();
   if (hwnd) {
     GUITHREADINFO info = {};
@@ -363,15 +571,95 @@ HRESULT STDMETHODCALLTYPE auGetFocusedElement(IUIAutomation* self, IUIAutomation
     if (GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info) && info.hwndFocus)
       hwnd = info.hwndFocus;
   }
+  return hwnd;
+}
+
+HRESULT focusedElement(IUIAutomation* self, IUIAutomationElement** out, bool cache) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  countReading();
+  const HWND hwnd = focusedWindow();
   logAnswer(asAutomation(self), hwnd);
   if (!hwnd) return static_cast<HRESULT>(0x80040201);  // UIA_E_ELEMENTNOTAVAILABLE
-  return newElement(hwnd, out);
+  return newElement(hwnd, out, cache);
+}
+
+HRESULT STDMETHODCALLTYPE auGetFocusedElement(IUIAutomation* self, IUIAutomationElement** out) {
+  return focusedElement(self, out, false);
+}
+
+HRESULT STDMETHODCALLTYPE auGetFocusedElementBuildCache(IUIAutomation* self,
+                                                        IUIAutomationCacheRequest* request,
+                                                        IUIAutomationElement** out) {
+  if (!request) return E_POINTER;
+  return focusedElement(self, out, true);
+}
+
+// ---- IUIAutomationCacheRequest: takes every setting, remembers none ----
+
+struct CacheRequest {
+  IUIAutomationCacheRequest iface;
+  LONG refs;
+};
+
+CacheRequest* asRequest(IUIAutomationCacheRequest* p) { return reinterpret_cast<CacheRequest*>(p); }
+
+HRESULT STDMETHODCALLTYPE crQueryInterface(IUIAutomationCacheRequest* self, REFIID riid,
+                                           void** out) {
+  if (!out) return E_POINTER;
+  if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IUIAutomationCacheRequest)) {
+    *out = self;
+    InterlockedIncrement(&asRequest(self)->refs);
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+ULONG STDMETHODCALLTYPE crAddRef(IUIAutomationCacheRequest* self) {
+  return InterlockedIncrement(&asRequest(self)->refs);
+}
+ULONG STDMETHODCALLTYPE crRelease(IUIAutomationCacheRequest* self) {
+  const LONG n = InterlockedDecrement(&asRequest(self)->refs);
+  if (n == 0) {
+    delete asRequest(self);
+    InterlockedDecrement(&gObjects);
+  }
+  return n;
+}
+HRESULT STDMETHODCALLTYPE crAccept(IUIAutomationCacheRequest*, int) { return S_OK; }
+
+const IUIAutomationCacheRequestVtbl* requestVtbl() {
+  static IUIAutomationCacheRequestVtbl vtbl = [] {
+    IUIAutomationCacheRequestVtbl v;
+    fillNotImplemented(v);
+    v.QueryInterface = crQueryInterface;
+    v.AddRef = crAddRef;
+    v.Release = crRelease;
+    v.AddProperty = crAccept;
+    v.AddPattern = crAccept;
+    v.put_TreeScope = reinterpret_cast<decltype(v.put_TreeScope)>(crAccept);
+    v.put_AutomationElementMode = reinterpret_cast<decltype(v.put_AutomationElementMode)>(crAccept);
+    return v;
+  }();
+  return &vtbl;
+}
+
+HRESULT STDMETHODCALLTYPE auCreateCacheRequest(IUIAutomation*, IUIAutomationCacheRequest** out) {
+  if (!out) return E_POINTER;
+  CacheRequest* r = new (std::nothrow) CacheRequest{};
+  if (!r) return E_OUTOFMEMORY;
+  r->iface.lpVtbl = const_cast<IUIAutomationCacheRequestVtbl*>(requestVtbl());
+  r->refs = 1;
+  InterlockedIncrement(&gObjects);
+  *out = &r->iface;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE auElementFromHandle(IUIAutomation*, UIA_HWND hwnd,
                                               IUIAutomationElement** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  countCall();
   if (!IsWindow(static_cast<HWND>(hwnd))) return E_INVALIDARG;
   return newElement(static_cast<HWND>(hwnd), out);
 }
@@ -384,6 +672,8 @@ const IUIAutomationVtbl* automationVtbl() {
     v.AddRef = auAddRef;
     v.Release = auRelease;
     v.GetFocusedElement = auGetFocusedElement;
+    v.GetFocusedElementBuildCache = auGetFocusedElementBuildCache;
+    v.CreateCacheRequest = auCreateCacheRequest;
     v.ElementFromHandle = auElementFromHandle;
     return v;
   }();
@@ -408,6 +698,7 @@ HRESULT STDMETHODCALLTYPE cfCreateInstance(IClassFactory*, IUnknown* outer, REFI
   if (!out) return E_POINTER;
   *out = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;
+  openCallTable();
   Automation* a = new (std::nothrow) Automation{};
   if (!a) return E_OUTOFMEMORY;
   a->iface.lpVtbl = const_cast<IUIAutomationVtbl*>(automationVtbl());

@@ -13,6 +13,14 @@
 //   echo ARG            ARG back (checks how arguments reach Windows programs)
 //   uia                 the UI Automation answer for the focused element, as the
 //                       input method reads it (needs the stand-in registered)
+//   uia-declare EDIT TYPE VALUE [CLASS [ID]]
+//                       make the stand-in answer for a target edit like a control
+//                       of another application: control type TYPE (0: its own),
+//                       Value pattern VALUE (0: its own, 1 writable, 2 read-only,
+//                       3 none), UI Automation class name and automation id
+//                       ("-" or missing: its own)
+//   uia-calls CLASS     calls the process of the window of CLASS made to the
+//                       stand-in: "calls readings" (wine_support/uia_calls.h)
 //   foreground          class and title of the foreground window and its focus
 //   windows             visible top-level windows: "hwnd pid class|title" lines
 //   rect-of TITLE       screen rectangle of the first visible top-level window
@@ -66,6 +74,7 @@
 #include <string>
 
 #include "tests/e2e/e2e_protocol.h"
+#include "wine_support/uia_calls.h"
 
 namespace quillmar::e2e {
 namespace {
@@ -108,7 +117,56 @@ std::wstring className(HWND hwnd) {
   return buf;
 }
 
-HWND targetEdit(const wchar_t* name, HWND* main = nullptr) {
+// Sets or, for 0, removes a window property the stand-in reads.
+void declare(HWND hwnd, const wchar_t* what, LONG_PTR value) {
+  if (value) {
+    SetPropW(hwnd, what, reinterpret_cast<HANDLE>(value));
+  } else {
+    RemovePropW(hwnd, what);
+  }
+}
+
+LONG_PTR atomOrNone(int argc, wchar_t** argv, int i) {
+  if (i >= argc || lstrcmpW(argv[i], L"-") == 0) return 0;
+  return GlobalAddAtomW(argv[i]);
+}
+
+HWND targetEdit(const wchar_t* name, HWND* main = nullptr);
+
+int cmdUiaDeclare(int argc, wchar_t** argv) {
+  if (argc < 5) return 2;
+  HWND edit = targetEdit(argv[2]);
+  if (!edit) return 1;
+  declare(edit, L"QuillmarUiaControlType", _wtoi(argv[3]));
+  declare(edit, L"QuillmarUiaValue", _wtoi(argv[4]));
+  declare(edit, L"QuillmarUiaClassName", atomOrNone(argc, argv, 5));
+  declare(edit, L"QuillmarUiaAutomationId", atomOrNone(argc, argv, 6));
+  return 0;
+}
+
+int cmdUiaCalls(const wchar_t* cls) {
+  HWND hwnd = FindWindowW(cls, nullptr);
+  DWORD pid = 0;
+  if (!hwnd || !GetWindowThreadProcessId(hwnd, &pid)) return 1;
+  HANDLE map = OpenFileMappingW(FILE_MAP_READ, FALSE, quillmar::kUiaCallTableName);
+  if (!map) return 1;
+  const auto* table = static_cast<const quillmar::UiaCallTable*>(
+      MapViewOfFile(map, FILE_MAP_READ, 0, 0, sizeof(quillmar::UiaCallTable)));
+  int rc = 1;
+  if (table) {
+    for (const quillmar::UiaCallSlot& slot : table->slots) {
+      if (slot.pid != static_cast<LONG>(pid)) continue;
+      print(std::to_wstring(slot.calls) + L" " + std::to_wstring(slot.readings));
+      rc = 0;
+      break;
+    }
+    UnmapViewOfFile(table);
+  }
+  CloseHandle(map);
+  return rc;
+}
+
+HWND targetEdit(const wchar_t* name, HWND* main) {
   HWND top = FindWindowW(kTargetClass, kTargetTitle);
   if (main) *main = top;
   const int id = editIdByName(name);
@@ -514,6 +572,8 @@ int run(int argc, wchar_t** argv) {
     return 0;
   }
   if (cmd == L"uia") return cmdUia();
+  if (cmd == L"uia-declare") return cmdUiaDeclare(argc, argv);
+  if (cmd == L"uia-calls") return cmdUiaCalls(arg);
   if (cmd == L"foreground") return cmdForeground();
   if (cmd == L"windows") return cmdWindows();
   if (cmd == L"rect-of") return printRect(topWindowWithTitle(arg));

@@ -260,6 +260,77 @@ case_password_and_address_raw() {
   e2e_wait_composing normal && prog_typed normal 'vieejt ' 'việt '
 }
 
+# prog_declared_settled TYPE VALUE [CLASS [ID]]: the normal edit answers UI
+# Automation like a control of another application; focus leaves and comes
+# back, so that the program reads it again.
+prog_declared_settled() {
+  e2e_ctl uia-declare normal "$@" || { e2e_error "uia-declare $*"; return 1; }
+  prog_focus_settled memo Notes && prog_focus_settled normal Text
+}
+
+prog_undeclare() { e2e_ctl uia-declare normal 0 0 >/dev/null; }
+
+# Spreadsheet cells (DataItem) and web editors (Group) are text fields only
+# when their Value pattern is writable.
+case_uia_value_pattern() {
+  prog_config plain || return 1
+  local text='vieejt tieengs ' row type value want
+  for row in '50029 3 raw' '50029 1 composed' '50029 2 raw' '50026 3 raw' '50026 1 composed' \
+    '50026 2 raw' '50033 1 composed'; do
+    read -r type value want <<<"$row"
+    prog_declared_settled "$type" "$value" || { prog_undeclare; return 1; }
+    if [ "$want" = raw ]; then want="$text"; else want='việt tiếng '; fi
+    prog_typed normal "$text" "$want" || { e2e_error "type $type value $value"; prog_undeclare; return 1; }
+  done
+  prog_undeclare
+  prog_focus_settled memo Notes && prog_focus_settled normal Text && prog_typed normal "$text" 'việt tiếng '
+}
+
+# Address bars by the omnibox class and the automation id, whatever their name.
+case_address_bar_by_class() {
+  prog_config plain || return 1
+  local text='vieejt tieengs '
+  prog_declared_settled 0 0 OmniboxViewViews && prog_typed normal "$text" "$text" &&
+    prog_declared_settled 0 0 - urlbar-input && prog_typed normal "$text" "$text" ||
+    { prog_undeclare; return 1; }
+  prog_undeclare
+  prog_focus_settled memo Notes && prog_focus_settled normal Text && prog_typed normal "$text" 'việt tiếng '
+}
+
+# prog_uia_calls: "calls readings" of the program so far.
+prog_uia_calls() { e2e_ctl uia-calls QuillmarRevuzeverarWindows; }
+
+# What inspecting the focus costs the inspected application: one call per
+# reading (the properties come with the element), counted by the stand-in.
+# The rates while typing and while idle are reported, not checked.
+case_uia_calls() {
+  prog_config plain || return 1
+  prog_focus_settled normal Text || return 1
+  local c0 r0 c1 r1 c2 r2 c3 r3 t0 t1 t2 t3
+  read -r c0 r0 <<<"$(prog_uia_calls)" || { e2e_error "no counts for the program"; return 1; }
+  t0=$(date +%s%N)
+  e2e_clear normal
+  e2e_type 'tieengs vieejt cos dduwowcj khoong tieengs vieejt cos dduwowcj khoong '
+  read -r c1 r1 <<<"$(prog_uia_calls)"
+  t1=$(date +%s%N)
+  sleep 4
+  read -r c2 r2 <<<"$(prog_uia_calls)"
+  t2=$(date +%s%N)
+  sleep 3
+  read -r c3 r3 <<<"$(prog_uia_calls)"
+  t3=$(date +%s%N)
+  local rate
+  rate() { awk -v n="$1" -v ns="$2" 'BEGIN { printf "%.1f", n * 1e9 / ns }'; }
+  e2e_note "typing: $((c1 - c0)) calls, $((r1 - r0)) readings in $(((t1 - t0) / 1000000)) ms:" \
+    "$(rate $((c1 - c0)) $((t1 - t0))) calls/s"
+  e2e_note "idle (4 s to 7 s after the last key): $((c3 - c2)) calls in $(((t3 - t2) / 1000000)) ms:" \
+    "$(rate $((c3 - c2)) $((t3 - t2))) calls/s"
+  printf 'typing %s %s %s\nidle %s %s %s\n' $((c1 - c0)) $((r1 - r0)) $(((t1 - t0) / 1000000)) \
+    $((c3 - c2)) $((r3 - r2)) $(((t3 - t2) / 1000000)) >"$E2E_ARTIFACTS/uia-calls.txt"
+  [ "$r1" -gt "$r0" ] || { e2e_error "no reading while typing"; return 1; }
+  [ "$c3" = "$r3" ] || { e2e_error "$c3 calls for $r3 readings: properties read one by one"; return 1; }
+}
+
 # ---------- words ended by the mouse and by cursor keys ----------
 
 case_click_ends_word() {
@@ -756,7 +827,7 @@ E2E_PROGRAM_CASE_LIST=(
   fill_in_cancel missed_keyup busy_clipboard
   picture_template qr_template picker_search_paste picker_placeholder picker_esc
   picker_no_match second_start tray_exit picker_dark
-  background_start
+  background_start uia_value_pattern address_bar_by_class uia_calls
 )
 
 # e2e_program_cases [CASE...]: the named cases, or all in the order above.

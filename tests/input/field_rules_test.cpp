@@ -1,0 +1,151 @@
+// Which focused elements take composition, which are address bars, which focus
+// events reset the word, and when a reading may be renewed without asking.
+#include <gtest/gtest.h>
+
+#include "input/field_state.h"
+
+namespace quillmar {
+namespace {
+
+constexpr int kDataItem = 50029;
+constexpr int kGroup = 50026;
+constexpr int kPane = 50033;
+constexpr int kCustom = 50025;
+
+ElementFacts field(int type) {
+  ElementFacts e;
+  e.passwordRead = true;
+  e.isPassword = false;
+  e.typeRead = true;
+  e.controlType = type;
+  e.enabled = true;
+  return e;
+}
+
+ElementFacts withValue(ElementFacts e, bool readOnly) {
+  e.valuePattern = true;
+  e.valueReadOnly = readOnly;
+  return e;
+}
+
+TEST(FieldRules, ElementAcceptsComposition) {
+  ElementFacts password = withValue(field(kEditControlType), false);
+  password.isPassword = true;
+  ElementFacts passwordUnread = withValue(field(kDataItem), false);
+  passwordUnread.passwordRead = false;
+  ElementFacts disabled = withValue(field(kGroup), false);
+  disabled.enabled = false;
+  ElementFacts typeUnread = withValue(field(0), false);
+  typeUnread.typeRead = false;
+  ElementFacts omnibox = withValue(field(kEditControlType), false);
+  omnibox.className = L"OmniboxViewViews";
+  ElementFacts urlbar = withValue(field(kCustom), false);
+  urlbar.automationId = L"urlbar-input";
+  ElementFacts namedBar = withValue(field(kGroup), false);
+  namedBar.lowerName = L"address and search bar";
+  ElementFacts valueRemembered = field(kPane);
+  valueRemembered.valueReadOnly = false;  // no pattern: its read-only flag means nothing
+
+  const struct {
+    const char* name;
+    ElementFacts facts;
+    bool accepts;
+  } cases[] = {
+      {"edit", field(kEditControlType), true},
+      {"document", field(kDocumentControlType), true},
+      {"combo box", field(kComboBoxControlType), true},
+      {"spreadsheet cell before typing", field(kDataItem), false},
+      {"spreadsheet cell with writable value", withValue(field(kDataItem), false), true},
+      {"spreadsheet cell with read-only value", withValue(field(kDataItem), true), false},
+      {"web editor group", field(kGroup), false},
+      {"web editor group with writable value", withValue(field(kGroup), false), true},
+      {"web editor group with read-only value", withValue(field(kGroup), true), false},
+      {"custom role with writable value", withValue(field(kCustom), false), true},
+      {"pane", field(kPane), false},
+      {"pane without pattern", valueRemembered, false},
+      {"control type unread, writable value", typeUnread, true},
+      {"password before value", password, false},
+      {"password unread", passwordUnread, false},
+      {"disabled", disabled, false},
+      {"chromium omnibox", omnibox, false},
+      {"firefox address field", urlbar, false},
+      {"address bar by name", namedBar, false},
+      {"nothing read", ElementFacts{}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(elementAcceptsComposition(c.facts), c.accepts) << c.name;
+}
+
+TEST(FieldRules, AddressBarsByClassIdThenName) {
+  const struct {
+    const wchar_t* className;
+    const wchar_t* automationId;
+    const wchar_t* lowerName;
+    bool addressBar;
+  } cases[] = {
+      {L"OmniboxViewViews", L"", L"", true},  // any language: no name needed
+      {L"OmniboxViewViews", L"", L"barre d'adresse et de recherche", true},
+      {L"", L"urlbar-input", L"search with google or enter address", true},
+      {L"", L"urlbar-input", L"", true},
+      {L"", L"", L"address and search bar", true},
+      {L"", L"", L"search or enter address", true},
+      {L"", L"", L"thanh địa chỉ và tìm kiếm", true},
+      // Close but not these fields.
+      {L"omniboxviewviews", L"", L"", false},
+      {L"OmniboxPopupViews", L"", L"", false},
+      {L"", L"urlbar", L"", false},
+      {L"", L"searchbar-input", L"search", false},
+      {L"Chrome_RenderWidgetHostHWND", L"", L"tin nhắn", false},
+      {L"", L"", L"", false},
+  };
+  for (const auto& c : cases) {
+    ElementFacts e = field(kEditControlType);
+    e.className = c.className;
+    e.automationId = c.automationId;
+    e.lowerName = c.lowerName;
+    EXPECT_EQ(isAddressBar(e), c.addressBar)
+        << static_cast<int>(c.className[0]) << " " << static_cast<int>(c.automationId[0]);
+  }
+}
+
+TEST(FieldRules, OnlyForegroundThreadFocusEventsCount) {
+  EXPECT_TRUE(focusEventCounts(1200, 1200));
+  EXPECT_FALSE(focusEventCounts(1300, 1200));  // a background program moved its own focus
+  EXPECT_FALSE(focusEventCounts(0, 1200));
+  EXPECT_TRUE(focusEventCounts(1300, 0));  // no foreground window: reset to be safe
+}
+
+TEST(FieldRules, ReadingRenewedOnlyWhileIdleAndUnchanged) {
+  constexpr uint32_t window = 0x10A2;
+  const LastReading last{window, 7, true, true};
+  const uint64_t published = packFieldState({window, true, 1000});
+  const uint64_t idle = kIdleAfterMs;
+  EXPECT_TRUE(mayRenewReading(last, idle, window, 7, published));
+  EXPECT_TRUE(mayRenewReading(last, idle + 60'000, window, 7, published));
+
+  const uint64_t negative = packFieldState({window, false, 1000});
+  const struct {
+    const char* name;
+    LastReading last;
+    uint64_t idleMs;
+    uint32_t window;
+    uint32_t generation;
+    uint64_t word;
+  } refused[] = {
+      {"user active", last, idle - 1, window, 7, published},
+      {"no reading yet", LastReading{}, idle, 0, 0, 0},
+      {"other foreground window", last, idle, window + 4, 7, published},
+      {"focus event since", last, idle, window, 8, published},
+      {"marked stale since", last, idle, window, 7, negative},
+      {"state about another window", last, idle, window, 7, packFieldState({1, true, 1000})},
+  };
+  for (const auto& c : refused)
+    EXPECT_FALSE(mayRenewReading(c.last, c.idleMs, c.window, c.generation, c.word)) << c.name;
+
+  // A negative reading stays negative while idle.
+  const LastReading no{window, 7, false, true};
+  EXPECT_TRUE(mayRenewReading(no, idle, window, 7, negative));
+  EXPECT_FALSE(mayRenewReading(no, idle, window, 7, published));
+}
+
+}  // namespace
+}  // namespace quillmar
