@@ -3,12 +3,17 @@
 
 #include <windows.h>
 
+#include "ui/scoped_win.h"
+
 namespace quillmar {
 
-// A new 32 x 32 icon showing "Vi" or "En"; the caller owns it.
-HICON makeModeIcon(bool vietnamese);
+// A new square icon of `size` pixels showing "Vi" or "En"; empty on failure.
+ScopedIcon makeModeIcon(bool vietnamese, int size);
+// The notification area's icon size (the small-icon size at the screen DPI).
+int trayIconSize();
 
-// Adds the icon (start-up and after "TaskbarCreated").
+// Adds the icon (start-up and after "TaskbarCreated"). When the shell refuses
+// it (no taskbar yet at logon), a timer tries again until it takes it.
 void addTrayIcon(HWND mainWindow, bool startUp);
 // Redraws icon and tip for the current mode and options; updates the "Vi / En" button.
 void refreshTrayIcon();

@@ -4,21 +4,35 @@
 
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "library/data_folder.h"
 #include "quillmar/version.h"
 #include "shell/main_window.h"
 #include "shell/settings_texts.h"
+#include "shell/tray_logic.h"
 #include "state/shared_state.h"
+#include "ui/dpi.h"
 #include "ui/frame.h"
+#include "ui/scoped_win.h"
 
 namespace quillmar {
 namespace {
 
 constexpr UINT kIconId = 1;
+// The icon's identity across runs, so that the shell keeps the user's "always
+// show" choice while the tip changes. The shell ties it to the program's path.
+constexpr GUID kIconGuid = {
+    0x4fb1c203, 0xfb90, 0x4119, {0xb9, 0x8e, 0x81, 0xb1, 0x48, 0x9c, 0x26, 0x6e}};
+
 NOTIFYICONDATAW trayRecord{};
-HICON currentIcon = nullptr;
+ScopedIcon currentIcon;
+std::optional<TrayForm> shownForm;  // nothing while the shell has not taken the icon
+UINT_PTR retryTimer = 0;
+int retryAttempt = 0;
 
 enum MenuCommand : UINT { kMenuToggle = 1, kMenuOpen = 2, kMenuDataFolder = 3, kMenuExit = 4 };
 
@@ -28,14 +42,52 @@ void showMainWindow() {
   SetForegroundWindow(main);
 }
 
+bool callShell(DWORD message, TrayForm form) {
+  NOTIFYICONDATAW record = trayRecord;
+  if (form == TrayForm::guid) {
+    record.uFlags |= NIF_GUID;
+    record.guidItem = kIconGuid;
+  }
+  return Shell_NotifyIconW(message, &record) != FALSE;
+}
+
+void stopRetry() {
+  if (retryTimer) KillTimer(nullptr, retryTimer);
+  retryTimer = 0;
+  retryAttempt = 0;
+}
+
+void CALLBACK retryAdd(HWND, UINT, UINT_PTR, DWORD);
+
+void showIcon() {
+  trayRecord.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  trayRecord.hIcon = currentIcon.get();
+  shownForm = addTrayIconVia([](TrayForm form, TrayCall call) {
+    return callShell(call == TrayCall::add ? NIM_ADD : NIM_DELETE, form);
+  });
+  if (shownForm) {
+    stopRetry();
+    return;
+  }
+  // At logon the taskbar may not be there yet, and it does not always send
+  // "TaskbarCreated" when it comes: without this a background start stays invisible.
+  if (retryTimer) KillTimer(nullptr, retryTimer);
+  retryTimer = SetTimer(nullptr, 0, trayRetryDelayMs(retryAttempt++), retryAdd);
+}
+
+void CALLBACK retryAdd(HWND, UINT, UINT_PTR, DWORD) {
+  KillTimer(nullptr, retryTimer);
+  retryTimer = 0;
+  showIcon();
+}
+
 }  // namespace
 
-HICON makeModeIcon(bool vietnamese) {
-  constexpr int kSize = 32;
+ScopedIcon makeModeIcon(bool vietnamese, int size) {
   BITMAPV5HEADER header{};
   header.bV5Size = sizeof(header);
-  header.bV5Width = kSize;
-  header.bV5Height = -kSize;  // top-down
+  header.bV5Width = size;
+  header.bV5Height = -size;  // top-down
   header.bV5Planes = 1;
   header.bV5BitCount = 32;
   header.bV5Compression = BI_BITFIELDS;
@@ -44,82 +96,79 @@ HICON makeModeIcon(bool vietnamese) {
   header.bV5BlueMask = 0x000000FF;
   header.bV5AlphaMask = 0xFF000000;
 
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
+  ScopedWindowDc screen(nullptr);
+  ScopedMemoryDc dc(screen.get());
   void* bits = nullptr;
-  HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                   &bits, nullptr, 0);
-  HICON icon = nullptr;
-  if (color && bits) {
-    HGDIOBJ oldBitmap = SelectObject(dc, color);
-    RECT square{0, 0, kSize, kSize};
-    HBRUSH background = CreateSolidBrush(RGB(42, 37, 57));
-    FillRect(dc, &square, background);
-    DeleteObject(background);
-    HFONT font =
-        CreateFontW(-22, 0, 0, 0, 600, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Segoe UI");
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    SetTextColor(dc, RGB(245, 242, 255));
-    SetBkMode(dc, TRANSPARENT);
-    DrawTextW(dc, vietnamese ? L"Vi" : L"En", -1, &square, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  ScopedBitmap color(CreateDIBSection(screen.get(), reinterpret_cast<BITMAPINFO*>(&header),
+                                      DIB_RGB_COLORS, &bits, nullptr, 0));
+  // All-zero mask: the colour bitmap's alpha decides. Mask rows are padded to 16 bits.
+  const std::vector<BYTE> zeros(static_cast<size_t>((size + 15) / 16 * 2 * size), 0);
+  ScopedBitmap mask(CreateBitmap(size, size, 1, 1, zeros.data()));
+  if (!dc.get() || !color || !bits || !mask) return {};
+  {
+    ScopedSelect bitmap(dc.get(), color.get());
+    RECT square{0, 0, size, size};
+    ScopedBrush background(CreateSolidBrush(RGB(42, 37, 57)));
+    FillRect(dc.get(), &square, background.get());
+    ScopedFont font(CreateFontW(-modeIconFontHeight(size), 0, 0, 0, 600, FALSE, FALSE, FALSE,
+                                DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Segoe UI"));
+    ScopedSelect text(dc.get(), font.get());
+    SetTextColor(dc.get(), RGB(245, 242, 255));
+    SetBkMode(dc.get(), TRANSPARENT);
+    DrawTextW(dc.get(), vietnamese ? L"Vi" : L"En", -1, &square,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     GdiFlush();
-    auto* pixels = static_cast<uint32_t*>(bits);
-    for (int i = 0; i < kSize * kSize; ++i) pixels[i] |= 0xFF000000u;  // GDI leaves alpha 0
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
-    SelectObject(dc, oldBitmap);
-
-    HBITMAP mask = CreateBitmap(kSize, kSize, 1, 1, nullptr);
-    if (mask) {
-      const std::string zeros(kSize * kSize / 8, '\0');
-      SetBitmapBits(mask, static_cast<LONG>(zeros.size()), zeros.data());
-      ICONINFO info{};
-      info.fIcon = TRUE;
-      info.hbmMask = mask;
-      info.hbmColor = color;
-      icon = CreateIconIndirect(&info);
-      DeleteObject(mask);
-    }
   }
-  if (color) DeleteObject(color);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return icon;
+  auto* pixels = static_cast<uint32_t*>(bits);
+  for (int i = 0; i < size * size; ++i) pixels[i] |= 0xFF000000u;  // GDI leaves alpha 0
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmMask = mask.get();
+  info.hbmColor = color.get();
+  return ScopedIcon(CreateIconIndirect(&info));
+}
+
+int trayIconSize() {
+  // The notification area shows small icons; drawing at that size keeps the
+  // text sharp instead of letting the shell shrink a 32-pixel one.
+  using MetricsForDpi = int(WINAPI*)(int, UINT);
+  static const auto forDpi = reinterpret_cast<MetricsForDpi>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+  const int size =
+      forDpi ? forDpi(SM_CXSMICON, static_cast<UINT>(screenDpi)) : GetSystemMetrics(SM_CXSMICON);
+  return size > 0 ? size : 16;
 }
 
 void addTrayIcon(HWND main, bool startUp) {
   trayRecord.cbSize = sizeof(trayRecord);
   trayRecord.hWnd = main;
   trayRecord.uID = kIconId;
-  trayRecord.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   trayRecord.uCallbackMessage = msgTrayCallback;
   if (startUp) {
-    if (currentIcon) DestroyIcon(currentIcon);
-    currentIcon = makeModeIcon(vietnameseMode.load() != 0);
+    currentIcon = makeModeIcon(vietnameseMode.load() != 0, trayIconSize());
     wcscpy_s(trayRecord.szTip, L"Quillmar Revuzeverar Beta");
   }
-  trayRecord.hIcon = currentIcon;
-  Shell_NotifyIconW(NIM_ADD, &trayRecord);
+  showIcon();
 }
 
 void refreshTrayIcon() {
   const bool vietnamese = vietnameseMode.load() != 0;
-  HICON icon = makeModeIcon(vietnamese);
+  ScopedIcon icon = makeModeIcon(vietnamese, trayIconSize());
   trayRecord.uFlags = NIF_ICON | NIF_TIP;
-  trayRecord.hIcon = icon;
+  trayRecord.hIcon = icon.get();
   const std::u16string tip = trayTip(kVersionU16, vietnamese, optionVni.load() != 0);
   wcsncpy_s(trayRecord.szTip, reinterpret_cast<const wchar_t*>(tip.c_str()), _TRUNCATE);
-  Shell_NotifyIconW(NIM_MODIFY, &trayRecord);
-  if (currentIcon) DestroyIcon(currentIcon);
-  currentIcon = icon;
+  if (shownForm) callShell(NIM_MODIFY, *shownForm);
+  currentIcon = std::move(icon);  // the shell has its own copy: the old one can go
   if (modeButton) SetWindowTextW(modeButton, vietnamese ? L"Vi" : L"En");
 }
 
 void removeTrayIcon() {
-  Shell_NotifyIconW(NIM_DELETE, &trayRecord);
-  if (currentIcon) DestroyIcon(currentIcon);
-  currentIcon = nullptr;
+  stopRetry();
+  if (shownForm) callShell(NIM_DELETE, *shownForm);
+  shownForm.reset();
+  currentIcon.reset();
 }
 
 void toggleModeFromUi() {
@@ -131,22 +180,24 @@ void toggleModeFromUi() {
 void showTrayMenu() {
   focusGeneration.fetch_add(1);
   HWND main = mainWindow.load();
-  HMENU menu = CreatePopupMenu();
-  AppendMenuW(menu, MF_STRING, kMenuToggle,
-              vietnameseMode.load() ? L"Chuyển sang tiếng Anh\tCtrl+Alt+0"
-                                    : L"Chuyển sang tiếng Việt\tCtrl+Alt+0");
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  // "&&" shows one "&": a single one would underline the next letter instead.
-  AppendMenuW(menu, MF_STRING, kMenuOpen, L"Cài đặt && mẫu trả lời…");
-  AppendMenuW(menu, MF_STRING, kMenuDataFolder, L"Mở thư mục dữ liệu");
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, kMenuExit, L"Thoát…");
-  POINT at{};
-  GetCursorPos(&at);
-  SetForegroundWindow(main);
-  const UINT chosen = static_cast<UINT>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, main, nullptr));
-  DestroyMenu(menu);
+  UINT chosen = 0;
+  {
+    ScopedMenu menu;
+    AppendMenuW(menu.get(), MF_STRING, kMenuToggle,
+                vietnameseMode.load() ? L"Chuyển sang tiếng Anh\tCtrl+Alt+0"
+                                      : L"Chuyển sang tiếng Việt\tCtrl+Alt+0");
+    AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    // "&&" shows one "&": a single one would underline the next letter instead.
+    AppendMenuW(menu.get(), MF_STRING, kMenuOpen, L"Cài đặt && mẫu trả lời…");
+    AppendMenuW(menu.get(), MF_STRING, kMenuDataFolder, L"Mở thư mục dữ liệu");
+    AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu.get(), MF_STRING, kMenuExit, L"Thoát…");
+    POINT at{};
+    GetCursorPos(&at);
+    SetForegroundWindow(main);
+    chosen = static_cast<UINT>(
+        TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, main, nullptr));
+  }
   PostMessageW(main, WM_NULL, 0, 0);
   switch (chosen) {
     case kMenuToggle:

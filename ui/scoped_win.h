@@ -34,6 +34,59 @@ using ScopedBrush = ScopedGdi<HBRUSH>;
 using ScopedPen = ScopedGdi<HPEN>;
 using ScopedBitmap = ScopedGdi<HBITMAP>;
 
+// An icon destroyed with DestroyIcon.
+class ScopedIcon {
+ public:
+  ScopedIcon() = default;
+  explicit ScopedIcon(HICON icon) : icon_(icon) {}
+  ScopedIcon(ScopedIcon&& other) noexcept : icon_(std::exchange(other.icon_, nullptr)) {}
+  ScopedIcon& operator=(ScopedIcon&& other) noexcept {
+    reset(std::exchange(other.icon_, nullptr));
+    return *this;
+  }
+  ~ScopedIcon() { reset(); }
+  void reset(HICON icon = nullptr) {
+    if (icon_) DestroyIcon(icon_);
+    icon_ = icon;
+  }
+  HICON get() const { return icon_; }
+  explicit operator bool() const { return icon_ != nullptr; }
+
+ private:
+  HICON icon_ = nullptr;
+};
+
+// A memory device context from CreateCompatibleDC, deleted with DeleteDC.
+class ScopedMemoryDc {
+ public:
+  explicit ScopedMemoryDc(HDC compatibleWith) : dc_(CreateCompatibleDC(compatibleWith)) {}
+  ~ScopedMemoryDc() {
+    if (dc_) DeleteDC(dc_);
+  }
+  ScopedMemoryDc(const ScopedMemoryDc&) = delete;
+  ScopedMemoryDc& operator=(const ScopedMemoryDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+// A window's (or the screen's) device context from GetDC, given back with ReleaseDC.
+class ScopedWindowDc {
+ public:
+  explicit ScopedWindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~ScopedWindowDc() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  ScopedWindowDc(const ScopedWindowDc&) = delete;
+  ScopedWindowDc& operator=(const ScopedWindowDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
 // Selects an object into a DC for one scope and puts the old one back.
 class ScopedSelect {
  public:

@@ -5,6 +5,7 @@
 #include <dwmapi.h>
 #include <uxtheme.h>
 
+#include <cstdint>
 #include <string>
 
 #include "state/shared_state.h"
@@ -12,6 +13,7 @@
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
 #include "ui/scoped_win.h"
+#include "ui/title_bar.h"
 
 namespace quillmar {
 namespace {
@@ -194,11 +196,23 @@ HFONT sectionFont() {
   return fontSection.get();
 }
 
+std::uint32_t runningWindowsBuild() {
+  // GetVersionEx answers what the manifest allows; ntdll is in every process already.
+  using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+  const auto rtlGetVersion = reinterpret_cast<GetVersion>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof(info);
+  if (!rtlGetVersion || rtlGetVersion(&info) != 0) return 0;
+  return info.dwBuildNumber;
+}
+
 void applyFrameTheme(HWND window) {
   const BOOL dark = darkMode.load() != 0;
   const COLORREF caption = colorOf(palette.window);
   const COLORREF captionText = colorOf(palette.text);
-  DwmSetWindowAttribute(window, 20, &dark, sizeof dark);
+  static const DWORD darkAttribute = immersiveDarkModeAttribute(runningWindowsBuild());
+  DwmSetWindowAttribute(window, darkAttribute, &dark, sizeof dark);
   DwmSetWindowAttribute(window, 35, &caption, sizeof caption);
   DwmSetWindowAttribute(window, 36, &captionText, sizeof captionText);
 }
