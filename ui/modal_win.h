@@ -1,4 +1,4 @@
-// What every modal window of the program shares: its class, its controls and
+// What every modal window of the program shares: its class registration and
 // its loop. UI thread only.
 #pragma once
 
