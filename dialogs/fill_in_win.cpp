@@ -19,6 +19,7 @@
 #include "ui/controls_win.h"
 #include "ui/form_dialog.h"
 #include "ui/frame.h"
+#include "ui/modal_win.h"
 
 namespace quillmar {
 namespace {
@@ -53,7 +54,7 @@ bool showResult(std::wstring_view title, std::wstring_view label, const std::str
 // focus only when it handles the activation, so wait briefly for that: the
 // hook thread compares the focus as soon as the request arrives.
 void bringBackTarget(const PasteRequest& request) {
-  SetForegroundWindow(request.targetWindow);
+  bringToForeground(request.targetWindow, false);
   const FocusRecord target{request.targetWindow, request.targetFocus};
   for (int waited = 0; waited < 1000 && !(captureFocus() == target); waited += 10) Sleep(10);
 }

@@ -137,7 +137,7 @@ void openTemplatePicker(const FocusRecord& target) {
   const bool answered = runModal(
       picker, mainWindow.load(), state->search, [&] { return state->done; },
       [&](const MSG& msg) { return arrowInSearch(*state, msg); });
-  if (target.foreground) SetForegroundWindow(target.foreground);
+  if (target.foreground) bringToForeground(target.foreground, false);
   if (!answered || state->chosen < 0) return;
   // The target's thread restores its focus only when it handles the
   // activation; the hook thread compares the focus as soon as the paste arrives.

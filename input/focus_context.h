@@ -35,6 +35,15 @@ void markInputStateStale();
 void CALLBACK focusEventCallback(HWINEVENTHOOK hook, DWORD event, HWND window, LONG objectId,
                                  LONG childId, DWORD thread, DWORD time) noexcept;
 
+// Hook thread, on focus events: when the foreground window is new and belongs
+// to an elevated program while this one is not, tells the user once per run
+// (msgNotice) that typing there cannot work.
+void noticeIfForegroundElevated(HWND foreground);
+
+// Test builds only: windows of `className` (a literal that outlives the
+// program) count as elevated and this program as not.
+void treatClassAsElevatedForTest(const wchar_t* className);
+
 // Body of the UI-inspection thread.
 void runInspectionThread() noexcept;
 

@@ -217,6 +217,7 @@ void CALLBACK focusEventCallback(HWINEVENTHOOK, DWORD, HWND window, LONG objectI
                                  DWORD thread, DWORD) noexcept {
   if (!focusEventCounts(thread, GetWindowThreadProcessId(GetForegroundWindow(), nullptr))) return;
   const FocusRecord now = captureFocus();
+  noticeIfForegroundElevated(now.foreground);
   if (window == lastEventWindow && objectId == lastEventObject && childId == lastEventChild &&
       now == lastKeyFocus()) {
     return;

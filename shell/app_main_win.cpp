@@ -134,6 +134,8 @@ int runProgram(HINSTANCE instance) {
   // Test builds: the e2e tests post this to the main window to take the
   // keyboard hook away, as Windows does with a hook that timed out.
   const UINT dropHookMessage = RegisterWindowMessageW(L"QuillmarTestDropKeyboardHook");
+  // ... and show a window of this class to stand for an elevated program.
+  treatClassAsElevatedForTest(L"QuillmarE2EElevated");
 #endif
 
   const wchar_t* commandLine = GetCommandLineW();

@@ -1,6 +1,7 @@
 #include "ui/modal_win.h"
 
 #include "state/shared_state.h"
+#include "ui/foreground.h"
 #include "ui/scoped_win.h"
 
 namespace quillmar {
@@ -19,12 +20,46 @@ bool registerModalClass(const wchar_t* name, WNDPROC proc) {
   return RegisterClassExW(&wc) != 0;
 }
 
+bool bringToForeground(HWND window, bool ours) {
+  const DWORD self = GetCurrentThreadId();
+  ForegroundStep step = ForegroundStep::none;
+  for (;;) {
+    const HWND front = GetForegroundWindow();
+    const DWORD frontThread = front ? GetWindowThreadProcessId(front, nullptr) : 0;
+    step =
+        nextForegroundStep(step, {front == window, frontThread != 0 && frontThread != self, ours});
+    switch (step) {
+      case ForegroundStep::request:
+        SetForegroundWindow(window);
+        break;
+      case ForegroundStep::attachedRequest:
+        // Sharing the foreground thread's input state lets this thread
+        // activate a window as if it had received the last input itself.
+        if (AttachThreadInput(self, frontThread, TRUE)) {
+          BringWindowToTop(window);
+          SetForegroundWindow(window);
+          AttachThreadInput(self, frontThread, FALSE);
+        }
+        break;
+      case ForegroundStep::raise: {
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        FLASHWINFO flash{sizeof flash, window, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+        FlashWindowEx(&flash);
+        break;
+      }
+      case ForegroundStep::none:
+      case ForegroundStep::done:
+        return front == window;
+    }
+  }
+}
+
 bool runModal(HWND window, HWND owner, HWND focus, const std::function<bool()>& done,
               const std::function<bool(const MSG&)>& takeMessage) {
   modalFormOpen.exchange(1);
   ScopedDisable ownerDisabled(owner);
   ShowWindow(window, SW_SHOW);
-  SetForegroundWindow(window);
+  bringToForeground(window, true);
   if (focus) SetFocus(focus);
 
   MSG msg{};

@@ -58,6 +58,11 @@
 //                       marker, so the system sees the key go up and the hook
 //                       lets it pass unrecorded, as after the lock screen;
 //                       prints "ready", then "hidden"; exit 1 when none came
+//   stand-in CLASS SECONDS
+//                       for SECONDS, a window "Quillmar E2E Stand-in" of CLASS
+//                       with a focused edit, brought to the foreground (a test
+//                       build of the program treats some classes specially);
+//                       prints "ready" once shown
 
 // initguid.h must come right before the header whose GUIDs it defines.
 // clang-format off
@@ -531,6 +536,27 @@ int cmdHideKeyUp(const wchar_t* vk, const wchar_t* seconds) {
   return 0;
 }
 
+int cmdStandIn(const wchar_t* windowClass, const wchar_t* seconds) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = windowClass;
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(0, windowClass, L"Quillmar E2E Stand-in", WS_OVERLAPPEDWINDOW, 700,
+                              420, 360, 160, nullptr, nullptr, wc.hInstance, nullptr);
+  if (!hwnd) return 1;
+  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 320, 26,
+                              hwnd, nullptr, wc.hInstance, nullptr);
+  ShowWindow(hwnd, SW_SHOW);
+  SetForegroundWindow(hwnd);
+  SetFocus(edit);
+  print(L"ready\n");
+  pumpFor(_wtoi(seconds), nullptr);
+  DestroyWindow(hwnd);
+  return 0;
+}
+
 int run(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   const std::wstring cmd = argv[1];
@@ -626,6 +652,7 @@ int run(int argc, wchar_t** argv) {
   }
   if (cmd == L"hold-clipboard" && argc > 3) return cmdHoldClipboard(arg, argv[3]);
   if (cmd == L"hide-keyup" && argc > 3) return cmdHideKeyUp(arg, argv[3]);
+  if (cmd == L"stand-in" && argc > 3) return cmdStandIn(arg, argv[3]);
   return 2;
 }
 

@@ -523,6 +523,70 @@ case_fill_in_cancel() {
   e2e_expect_text_stays normal ';ten' 1.5 && prog_pastes_are normal 0
 }
 
+prog_foreground_title() {
+  case "$(e2e_ctl foreground)" in *"|$1|"*) return 0 ;; esac
+  return 1
+}
+prog_form_holds() { e2e_ctl texts "$1" | tr -d '\r' | grep -qix "edit|$2"; }
+
+# The form comes to the front by itself: the harness types only into the
+# target, never focuses the form, and the value still lands in the form; after
+# "Dán" the target is in front again without the harness's help.
+case_fill_in_foreground() {
+  prog_config library || return 1
+  e2e_clear normal
+  e2e_type ';ten '
+  e2e_wait_until "$E2E_TIMEOUT" prog_window_shown 'Điền thông tin mẫu' ||
+    { e2e_error "no fill-in dialog"; return 1; }
+  e2e_wait_until "$E2E_TIMEOUT" prog_foreground_title 'Điền thông tin mẫu' ||
+    { e2e_error "form not in front: $(e2e_ctl foreground)"; return 1; }
+  e2e_type 'Lan'
+  e2e_wait_until "$E2E_TIMEOUT" prog_form_holds 'Điền thông tin mẫu' 'Lan' ||
+    { e2e_error "form field: $(e2e_ctl texts 'Điền thông tin mẫu' | tr '\r\n' '  ')"; return 1; }
+  e2e_expect_text normal ';ten' || return 1
+  e2e_ctl click 'Điền thông tin mẫu' 'Tiếp tục' || { e2e_error "no Tiếp tục button"; return 1; }
+  e2e_wait_until "$E2E_TIMEOUT" prog_foreground_title 'Xem trước' ||
+    { e2e_error "preview not in front: $(e2e_ctl foreground)"; return 1; }
+  e2e_ctl click 'Xem trước' 'Dán' || { e2e_error "no Dán button"; return 1; }
+  e2e_wait_until "$E2E_TIMEOUT" e2e_foreground_is \
+    'QuillmarE2ETarget|Quillmar E2E Target|focus=Edit#101' ||
+    { e2e_error "target not back in front: $(e2e_ctl foreground)"; return 1; }
+  e2e_expect_text normal 'Chào Lan!' && prog_pastes_are normal 1
+}
+
+# prog_stand_in CLASS SECONDS: a window of CLASS from another process, in front.
+prog_stand_in() {
+  wine "$E2E_BIN/quillmar-e2e-ctl.exe" stand-in "$1" "$2" >/dev/null 2>&1 &
+  E2E_STAND_IN_PID=$!
+  e2e_wait_until "$E2E_TIMEOUT" prog_foreground_title 'Quillmar E2E Stand-in'
+}
+prog_stand_in_end() {
+  [ -n "${E2E_STAND_IN_PID:-}" ] || return 0
+  kill "$E2E_STAND_IN_PID" 2>/dev/null
+  wait "$E2E_STAND_IN_PID" 2>/dev/null
+  E2E_STAND_IN_PID=""
+}
+prog_notice_shown() { e2e_ctl rect-of =Quillmar >/dev/null; }
+
+# A window the test build takes for an elevated program's: one notice that
+# typing there needs administrator rights, and none for the next such window.
+case_elevated_notice() {
+  prog_config hooktest || return 1
+  prog_stand_in QuillmarE2EElevated 20 || { e2e_error "no stand-in in front"; prog_stand_in_end; return 1; }
+  e2e_wait_until "$E2E_TIMEOUT" prog_notice_shown || { e2e_error "no notice"; prog_stand_in_end; return 1; }
+  local text
+  text="$(e2e_ctl texts =Quillmar | tr -d '\r')"
+  prog_stand_in_end
+  e2e_ctl click =Quillmar OK
+  case "$text" in *'quyền quản trị'*) ;; *) e2e_error "notice: $text"; return 1 ;; esac
+  e2e_focus_edit normal || return 1
+  prog_stand_in QuillmarE2EElevated 5 || { e2e_error "no second stand-in"; prog_stand_in_end; return 1; }
+  sleep 1.5
+  ! prog_notice_shown || { e2e_error "notice shown again"; prog_dismiss_notices; prog_stand_in_end; return 1; }
+  prog_stand_in_end
+  e2e_focus_edit normal
+}
+
 case_picture_template() {
   prog_config library || return 1
   e2e_clear normal
@@ -822,9 +886,9 @@ case_latency_picture() {
 E2E_PROGRAM_CASE_LIST=(
   telex_words backspace_in_word shift_capslock long_word password_and_address_raw
   click_ends_word left_arrow_ends_word toggle_vi_en differential latency latency_picture
-  forged_quit vni old_tone hook_watchdog
+  forged_quit vni old_tone hook_watchdog elevated_notice
   trigger_paste forged_messages trigger_case_sensitive hotkey_slot forged_hotkeys fill_in_dialog
-  fill_in_cancel missed_keyup busy_clipboard
+  fill_in_cancel fill_in_foreground missed_keyup busy_clipboard
   picture_template qr_template picker_search_paste picker_placeholder picker_esc
   picker_no_match second_start tray_exit picker_dark
   background_start uia_value_pattern address_bar_by_class uia_calls
