@@ -70,10 +70,17 @@ void preparePaste(PasteRequest* raw) {
     const std::vector<std::string> names = extractPlaceholders(text);
     if (!names.empty()) {
       std::map<std::string, std::string> values;
-      if (!askValues(names, L"Điền thông tin mẫu", values)) return;
+      // Cancelled, the user is back where the code was typed, not at a hidden main window.
+      if (!askValues(names, L"Điền thông tin mẫu", values)) {
+        bringBackTarget(*request);
+        return;
+      }
       const std::string filled = fillPlaceholders(text, values);
       request->snippet.text = utf8ToUtf16(filled);
-      if (!showResult(L"Xem trước", L"Nội dung sẽ dán", filled, L"Dán")) return;
+      if (!showResult(L"Xem trước", L"Nội dung sẽ dán", filled, L"Dán")) {
+        bringBackTarget(*request);
+        return;
+      }
     }
     if (request->snippet.dynamicQR) {
       QrProfile profile;

@@ -32,11 +32,11 @@ bool selfElevated() {
 }
 
 Elevation windowElevation(HWND window) {
+  // Test builds: the class alone decides (Wine runs every process elevated).
   if (const wchar_t* testClass = elevatedClassForTest.load()) {
     wchar_t name[64];
-    if (GetClassNameW(window, name, 64) > 0 && wcscmp(name, testClass) == 0) {
-      return Elevation::elevated;
-    }
+    const bool match = GetClassNameW(window, name, 64) > 0 && wcscmp(name, testClass) == 0;
+    return match ? Elevation::elevated : Elevation::notElevated;
   }
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);

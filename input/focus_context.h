@@ -41,7 +41,7 @@ void CALLBACK focusEventCallback(HWINEVENTHOOK hook, DWORD event, HWND window, L
 void noticeIfForegroundElevated(HWND foreground);
 
 // Test builds only: windows of `className` (a literal that outlives the
-// program) count as elevated and this program as not.
+// program) count as elevated, every other window and this program as not.
 void treatClassAsElevatedForTest(const wchar_t* className);
 
 // Body of the UI-inspection thread.

@@ -30,6 +30,7 @@
 //   click TITLE BUTTON  press the button whose text (without "&") is BUTTON in
 //                       the first visible top-level window whose title contains TITLE
 //   texts TITLE         "class|text" of the child windows of that window
+//   edit-of TITLE       text of the first edit in that window (exact)
 //   pid-of CLASS        process id of the first window of that class
 //   clip-formats        clipboard format names, one a line
 //   clip-text           CF_UNICODETEXT as UTF-8
@@ -618,6 +619,18 @@ int run(int argc, wchar_t** argv) {
     return printRect(hwnd && IsWindowVisible(hwnd) ? hwnd : nullptr);
   }
   if (cmd == L"click" && argc > 3) return cmdClick(arg, argv[3]);
+  if (cmd == L"edit-of") {
+    HWND top = topWindowWithTitle(arg);
+    HWND edit = top ? FindWindowExW(top, nullptr, L"Edit", nullptr) : nullptr;
+    if (!edit) return 1;
+    wchar_t text[512] = {};
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(edit, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text),
+                             SMTO_ABORTIFHUNG, 10000, &got))
+      return 1;
+    print(std::wstring(text, got));
+    return 0;
+  }
   if (cmd == L"texts") {
     HWND top = topWindowWithTitle(arg);
     if (!top) return 1;

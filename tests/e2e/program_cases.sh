@@ -527,11 +527,28 @@ prog_foreground_title() {
   case "$(e2e_ctl foreground)" in *"|$1|"*) return 0 ;; esac
   return 1
 }
-prog_form_holds() { e2e_ctl texts "$1" | tr -d '\r' | grep -qix "edit|$2"; }
+prog_form_holds() { [ "$(e2e_ctl edit-of "$1")" = "$2" ]; }
+
+# Without a window manager X focus stays where the harness put it, and Wine
+# drops keys aimed at a window that is not in front. Moving X focus to the
+# window Windows already has in front is what a window manager would do.
+prog_x_focus_follows() {
+  local wid
+  wid="$(xdotool search --name "$1" | head -1)"
+  [ -n "$wid" ] && xdotool windowfocus --sync "$wid" 2>/dev/null
+}
+
+# Ends a fill-in a failed case left open.
+prog_cancel_forms() {
+  e2e_ctl click 'Điền thông tin mẫu' 'Hủy'
+  e2e_ctl click 'Xem trước' 'Hủy'
+  prog_back_to_target
+}
 
 # The form comes to the front by itself: the harness types only into the
-# target, never focuses the form, and the value still lands in the form; after
-# "Dán" the target is in front again without the harness's help.
+# target and never makes the form the foreground window, and the value lands
+# in the form, not in the target; after "Dán" the target is in front again
+# without the harness's help.
 case_fill_in_foreground() {
   prog_config library || return 1
   e2e_clear normal
@@ -539,26 +556,46 @@ case_fill_in_foreground() {
   e2e_wait_until "$E2E_TIMEOUT" prog_window_shown 'Điền thông tin mẫu' ||
     { e2e_error "no fill-in dialog"; return 1; }
   e2e_wait_until "$E2E_TIMEOUT" prog_foreground_title 'Điền thông tin mẫu' ||
-    { e2e_error "form not in front: $(e2e_ctl foreground)"; return 1; }
+    { e2e_error "form not in front: $(e2e_ctl foreground)"; prog_cancel_forms; return 1; }
+  prog_x_focus_follows 'Điền thông tin mẫu'
   e2e_type 'Lan'
-  e2e_wait_until "$E2E_TIMEOUT" prog_form_holds 'Điền thông tin mẫu' 'Lan' ||
-    { e2e_error "form field: $(e2e_ctl texts 'Điền thông tin mẫu' | tr '\r\n' '  ')"; return 1; }
-  e2e_expect_text normal ';ten' || return 1
+  if ! e2e_wait_until "$E2E_TIMEOUT" prog_form_holds 'Điền thông tin mẫu' 'Lan'; then
+    e2e_error "form: [$(e2e_ctl edit-of 'Điền thông tin mẫu')] target: [$(e2e_text normal)]"
+    prog_cancel_forms
+    return 1
+  fi
+  e2e_expect_text normal ';ten' || { prog_cancel_forms; return 1; }
   e2e_ctl click 'Điền thông tin mẫu' 'Tiếp tục' || { e2e_error "no Tiếp tục button"; return 1; }
   e2e_wait_until "$E2E_TIMEOUT" prog_foreground_title 'Xem trước' ||
-    { e2e_error "preview not in front: $(e2e_ctl foreground)"; return 1; }
+    { e2e_error "preview not in front: $(e2e_ctl foreground)"; prog_cancel_forms; return 1; }
   e2e_ctl click 'Xem trước' 'Dán' || { e2e_error "no Dán button"; return 1; }
+  local back=0
   e2e_wait_until "$E2E_TIMEOUT" e2e_foreground_is \
-    'QuillmarE2ETarget|Quillmar E2E Target|focus=Edit#101' ||
-    { e2e_error "target not back in front: $(e2e_ctl foreground)"; return 1; }
-  e2e_expect_text normal 'Chào Lan!' && prog_pastes_are normal 1
+    'QuillmarE2ETarget|Quillmar E2E Target|focus=Edit#101' && back=1
+  [ "$back" = 1 ] || e2e_error "target not back in front: $(e2e_ctl foreground)"
+  xdotool windowfocus --sync "$E2E_TARGET_WID" 2>/dev/null
+  [ "$back" = 1 ] && e2e_expect_text normal 'Chào Lan!' && prog_pastes_are normal 1 || return 1
+  # Cancelled, the form hands the front back to the target as well.
+  prog_config library || return 1
+  e2e_clear normal
+  e2e_type ';ten '
+  e2e_wait_until "$E2E_TIMEOUT" prog_foreground_title 'Điền thông tin mẫu' ||
+    { e2e_error "form not in front again: $(e2e_ctl foreground)"; prog_cancel_forms; return 1; }
+  e2e_ctl click 'Điền thông tin mẫu' 'Hủy' || { e2e_error "no Hủy button"; return 1; }
+  back=0
+  e2e_wait_until "$E2E_TIMEOUT" e2e_foreground_is \
+    'QuillmarE2ETarget|Quillmar E2E Target|focus=Edit#101' && back=1
+  [ "$back" = 1 ] || e2e_error "target not in front after Hủy: $(e2e_ctl foreground)"
+  xdotool windowfocus --sync "$E2E_TARGET_WID" 2>/dev/null
+  [ "$back" = 1 ] && e2e_expect_text_stays normal ';ten' 1 && prog_pastes_are normal 0
 }
 
-# prog_stand_in CLASS SECONDS: a window of CLASS from another process, in front.
+# prog_stand_in CLASS SECONDS: a window of CLASS from another process, which
+# puts itself in front.
 prog_stand_in() {
   wine "$E2E_BIN/quillmar-e2e-ctl.exe" stand-in "$1" "$2" >/dev/null 2>&1 &
   E2E_STAND_IN_PID=$!
-  e2e_wait_until "$E2E_TIMEOUT" prog_foreground_title 'Quillmar E2E Stand-in'
+  e2e_wait_until "$E2E_TIMEOUT" prog_window_shown 'Quillmar E2E Stand-in'
 }
 prog_stand_in_end() {
   [ -n "${E2E_STAND_IN_PID:-}" ] || return 0
@@ -572,8 +609,9 @@ prog_notice_shown() { e2e_ctl rect-of =Quillmar >/dev/null; }
 # typing there needs administrator rights, and none for the next such window.
 case_elevated_notice() {
   prog_config hooktest || return 1
-  prog_stand_in QuillmarE2EElevated 20 || { e2e_error "no stand-in in front"; prog_stand_in_end; return 1; }
-  e2e_wait_until "$E2E_TIMEOUT" prog_notice_shown || { e2e_error "no notice"; prog_stand_in_end; return 1; }
+  prog_stand_in QuillmarE2EElevated 20 || { e2e_error "no stand-in"; prog_stand_in_end; return 1; }
+  e2e_wait_until "$E2E_TIMEOUT" prog_notice_shown ||
+    { e2e_error "no notice ($(e2e_ctl foreground))"; prog_stand_in_end; return 1; }
   local text
   text="$(e2e_ctl texts =Quillmar | tr -d '\r')"
   prog_stand_in_end
@@ -581,8 +619,15 @@ case_elevated_notice() {
   case "$text" in *'quyền quản trị'*) ;; *) e2e_error "notice: $text"; return 1 ;; esac
   e2e_focus_edit normal || return 1
   prog_stand_in QuillmarE2EElevated 5 || { e2e_error "no second stand-in"; prog_stand_in_end; return 1; }
+  e2e_wait_until "$E2E_TIMEOUT" prog_foreground_title 'Quillmar E2E Stand-in' ||
+    { e2e_error "second stand-in not in front: $(e2e_ctl foreground)"; prog_stand_in_end; return 1; }
   sleep 1.5
-  ! prog_notice_shown || { e2e_error "notice shown again"; prog_dismiss_notices; prog_stand_in_end; return 1; }
+  if prog_notice_shown; then
+    e2e_error "notice shown again"
+    prog_dismiss_notices
+    prog_stand_in_end
+    return 1
+  fi
   prog_stand_in_end
   e2e_focus_edit normal
 }
