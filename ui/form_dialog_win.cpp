@@ -142,6 +142,7 @@ bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
                       ownerRect.top + 15, frame.right - frame.left, frame.bottom - frame.top, owner,
                       nullptr, GetModuleHandleW(nullptr), &state);
   if (!dialog) throw std::runtime_error("Khong mo duoc cua so nhap lieu");
+  keepInsideWorkArea(dialog);  // below and right of an owner near the screen's edge
   createControls(dialog, state, okText, note);
 
   applyFrameTheme(dialog);
