@@ -22,7 +22,8 @@ void declareDpiAwareness();
 // The DPI of the monitor `window` is on; systemDpi where the system cannot tell.
 int windowDpi(HWND window);
 
-// Borders and caption of a top-level window of `style` at `dpi`, in pixels.
+// Borders and caption of a top-level window of `style` at `dpi` (0: the
+// system's), in pixels.
 SIZE frameOverhead(DWORD style, int dpi);
 
 // The work area of the monitor that holds most of `rect`.

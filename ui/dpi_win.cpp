@@ -56,7 +56,7 @@ SIZE frameOverhead(DWORD style, int dpi) {
   using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
   static const auto adjustForDpi = user32Function<AdjustForDpi>("AdjustWindowRectExForDpi");
   RECT frame{0, 0, 0, 0};
-  if (!adjustForDpi || !adjustForDpi(&frame, style, FALSE, 0, static_cast<UINT>(dpi)))
+  if (dpi <= 0 || !adjustForDpi || !adjustForDpi(&frame, style, FALSE, 0, static_cast<UINT>(dpi)))
     AdjustWindowRect(&frame, style, FALSE);
   return {frame.right - frame.left, frame.bottom - frame.top};
 }

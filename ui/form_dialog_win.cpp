@@ -130,9 +130,10 @@ bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
   state.fields = fields;
 
   const SIZE client = formClientSize96(state.fields, note);
-  RECT frame{0, 0, scaled(client.cx), scaled(client.cy)};
-  AdjustWindowRect(&frame, formStyle, FALSE);
   HWND owner = mainWindow.load();
+  // Its frame is drawn at the scale of the owner's monitor.
+  const SIZE border = frameOverhead(formStyle, owner ? windowDpi(owner) : 0);
+  const RECT frame{0, 0, scaled(client.cx) + border.cx, scaled(client.cy) + border.cy};
   RECT ownerRect{};
   if (owner) GetWindowRect(owner, &ownerRect);
 
