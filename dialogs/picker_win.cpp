@@ -100,6 +100,7 @@ HWND createPicker(PickerState& state) {
                                 CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                                 mainWindow.load(), nullptr, GetModuleHandleW(nullptr), &state);
   if (!window) return nullptr;
+  keepInsideWorkArea(window);
   state.search = createControl(window, {kSearchId, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, 16,
                                         16, 488, 30, Role::plain, WS_EX_CLIENTEDGE});
   editSetCue(state.search, L"Tìm tên, mã hoặc nội dung (không cần dấu)");

@@ -98,10 +98,7 @@ int runProgram(HINSTANCE instance) {
                 L"Quillmar", MB_OK);
     return 0;
   }
-  SetProcessDPIAware();
-  HDC screen = GetDC(nullptr);
-  screenDpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
+  declareDpiAwareness();
   const ComApartment com;
   const GdiplusSession gdiplus;
   if (gdiplus.status != Gdiplus::Ok) {

@@ -24,6 +24,7 @@
 #include "ui/frame.h"
 #include "ui/scoped_win.h"
 #include "ui/theme.h"
+#include "ui/window_fit.h"
 
 namespace quillmar {
 namespace {
@@ -31,6 +32,7 @@ namespace {
 constexpr int kClientWidth = 900;
 constexpr int kClientHeight = 664;
 constexpr int kSidebarWidth = 180;
+constexpr DWORD kMainStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 // The frame's own controls.
 enum FrameId : int {
@@ -199,6 +201,91 @@ bool pageHasUnsavedEdits() {
 
 bool endSessionQuestionOpen = false;
 
+// The user drags the window: Windows places it, the work area may not hold it yet.
+bool inMoveLoop = false;
+
+// The window's size and layout scale for `dpi` on the monitor at `where`:
+// the largest layout that fits its work area. Only a window the user is not
+// moving is also moved inside it.
+WindowFit fitAt(int dpi, const RECT& where) {
+  const SIZE frame = frameOverhead(kMainStyle, dpi);
+  const RECT work = workAreaAt(where);
+  FitRequest request{
+      dpi,           kClientWidth,
+      kClientHeight, frame.cx,
+      frame.cy,      {work.left, work.top, work.right - work.left, work.bottom - work.top},
+      where.left,    where.top};
+  WindowFit fit = fitWindow(request);
+  if (inMoveLoop) {
+    fit.window.left = where.left;
+    fit.window.top = where.top;
+  }
+  return fit;
+}
+
+// Lays every control out again at `layoutDpi`: positions from the rows,
+// fonts, the owner-drawn lists' item heights.
+void rescaleWindow(HWND window, int layoutDpi) {
+  if (layoutDpi == screenDpi) return;
+  screenDpi = layoutDpi;
+  rescaleControls(window);
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (className(child) != L"ListBox" ||
+        !(GetWindowLongPtrW(child, GWL_STYLE) & LBS_OWNERDRAWFIXED))
+      continue;
+    MEASUREITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = static_cast<UINT>(GetDlgCtrlID(child));
+    for (const Page* p : kPages)
+      if (p->measureItem && p->measureItem(item))
+        SendMessageW(child, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(item.itemHeight));
+  }
+  InvalidateRect(window, nullptr, TRUE);
+}
+
+// The client area is exactly the layout, even where the frame came out
+// other than the system said it would.
+void setClientSize(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  const int dx = scaled(kClientWidth) - client.right, dy = scaled(kClientHeight) - client.bottom;
+  if (dx == 0 && dy == 0) return;
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left + dx, rect.bottom - rect.top + dy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!inMoveLoop) keepInsideWorkArea(window);
+}
+
+void placeWindow(HWND window, const WindowFit& fit) {
+  rescaleWindow(window, fit.layoutDpi);
+  SetWindowPos(window, nullptr, fit.window.left, fit.window.top, fit.window.width,
+               fit.window.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  setClientSize(window);
+}
+
+// Moved to a monitor of another scale, or the scale was changed: Windows
+// suggests a rectangle scaled from the old one.
+void onDpiChanged(HWND window, int dpi, const RECT& suggested) {
+  const WindowFit fit = fitAt(dpi, suggested);
+  if (fit.layoutDpi == dpi && inMoveLoop) {
+    // Windows' own rectangle keeps a window dragged across the edge from
+    // changing monitors back and forth.
+    rescaleWindow(window, dpi);
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  placeWindow(window, fit);
+}
+
+// The taskbar or the resolution changed: the same monitor, another work area.
+void refitWindow(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  placeWindow(window, fitAt(windowDpi(window), rect));
+}
+
 // Log-off, shutdown or an installer's restart: unsaved edits get the page's
 // own question while the session waits, with a reason the system can show.
 LRESULT onQueryEndSession(HWND window) {
@@ -253,6 +340,21 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_QUERYENDSESSION:
       return onQueryEndSession(window);
+    case WM_DPICHANGED:
+      onDpiChanged(window, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case WM_ENTERSIZEMOVE:
+      inMoveLoop = true;
+      break;
+    case WM_EXITSIZEMOVE:
+      inMoveLoop = false;
+      break;
+    case WM_DISPLAYCHANGE:
+      refitWindow(window);
+      break;
+    case WM_SETTINGCHANGE:
+      if (wParam == SPI_SETWORKAREA) refitWindow(window);
+      break;
     case WM_ENDSESSION:
       ShutdownBlockReasonDestroy(window);
       // The session ends now (the user may have chosen to end it while a
@@ -356,11 +458,10 @@ HWND createMainWindow(HINSTANCE instance) {
     debugOutput(L"RegisterClassExW failed");
     return nullptr;
   }
-  constexpr DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT frame{0, 0, scaled(kClientWidth), scaled(kClientHeight)};
-  AdjustWindowRect(&frame, style, FALSE);
+  AdjustWindowRect(&frame, kMainStyle, FALSE);
   const std::wstring title = std::wstring(L"Quillmar Revuzeverar • Windows Beta ") + kVersionW;
-  HWND window = CreateWindowExW(0, kMainWindowClass, title.c_str(), style, CW_USEDEFAULT,
+  HWND window = CreateWindowExW(0, kMainWindowClass, title.c_str(), kMainStyle, CW_USEDEFAULT,
                                 CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                                 nullptr, nullptr, instance, nullptr);
   if (!window) {
@@ -368,6 +469,14 @@ HWND createMainWindow(HINSTANCE instance) {
     return nullptr;
   }
   mainWindow.store(window);
+  // Sized for the monitor the system put it on before any control exists.
+  RECT placed{};
+  GetWindowRect(window, &placed);
+  const WindowFit fit = fitAt(windowDpi(window), placed);
+  screenDpi = fit.layoutDpi;
+  SetWindowPos(window, nullptr, fit.window.left, fit.window.top, fit.window.width,
+               fit.window.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  setClientSize(window);
   buildAllControls(window);
   for (const Page* p : kPages)
     if (p->onStart) p->onStart();

@@ -136,7 +136,7 @@ int trayIconSize() {
   static const auto forDpi = reinterpret_cast<MetricsForDpi>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
   const int size =
-      forDpi ? forDpi(SM_CXSMICON, static_cast<UINT>(screenDpi)) : GetSystemMetrics(SM_CXSMICON);
+      forDpi ? forDpi(SM_CXSMICON, static_cast<UINT>(systemDpi)) : GetSystemMetrics(SM_CXSMICON);
   return size > 0 ? size : 16;
 }
 

@@ -20,6 +20,11 @@ struct ControlRow {
 
 HWND createControl(HWND parent, const ControlRow& row);
 
+// After screenDpi changed: the shell's fonts made again at the new scale,
+// every control of `parent` made from a row moved to its row's place, and
+// each child that had one of the shell's fonts given its new one.
+void rescaleControls(HWND parent);
+
 // The role a control was created with (Role::plain for foreign controls).
 Role roleOf(HWND control);
 void setRole(HWND control, Role role);

@@ -1,5 +1,6 @@
-// Layout lengths are given at 96 DPI and scaled once with the screen DPI,
-// which the program entry reads at start.
+// Layout lengths are given at 96 DPI and scaled with the DPI the main window
+// is laid out at: its monitor's, or less when that layout would not fit the
+// work area. It changes when the window moves to a monitor of another scale.
 #pragma once
 
 #include <windows.h>
@@ -8,7 +9,28 @@ namespace quillmar {
 
 // UI thread only.
 inline int screenDpi = 96;
+// The primary monitor's DPI at logon, which GetSystemMetrics answers for
+// (the notification area's icons follow it); read at start.
+inline int systemDpi = 96;
 
 inline int scaled(int length96) { return MulDiv(length96, screenDpi, 96); }
+
+// Per-monitor awareness (v2) where the system has it, else system-wide;
+// then reads systemDpi and starts screenDpi there.
+void declareDpiAwareness();
+
+// The DPI of the monitor `window` is on; systemDpi where the system cannot tell.
+int windowDpi(HWND window);
+
+// Borders and caption of a top-level window of `style` at `dpi` (0: the
+// system's), in pixels.
+SIZE frameOverhead(DWORD style, int dpi);
+
+// The work area of the monitor that holds most of `rect`.
+RECT workAreaAt(const RECT& rect);
+
+// Moves a top-level window the least distance that puts it inside the work
+// area of its monitor (its top left corner when it is larger).
+void keepInsideWorkArea(HWND window);
 
 }  // namespace quillmar

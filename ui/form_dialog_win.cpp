@@ -130,9 +130,10 @@ bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
   state.fields = fields;
 
   const SIZE client = formClientSize96(state.fields, note);
-  RECT frame{0, 0, scaled(client.cx), scaled(client.cy)};
-  AdjustWindowRect(&frame, formStyle, FALSE);
   HWND owner = mainWindow.load();
+  // Its frame is drawn at the scale of the owner's monitor.
+  const SIZE border = frameOverhead(formStyle, owner ? windowDpi(owner) : 0);
+  const RECT frame{0, 0, scaled(client.cx) + border.cx, scaled(client.cy) + border.cy};
   RECT ownerRect{};
   if (owner) GetWindowRect(owner, &ownerRect);
 
@@ -142,6 +143,7 @@ bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
                       ownerRect.top + 15, frame.right - frame.left, frame.bottom - frame.top, owner,
                       nullptr, GetModuleHandleW(nullptr), &state);
   if (!dialog) throw std::runtime_error("Khong mo duoc cua so nhap lieu");
+  keepInsideWorkArea(dialog);  // below and right of an owner near the screen's edge
   createControls(dialog, state, okText, note);
 
   applyFrameTheme(dialog);

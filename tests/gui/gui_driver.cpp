@@ -114,6 +114,39 @@ struct Driver {
 
   HWND control(int id) const { return GetDlgItem(main, id); }
 
+  // Where Wine reads the screen's DPI; what set-dpi found there, 0 for none.
+  static inline const std::pair<HKEY, const wchar_t*> kDpiKeys[] = {
+      {HKEY_CURRENT_USER, L"Control Panel\\Desktop"}, {HKEY_CURRENT_CONFIG, L"Software\\Fonts"}};
+  std::vector<DWORD> savedDpi;
+
+  static DWORD readDpi(HKEY root, const wchar_t* path) {
+    DWORD dpi = 0, size = sizeof dpi;
+    if (RegGetValueW(root, path, L"LogPixels", RRF_RT_REG_DWORD, nullptr, &dpi, &size) !=
+        ERROR_SUCCESS)
+      return 0;
+    return dpi;
+  }
+
+  static void writeDpi(HKEY root, const wchar_t* path, DWORD dpi) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+      return;
+    if (dpi)
+      RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                     sizeof dpi);
+    else
+      RegDeleteValueW(key, L"LogPixels");
+    RegCloseKey(key);
+  }
+
+  // A script that stopped half-way leaves the next one the screen it found.
+  void restoreDpi() {
+    for (size_t i = 0; i < savedDpi.size(); ++i)
+      writeDpi(kDpiKeys[i].first, kDpiKeys[i].second, savedDpi[i]);
+    savedDpi.clear();
+  }
+
   // The program's DPI, from its client width of 900 at 96 DPI.
   int programDpi() const {
     RECT client{};
@@ -297,17 +330,9 @@ struct Driver {
       return e ? fail("cannot copy the program") : true;
     }
     if (c == "set-dpi") {  // set-dpi <dpi>: for programs started afterwards
-      const DWORD dpi = static_cast<DWORD>(number(1));
-      for (auto [root, path] : {std::pair{HKEY_CURRENT_USER, L"Control Panel\\Desktop"},
-                                std::pair{HKEY_CURRENT_CONFIG, L"Software\\Fonts"}}) {
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
-            ERROR_SUCCESS) {
-          RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
-                         sizeof dpi);
-          RegCloseKey(key);
-        }
-      }
+      if (savedDpi.empty())
+        for (const auto& [root, path] : kDpiKeys) savedDpi.push_back(readDpi(root, path));
+      for (const auto& [root, path] : kDpiKeys) writeDpi(root, path, number(1));
       return true;
     }
     if (c == "stop") return stop(), true;
@@ -558,6 +583,53 @@ struct Driver {
                       std::to_string(got[3]));
       return true;
     }
+    if (c == "dpi-changed") {  // dpi-changed <dpi>: as when moved to a monitor of that scale
+      const int dpi = number(1);
+      RECT r{};
+      GetWindowRect(main, &r);
+      // Windows suggests the old rectangle scaled; the program reads it in its own memory.
+      const int old = programDpi();
+      RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, dpi, old),
+                     r.top + MulDiv(r.bottom - r.top, dpi, old)};
+      void* remote = VirtualAllocEx(program.hProcess, nullptr, sizeof suggested,
+                                    MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+      if (!remote ||
+          !WriteProcessMemory(program.hProcess, remote, &suggested, sizeof suggested, nullptr))
+        return fail("cannot hand the rectangle over");
+      DWORD_PTR answer = 0;
+      const bool sent =
+          SendMessageTimeoutW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                              reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, 5000, &answer) != 0;
+      VirtualFreeEx(program.hProcess, remote, 0, MEM_RELEASE);
+      return sent ? true : fail("WM_DPICHANGED not answered");
+    }
+    if (c == "expect-on-screen") {  // the window in its monitor's work area, every control in it
+      RECT window{};
+      GetWindowRect(main, &window);
+      MONITORINFO monitor{};
+      monitor.cbSize = sizeof monitor;
+      GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor);
+      const RECT& work = monitor.rcWork;
+      auto text = [](const RECT& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + " - " +
+               std::to_string(r.right) + "," + std::to_string(r.bottom);
+      };
+      if (window.left < work.left || window.top < work.top || window.right > work.right ||
+          window.bottom > work.bottom)
+        return fail("window " + text(window) + " outside the work area " + text(work));
+      RECT client{};
+      GetClientRect(main, &client);
+      // Hidden controls too: every page is checked at once.
+      for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+        if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom)
+          return fail("control " + std::to_string(GetDlgCtrlID(child)) + " at " + text(r) +
+                      " cut off by the client area " + text(client));
+      }
+      return true;
+    }
     if (c == "expect-client") {  // expect-client <width> <height> in pixels
       RECT r{};
       GetClientRect(main, &r);
@@ -756,10 +828,12 @@ int wmain(int argc, wchar_t** argv) {
       std::printf("%ls:%d: %s: %s\n", fs::path(argv[1]).filename().c_str(), number, line.c_str(),
                   driver.error.c_str());
       driver.stop();
+      driver.restoreDpi();
       return 1;
     }
   }
   driver.stop();
+  driver.restoreDpi();
   std::printf("%ls: %d commands passed\n", fs::path(argv[1]).filename().c_str(), commands);
   return 0;
 }

@@ -1,0 +1,84 @@
+#include "ui/dpi.h"
+
+#include "ui/window_fit.h"
+
+namespace quillmar {
+namespace {
+
+// Newer than the oldest Windows 10 the program runs on, or missing from
+// Wine or the import libraries: looked up at run time.
+template <typename Function>
+Function user32Function(const char* name) {
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+Box boxOf(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
+}  // namespace
+
+void declareDpiAwareness() {
+  using SetContext = BOOL(WINAPI*)(HANDLE);
+  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2; the manifest asks for it too,
+  // and then this call fails harmlessly.
+  const auto perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+  static const auto setContext = user32Function<SetContext>("SetProcessDpiAwarenessContext");
+  if (!setContext || !setContext(perMonitorV2)) SetProcessDPIAware();
+  HDC screen = GetDC(nullptr);
+  systemDpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  if (systemDpi <= 0) systemDpi = 96;
+  screenDpi = systemDpi;
+}
+
+int windowDpi(HWND window) {
+  using ForWindow = UINT(WINAPI*)(HWND);
+  static const auto forWindow = user32Function<ForWindow>("GetDpiForWindow");
+  if (forWindow && window)
+    if (const int dpi = static_cast<int>(forWindow(window)); dpi > 0) return dpi;
+  // The first Windows 10 releases have only the monitor's DPI (MDT_EFFECTIVE_DPI).
+  using ForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto forMonitor = [] {
+    HMODULE shcore = LoadLibraryW(L"shcore.dll");
+    return shcore ? reinterpret_cast<ForMonitor>(
+                        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                  : nullptr;
+  }();
+  UINT x = 0, y = 0;
+  if (forMonitor && window &&
+      SUCCEEDED(forMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), 0, &x, &y)) &&
+      x > 0)
+    return static_cast<int>(x);
+  return systemDpi;
+}
+
+SIZE frameOverhead(DWORD style, int dpi) {
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjustForDpi = user32Function<AdjustForDpi>("AdjustWindowRectExForDpi");
+  RECT frame{0, 0, 0, 0};
+  if (dpi <= 0 || !adjustForDpi || !adjustForDpi(&frame, style, FALSE, 0, static_cast<UINT>(dpi)))
+    AdjustWindowRect(&frame, style, FALSE);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+RECT workAreaAt(const RECT& rect) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+  }
+  return info.rcWork;
+}
+
+void keepInsideWorkArea(HWND window) {
+  RECT rect{};
+  if (!GetWindowRect(window, &rect)) return;
+  const Box placed = placeInside(boxOf(rect), boxOf(workAreaAt(rect)));
+  if (placed.left != rect.left || placed.top != rect.top)
+    SetWindowPos(window, nullptr, placed.left, placed.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace quillmar
