@@ -1,7 +1,7 @@
 // Putting the user's clipboard text back after a paste, kept free of Win32 so
-// the decision runs anywhere. The hook thread saves the clipboard's text when
-// a paste is set up and, once the paste's last Ctrl+V went out, arms a restore
-// that its timer carries out or drops.
+// the decision runs anywhere. The hook thread saves the clipboard's text right
+// before a paste first writes it and, once the paste's last Ctrl+V went out,
+// arms a restore that its timer carries out or drops.
 #pragma once
 
 #include <cstdint>

@@ -44,11 +44,13 @@ std::wstring restoreText;
 // leaves the pasted content there, as without the option.
 std::optional<std::wstring> textToSave() {
   if (!optionRestoreClipboard.load()) return std::nullopt;
-  if (keepsWaitingText(restore, GetClipboardSequenceNumber())) return std::move(restoreText);
+  if (keepsWaitingText(restore, GetClipboardSequenceNumber())) return restoreText;
   return clipboardText();
 }
 
+// Waits while a paste is under way: its first write takes over the text.
 void restoreStep(uint64_t now) {
+  if (pending.active) return;
   switch (restoreAction(restore, now, GetClipboardSequenceNumber())) {
     case RestoreAction::wait:
       return;
@@ -100,12 +102,7 @@ void handlePasteRequest(std::unique_ptr<PasteRequest> request) {
   storeLastKeyFocus(now);
   if (now.foreground == request->targetWindow && now.focus == request->targetFocus) {
     const uint64_t t = GetTickCount64();
-    std::optional<std::wstring> saved = textToSave();
-    // The new paste's content must not be overwritten by an earlier restore.
-    restore = {};
-    restoreText.clear();
     pending = PendingPaste{};
-    pending.saved = std::move(saved);
     pending.active = true;
     pending.target = {request->targetWindow, request->targetFocus};
     pending.text.assign(wide(request->snippet.text));
@@ -153,7 +150,17 @@ void pendingPasteStep() {
   // its blocks belong to the clipboard now.
   if (!pending.partOnClipboard ||
       (textPart && GetClipboardSequenceNumber() != pending.clipboardSequence)) {
+    // Saved right before the first write, so a copy made while the paste
+    // waited is what comes back.
+    const bool firstWrite = !pending.partOnClipboard && !pending.textDone;
+    std::optional<std::wstring> saved;
+    if (firstWrite) saved = textToSave();
     if (!(textPart ? clipboardSetText(pending.text) : clipboardSetPicture(pending.picture))) return;
+    if (firstWrite) {
+      pending.saved = std::move(saved);
+      restore = {};  // an earlier paste's text is carried over, not restored under this one
+      restoreText.clear();
+    }
     pending.partOnClipboard = true;
     pending.clipboardSequence = GetClipboardSequenceNumber();
     pending.freeTicks = 0;
