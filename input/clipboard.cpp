@@ -1,6 +1,7 @@
 #include "input/clipboard.h"
 
 #include <cstring>
+#include <cwchar>
 
 #include "library/gdiplus_win.h"
 #include "state/shared_state.h"
@@ -98,6 +99,21 @@ struct ClipboardSession {
   }
 };
 
+// The formats Windows documents for content that must stay out of the
+// clipboard history (Win+V), off the cloud clipboard and away from clipboard
+// monitors. The first two hold a DWORD 0; the third is read by its presence.
+// Best effort: the paste does not depend on them. The clipboard is open.
+void markPrivate() {
+  constexpr DWORD kNo = 0;
+  for (const wchar_t* name : {L"CanIncludeInClipboardHistory", L"CanUploadToCloudClipboard",
+                              L"ExcludeClipboardContentFromMonitorProcessing"}) {
+    const UINT format = RegisterClipboardFormatW(name);
+    if (!format) continue;
+    GlobalPtr value = globalCopy(&kNo, sizeof kNo);
+    if (value && SetClipboardData(format, value.get())) value.release();
+  }
+}
+
 }  // namespace
 
 bool clipboardSetText(std::wstring_view text) {
@@ -108,7 +124,22 @@ bool clipboardSetText(std::wstring_view text) {
   EmptyClipboard();
   if (!SetClipboardData(CF_UNICODETEXT, memory.get())) return false;
   memory.release();  // the clipboard owns it now
+  markPrivate();
   return true;
+}
+
+std::optional<std::wstring> clipboardText() {
+  ClipboardSession session;
+  if (!session.open) return std::nullopt;
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  if (!data) return std::nullopt;
+  const auto* text = static_cast<const wchar_t*>(GlobalLock(data));
+  if (!text) return std::nullopt;
+  // A block without its terminating zero ends where the block ends.
+  const size_t units = GlobalSize(data) / sizeof(wchar_t);
+  std::wstring out(text, wcsnlen(text, units));
+  GlobalUnlock(data);
+  return out;
 }
 
 bool clipboardFree() {
@@ -136,6 +167,7 @@ bool clipboardSetPicture(ClipboardPicture& picture) {
   if (UINT pngFormat = RegisterClipboardFormatW(L"PNG"); pngFormat && picture.png) {
     if (SetClipboardData(pngFormat, picture.png.get())) picture.png.release();
   }
+  markPrivate();
   return true;
 }
 

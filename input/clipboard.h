@@ -1,12 +1,17 @@
 // Clipboard writers for pastes and copy actions. The main window (if set)
-// owns the clipboard afterwards. Hook thread and UI thread.
+// owns the clipboard afterwards. Hook thread and UI thread. Everything they
+// write is marked for Windows' clipboard history, cloud clipboard and
+// clipboard monitors to leave alone: it is customer text, bank accounts and
+// photos, and the paste only needs it for a moment.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace quillmar {
@@ -15,6 +20,10 @@ namespace quillmar {
 // is busy or memory is short. A busy clipboard is tried a few times over at
 // most about 15 ms.
 bool clipboardSetText(std::wstring_view text);
+
+// The clipboard's CF_UNICODETEXT up to its terminating zero; nothing when the
+// clipboard holds no text or is busy.
+std::optional<std::wstring> clipboardText();
 
 // Opens and closes the clipboard, one try without waiting (the paste asks
 // again on its next tick): true when no other program holds it.

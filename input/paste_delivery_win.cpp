@@ -1,9 +1,11 @@
 #include "input/paste_delivery.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "input/clipboard.h"
+#include "input/clipboard_restore.h"
 #include "input/injection.h"
 #include "input/key_processing.h"
 #include "state/shared_state.h"
@@ -29,8 +31,38 @@ struct PendingPaste {
   bool partOnClipboard = false;
   DWORD clipboardSequence = 0;  // GetClipboardSequenceNumber after the write
   int freeTicks = 0;            // ticks in a row that found the clipboard free since
+  // The clipboard's text before the paste, to put back after it (restore option).
+  std::optional<std::wstring> saved;
 };
 PendingPaste pending;  // hook thread only
+
+// After a finished paste: the text that goes back, and when. Hook thread only.
+ClipboardRestore restore;
+std::wstring restoreText;
+
+// Only the text is put back: a picture or an empty clipboard before the paste
+// leaves the pasted content there, as without the option.
+std::optional<std::wstring> textToSave() {
+  if (!optionRestoreClipboard.load()) return std::nullopt;
+  if (keepsWaitingText(restore, GetClipboardSequenceNumber())) return restoreText;
+  return clipboardText();
+}
+
+// Waits while a paste is under way: its first write takes over the text.
+void restoreStep(uint64_t now) {
+  if (pending.active) return;
+  switch (restoreAction(restore, now, GetClipboardSequenceNumber())) {
+    case RestoreAction::wait:
+      return;
+    case RestoreAction::restore:
+      if (!clipboardSetText(restoreText)) return;  // the target still reads: next tick
+      break;
+    case RestoreAction::drop:
+      break;
+  }
+  restore = {};
+  restoreText.clear();
+}
 
 std::wstring_view wide(std::u16string_view s) {
   return {reinterpret_cast<const wchar_t*>(s.data()), s.size()};
@@ -90,8 +122,9 @@ void handlePasteRequest(std::unique_ptr<PasteRequest> request) {
 }
 
 void pendingPasteStep() {
-  if (!pending.active) return;
   const uint64_t now = GetTickCount64();
+  restoreStep(now);
+  if (!pending.active) return;
   if (now - pending.created > kGiveUpAfterMs) {
     cancelPendingPaste();
     return;
@@ -117,7 +150,17 @@ void pendingPasteStep() {
   // its blocks belong to the clipboard now.
   if (!pending.partOnClipboard ||
       (textPart && GetClipboardSequenceNumber() != pending.clipboardSequence)) {
+    // Saved right before the first write, so a copy made while the paste
+    // waited is what comes back.
+    const bool firstWrite = !pending.partOnClipboard && !pending.textDone;
+    std::optional<std::wstring> saved;
+    if (firstWrite) saved = textToSave();
     if (!(textPart ? clipboardSetText(pending.text) : clipboardSetPicture(pending.picture))) return;
+    if (firstWrite) {
+      pending.saved = std::move(saved);
+      restore = {};  // an earlier paste's text is carried over, not restored under this one
+      restoreText.clear();
+    }
     pending.partOnClipboard = true;
     pending.clipboardSequence = GetClipboardSequenceNumber();
     pending.freeTicks = 0;
@@ -147,6 +190,11 @@ void pendingPasteStep() {
     pending.freeTicks = 0;
     pending.notBefore = now + kPictureDelayMs;
     return;
+  }
+  // The last part went out: the target reads the clipboard when it gets to it.
+  if (sent && pending.saved) {
+    restore = {true, now + kRestoreDelayMs, pending.clipboardSequence};
+    restoreText = std::move(*pending.saved);
   }
   cancelPendingPaste();
 }

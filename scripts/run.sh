@@ -85,9 +85,16 @@ demo_wine_up() {
 }
 
 # Starts the program (arguments passed on) and Notepad; DEMO_PID is the program.
+# A demo data folder without a library gets the example templates and account
+# first, so there is something to paste at once; the program itself still
+# starts a new user with an empty library.
 demo_start() {
   local data
   data="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/QuillmarRevuzeverarBeta"
+  if [ ! -e "$data/library.json" ]; then
+    mkdir -p "$data"
+    cp "$demo_root/scripts/demo-library.json" "$data/library.json"
+  fi
   wine "$demo_bin/quillmar-revuzeverar.exe" "$@" >/dev/null 2>&1 &
   DEMO_PID=$!
   # Notepad after the program's window, so it is in front with the focus: the

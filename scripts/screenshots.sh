@@ -2,7 +2,8 @@
 # Regenerates the README's pictures in docs/screenshots/ from the demo
 # (scripts/run.sh) on its own virtual display and in its own Wine prefix
 # (build/wine-shots, fresh data each time):
-#   demo.png        the desktop: main window, Notepad with composed text, tray
+#   demo.png        the desktop: main window with the demo's example templates,
+#                   Notepad with composed text and a pasted example, tray
 #   tray.png        the notification area with the Vi icon, three times enlarged
 #   tray-menu.png   the tray menu
 set -euo pipefail
@@ -34,7 +35,9 @@ sleep 3
 xdotool mousemove $((w - 300)) 300 click 1
 sleep 0.5
 xdotool type --delay 80 'Xin chaof, tieengs Vieejt. '
-sleep 2
+# The demo's example delivery note, by its code.
+xdotool type --delay 80 ';giao '
+sleep 3
 shot "$out/demo.png"
 
 # The icon sits at the right end of the taskbar.

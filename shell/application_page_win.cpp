@@ -1,13 +1,16 @@
-// The application page: start with Windows (the per-user Run value), the
-// version and the guide.
+// The application page: start with Windows (the per-user Run value), putting
+// the clipboard back after a paste, the version and the guide.
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "library/data_folder.h"
 #include "quillmar/version.h"
 #include "shell/page.h"
 #include "shell/settings_texts.h"
+#include "state/shared_state.h"
 #include "ui/controls_win.h"
 #include "ui/frame.h"
 #include "ui/scoped_win.h"
@@ -17,9 +20,10 @@ namespace {
 
 enum ApplicationId : int {
   kStartWithWindows = 530,
+  kRestoreClipboard = 531,
   kOpenGuide = 207,
 };
-constexpr int kCommands[] = {kStartWithWindows, kOpenGuide};
+constexpr int kCommands[] = {kStartWithWindows, kRestoreClipboard, kOpenGuide};
 constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18}};
 // Where settingsTexts puts the start-with-Windows text.
 constexpr std::size_t kStartText = 5;
@@ -43,10 +47,30 @@ bool isStartWithWindowsOn() {
          ERROR_SUCCESS;
 }
 
+// "Clipboard"/"Restore" in settings.ini; a file from before the option has no
+// such key and reads as off.
+std::filesystem::path settingsFile() { return dataFolder() / L"settings.ini"; }
+
+void readRestoreClipboard() {
+  wchar_t value[1024] = {};
+  GetPrivateProfileStringW(L"Clipboard", L"Restore", L"0", value, 1024, settingsFile().c_str());
+  optionRestoreClipboard.exchange(std::wstring_view(value) == L"1");
+}
+
 void showTexts() {
   SettingsState state;
   state.startWithWindows = isStartWithWindowsOn();
   setControlText(kStartWithWindows, toWide(settingsTexts(state)[kStartText]));
+  // A plain check box: the click is ours to apply, whether the user's or posted.
+  SendMessageW(mainControl(kRestoreClipboard), BM_SETCHECK,
+               optionRestoreClipboard.load() ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void toggleRestoreClipboard() {
+  const bool on = optionRestoreClipboard.fetch_xor(1) == 0;
+  WritePrivateProfileStringW(L"Clipboard", L"Restore", on ? L"1" : L"0", settingsFile().c_str());
+  showTexts();
+  setStatus(L"Đã lưu lựa chọn clipboard.");
 }
 
 void toggleStartWithWindows() {
@@ -77,6 +101,8 @@ void build(int page) {
   constexpr DWORD kButton = WS_TABSTOP;
   addPageLabel(page, L"Khởi động cùng Windows", 140, 24);
   addPageControl(page, {kStartWithWindows, L"BUTTON", L"", kButton, 234, 182, 372, 36});
+  addPageControl(page, {kRestoreClipboard, L"BUTTON", L"Trả lại clipboard cũ sau khi dán",
+                        kButton | BS_CHECKBOX, 234, 238, 610, 28, Role::card});
   addPageLabel(page, toWide(versionLine(toU16(kVersionW))).c_str(), 300, 24);
   addPageLabel(page, toWide(authorLine(toU16(kAuthorW))).c_str(), 340, 24);
   addPageLabel(page, L"Bộ gõ độc lập. QR tạo ngay trên máy. Không ghi nhật ký phím.", 382, 48);
@@ -85,6 +111,7 @@ void build(int page) {
 
 void onCommand(int id, int) {
   if (id == kStartWithWindows) toggleStartWithWindows();
+  if (id == kRestoreClipboard) toggleRestoreClipboard();
   if (id == kOpenGuide) openGuide();
 }
 
@@ -97,6 +124,7 @@ const Page applicationPage{
     .cards = kCards,
     .build = build,
     .onCommand = onCommand,
+    .onStart = readRestoreClipboard,
     .onShow = showTexts,
 };
 

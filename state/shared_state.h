@@ -34,6 +34,10 @@ inline std::atomic<uint8_t> optionVni{0};
 inline std::atomic<uint8_t> optionModern{1};
 inline std::atomic<uint8_t> optionRestore{1};
 
+// "Clipboard"/"Restore" in settings.ini, off unless the file says "1": after
+// a paste the hook thread puts the clipboard's earlier text back.
+inline std::atomic<uint8_t> optionRestoreClipboard{0};
+
 // Set while a form dialog or the template picker is open.
 inline std::atomic<uint8_t> modalFormOpen{0};
 

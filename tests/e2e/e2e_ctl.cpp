@@ -36,6 +36,11 @@
 //   clip-text           CF_UNICODETEXT as UTF-8
 //   clip-png            the bytes of the registered "PNG" format
 //   clip-bmp            CF_DIB as a .bmp file
+//   clip-private        the formats that keep content out of the clipboard
+//                       history, the cloud clipboard and clipboard monitors, one
+//                       a line: "NAME VALUE" (the DWORD held), "NAME absent"
+//   clip-set TEXT       put TEXT on the clipboard as a user's copy would
+//   slow-paste MS       the target's edits read a paste only MS ms after it came
 //   forge CLASS         post the private messages that carry heap pointers
 //                       (0x8003, 0x800A, 0x800C to the window of CLASS, 0x800B
 //                       to every thread of its process) with made-up pointers;
@@ -76,6 +81,7 @@
 
 #include <tlhelp32.h>
 
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -353,6 +359,22 @@ struct Clipboard {
 int cmdClip(const std::wstring& what) {
   Clipboard clip;
   if (!clip.open) return 1;
+  if (what == L"clip-private") {
+    for (const wchar_t* name : {L"CanIncludeInClipboardHistory", L"CanUploadToCloudClipboard",
+                                L"ExcludeClipboardContentFromMonitorProcessing"}) {
+      HANDLE h = GetClipboardData(RegisterClipboardFormatW(name));
+      const void* p = h ? GlobalLock(h) : nullptr;
+      std::wstring value = L"absent";
+      if (p && GlobalSize(h) >= sizeof(DWORD)) {
+        value = std::to_wstring(*static_cast<const DWORD*>(p));
+      } else if (p) {
+        value = L"short";
+      }
+      if (p) GlobalUnlock(h);
+      print(std::wstring(name) + L" " + value + L"\n");
+    }
+    return 0;
+  }
   if (what == L"clip-formats") {
     for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f)) {
       wchar_t name[128] = {};
@@ -651,7 +673,27 @@ int run(int argc, wchar_t** argv) {
     print(std::to_wstring(pid));
     return 0;
   }
+  if (cmd == L"clip-set" && argc > 2) {
+    // An owner window: with none, SetClipboardData after EmptyClipboard fails.
+    HWND owner =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    bool open = false;
+    for (int i = 0; i < 50 && !(open = OpenClipboard(owner)); ++i) Sleep(20);
+    if (!open) return 1;
+    const std::wstring text = arg;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    if (!memory) return 1;
+    std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    EmptyClipboard();
+    const bool set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    if (!set) GlobalFree(memory);
+    CloseClipboard();
+    DestroyWindow(owner);
+    return set ? 0 : 1;
+  }
   if (cmd.rfind(L"clip-", 0) == 0) return cmdClip(cmd);
+  if (cmd == L"slow-paste") return sendTarget(kMsgSlowPaste, _wtoi(arg), &ok) == 1 && ok ? 0 : 1;
   if (cmd == L"forge") return cmdForge(arg);
   if (cmd == L"forge-quit") {
     return postToThreads(

@@ -37,6 +37,7 @@ enum : UINT {
   kMsgPastes,                  // wParam edit id: WM_PASTE messages seen
   kMsgProbeArm,                // install the timing hook (after the input method); 1
   kMsgProbeDump,               // write the timing records to the probe file; count
+  kMsgSlowPaste,               // wParam ms: each edit waits that long before it reads a paste; 1
 };
 
 }  // namespace quillmar::e2e

@@ -1,6 +1,7 @@
 // Target window of the end-to-end tests: a normal edit, a password edit, an edit
 // named "Address and search bar" and a multi-line edit, each under its label.
-// Driven by quillmar-e2e-ctl through the messages of e2e_protocol.h.
+// Driven by quillmar-e2e-ctl through the messages of e2e_protocol.h. It can
+// play a slow application that reads the clipboard long after Ctrl+V.
 //
 //   quillmar-e2e-target.exe [--focus normal|password|address|memo] [--probe-file PATH]
 //
@@ -30,6 +31,7 @@ HWND gLastFocus = nullptr;
 HFONT gFont = nullptr;
 WNDPROC gEditProc = nullptr;
 int gPastes[8] = {};  // by edit id - 101
+DWORD gSlowPasteMs = 0;
 std::wstring gProbeFile;
 
 struct ProbeRecord {
@@ -121,6 +123,8 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
   if (msg == WM_PASTE) {
     const int i = GetDlgCtrlID(hwnd) - 101;
     if (i >= 0 && i < 8) ++gPastes[i];
+    // A busy application: the clipboard is read only when it gets to the paste.
+    if (gSlowPasteMs) Sleep(gSlowPasteMs);
   }
   return CallWindowProcW(gEditProc, hwnd, msg, wp, lp);
 }
@@ -191,6 +195,9 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
       return armProbe() ? 1 : 0;
     case kMsgProbeDump:
       return dumpProbe();
+    case kMsgSlowPaste:
+      gSlowPasteMs = static_cast<DWORD>(wp);
+      return 1;
     case WM_DESTROY:
       stopProbe();
       PostQuitMessage(0);

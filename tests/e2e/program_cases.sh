@@ -62,6 +62,7 @@ EOF
 #   vni       VNI input       oldtone   old tone placement
 #   background  library, started with --background
 #   hooktest  plain, with the test build of the program
+#   restore   library, with the clipboard put back after each paste
 # Closes message boxes captioned "Quillmar" that a failed case left open,
 # printing their text.
 prog_dismiss_notices() {
@@ -86,11 +87,14 @@ prog_config() {
   e2e_reset_data
   local args=()
   case "$1" in
-    plain | library | background | hooktest) e2e_write_settings 0 1 1 ;;
+    plain | library | background | hooktest | restore) e2e_write_settings 0 1 1 ;;
     vni) e2e_write_settings 1 1 1 ;;
     oldtone) e2e_write_settings 0 0 1 ;;
   esac
-  if [ "$1" = library ] || [ "$1" = background ]; then
+  if [ "$1" = restore ]; then
+    printf '[Clipboard]\r\nRestore=1\r\n' | iconv -f UTF-8 -t UTF-16LE >>"$(e2e_data_dir)/settings.ini"
+  fi
+  if [ "$1" = library ] || [ "$1" = background ] || [ "$1" = restore ]; then
     prog_library_json >"$QUILLMAR_WINE_ROOT/library.json"
     e2e_write_library "$QUILLMAR_WINE_ROOT/library.json"
   elif [ "$1" = bigpicture ]; then
@@ -670,6 +674,71 @@ case_busy_clipboard() {
     { e2e_error "the clipboard was never held: the case proved nothing"; return 1; }
 }
 
+# Everything a paste leaves on the clipboard carries the marks that keep it
+# out of the clipboard history and the cloud clipboard: the text, and the
+# picture that replaces it.
+prog_clipboard_private() {
+  local got want
+  want="$(printf '%s\n' 'CanIncludeInClipboardHistory 0' 'CanUploadToCloudClipboard 0' \
+    'ExcludeClipboardContentFromMonitorProcessing 0')"
+  got="$(e2e_ctl clip-private | tr -d '\r')"
+  [ "$got" = "$want" ] || { e2e_error "after the $1: $got"; return 1; }
+}
+
+case_private_clipboard() {
+  prog_config library || return 1
+  prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' && prog_pastes_are normal 1 || return 1
+  [ "$(e2e_ctl clip-text)" = 'Xin chào quý khách' ] || { e2e_error "the text is not on the clipboard"; return 1; }
+  prog_clipboard_private text || return 1
+  e2e_clear normal
+  e2e_type ';anh '
+  e2e_expect_text normal 'Ảnh sản phẩm' && prog_pastes_are normal 2 || return 1
+  e2e_ctl clip-formats | grep -q '^PNG' || { e2e_error "the picture is not on the clipboard"; return 1; }
+  prog_clipboard_private picture
+}
+
+prog_clip_text_is() { [ "$(e2e_ctl clip-text)" = "$1" ]; }
+
+# prog_clip_comes_back TEXT: the clipboard holds TEXT within the timeout.
+prog_clip_comes_back() {
+  e2e_wait_until "$E2E_TIMEOUT" prog_clip_text_is "$1" ||
+    { e2e_error "the clipboard holds \"$(e2e_ctl clip-text)\", not \"$1\""; return 1; }
+}
+
+# A target that reads the clipboard 400 ms after each Ctrl+V still gets the
+# pasted text and the picture whole; then the user's earlier text is back.
+case_restore_slow_target() {
+  prog_config restore || return 1
+  e2e_ctl slow-paste 400 || { e2e_error "the target cannot be slowed"; return 1; }
+  local ok=0 before='Số tài khoản cũ của anh'
+  {
+    e2e_ctl clip-set "$before" &&
+      prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' && prog_pastes_are normal 1 &&
+      prog_clip_comes_back "$before" &&
+      e2e_clear normal && e2e_type ';anh ' &&
+      e2e_expect_text normal 'Ảnh sản phẩm' && prog_pastes_are normal 2 &&
+      prog_clip_comes_back "$before"
+  } || ok=1
+  e2e_ctl slow-paste 0
+  return $ok
+}
+
+# The user copies something while the pasted text is still on the clipboard:
+# that copy stays; the earlier text is not put over it.
+case_restore_keeps_new_copy() {
+  prog_config restore || return 1
+  e2e_ctl clip-set 'văn bản cũ' || return 1
+  e2e_clear normal
+  e2e_type ';chao '
+  e2e_expect_text normal 'Xin chào quý khách' || return 1
+  e2e_ctl clip-set 'bản sao mới' || return 1
+  prog_pastes_are normal 1 || return 1
+  # Longer than the restore waits after a paste.
+  sleep 3
+  prog_clip_text_is 'bản sao mới' ||
+    { e2e_error "the new copy was overwritten: \"$(e2e_ctl clip-text)\""; return 1; }
+}
+
 case_qr_template() {
   prog_config library || return 1
   local i payload first=""
@@ -934,7 +1003,8 @@ E2E_PROGRAM_CASE_LIST=(
   forged_quit vni old_tone hook_watchdog elevated_notice
   trigger_paste forged_messages trigger_case_sensitive hotkey_slot forged_hotkeys fill_in_dialog
   fill_in_cancel fill_in_foreground missed_keyup busy_clipboard
-  picture_template qr_template picker_search_paste picker_placeholder picker_esc
+  picture_template private_clipboard restore_slow_target restore_keeps_new_copy qr_template
+  picker_search_paste picker_placeholder picker_esc
   picker_no_match second_start tray_exit picker_dark
   background_start uia_value_pattern address_bar_by_class uia_calls
 )

@@ -681,6 +681,15 @@ struct Driver {
                  ? true
                  : fail(on ? "selected" : "not selected");
     }
+    if (c == "expect-check") {  // expect-check <id> <0|1>: a check box's state
+      const bool want = number(2) != 0;
+      bool on = false;
+      return waitFor([&] {
+        return (on = SendMessageW(control(number(1)), BM_GETCHECK, 0, 0) == BST_CHECKED) == want;
+      })
+                 ? true
+                 : fail(on ? "checked" : "not checked");
+    }
     if (c == "expect-ini") {  // expect-ini <section> <key> <value>
       std::wstring got;
       const fs::path ini = dataFolder() / L"settings.ini";

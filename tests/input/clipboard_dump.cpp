@@ -1,6 +1,8 @@
 // Reads the clipboard as another program would and writes what it finds to
 // files in the folder given as argument: text.bin (CF_UNICODETEXT without its
-// terminating zero), dib.bin (CF_DIB), png.bin (registered "PNG").
+// terminating zero), dib.bin (CF_DIB), png.bin (registered "PNG"), and the
+// registered formats that keep content out of the clipboard history, the cloud
+// clipboard and clipboard monitors: history.bin, cloud.bin, monitor.bin.
 #include <windows.h>
 
 #include <cwchar>
@@ -34,6 +36,12 @@ int wmain(int argc, wchar_t** argv) {
   dumpFormat(CF_UNICODETEXT, folder + L"\\text.bin", true);
   dumpFormat(CF_DIB, folder + L"\\dib.bin", false);
   dumpFormat(RegisterClipboardFormatW(L"PNG"), folder + L"\\png.bin", false);
+  dumpFormat(RegisterClipboardFormatW(L"CanIncludeInClipboardHistory"), folder + L"\\history.bin",
+             false);
+  dumpFormat(RegisterClipboardFormatW(L"CanUploadToCloudClipboard"), folder + L"\\cloud.bin",
+             false);
+  dumpFormat(RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing"),
+             folder + L"\\monitor.bin", false);
   CloseClipboard();
   return 0;
 }

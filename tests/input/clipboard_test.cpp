@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -44,8 +46,8 @@ TEST_F(ClipboardTest, BusyClipboardRefusedWithinTheTriesThenWritten) {
   HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::thread holder([&] {
-    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     const bool held = OpenClipboard(window) != 0;
     SetEvent(opened);
     WaitForSingleObject(release, INFINITE);
@@ -150,6 +152,58 @@ TEST_F(ClipboardTest, PreparedBlocksGoToTheClipboardUnchanged) {
   pngForm.resize(3);
   EXPECT_EQ(pngForm, (std::vector<uint8_t>{'n', 'o', 't'}));
   EXPECT_FALSE(clipboardSetPicture(picture));  // each block goes once
+}
+
+// Whatever a writer leaves there, another program reads the marks that keep
+// it out of the clipboard history, off the cloud clipboard and away from
+// clipboard monitors: the first two a DWORD 0, the third present.
+TEST_F(ClipboardTest, EveryWriteIsMarkedPrivate) {
+  const std::vector<uint8_t> png = samplePng();
+  struct Case {
+    const char* name;
+    bool (*write)(const std::vector<uint8_t>& png);
+  };
+  const Case cases[] = {
+      {"text", [](const std::vector<uint8_t>&) { return clipboardSetText(L"Số tài khoản"); }},
+      {"picture", [](const std::vector<uint8_t>& p) { return clipboardSetPicture(p); }},
+      {"prepared picture",
+       [](const std::vector<uint8_t>& p) {
+         ClipboardPicture picture = prepareClipboardPicture(p);
+         return clipboardSetPicture(picture);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An unmarked write first, so marks left from the row before cannot pass.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    for (const char* file : {"history.bin", "cloud.bin", "monitor.bin"})
+      std::filesystem::remove(scratch_.path() / file);
+    ASSERT_TRUE(c.write(png));
+    readBack();
+    for (const char* file : {"history.bin", "cloud.bin"}) {
+      std::vector<uint8_t> value = dumped(file);
+      ASSERT_GE(value.size(), 4u) << file;  // the clipboard may round its block up
+      value.resize(4);
+      EXPECT_EQ(value, (std::vector<uint8_t>{0, 0, 0, 0})) << file;
+    }
+    EXPECT_FALSE(dumped("monitor.bin").empty());
+  }
+}
+
+TEST_F(ClipboardTest, TextReadBackOnlyWhenThereIsText) {
+  const std::wstring text = L"Giá hôm nay\r\n\U0001F600";
+  ASSERT_TRUE(clipboardSetText(text));
+  EXPECT_EQ(clipboardText(), text);
+  ASSERT_TRUE(clipboardSetText(L""));
+  EXPECT_EQ(clipboardText(), std::wstring());
+  ASSERT_TRUE(clipboardSetPicture(samplePng()));
+  EXPECT_EQ(clipboardText(), std::nullopt) << "a picture is no text";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_EQ(clipboardText(), std::nullopt);
 }
 
 TEST_F(ClipboardTest, UndecodablePictureLeavesTheClipboardAlone) {
