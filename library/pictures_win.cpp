@@ -179,8 +179,12 @@ std::vector<uint8_t> decodePictureToPng(std::span<const uint8_t> bytes, const Sh
   if (!shrink && uint64_t{width} * height > maxPicturePixels)
     throw std::runtime_error(unsupportedPictureMessage);
 
+  // Shrunk first, so that only the small copy is turned.
+  if (shrink)
+    bitmap = scaledBitmap(bitmap.get(), orientationSwapsSides(orientation)
+                                            ? PixelSize{offer->height, offer->width}
+                                            : *offer);
   if (!applyOrientation(bitmap.get(), orientation)) throw std::runtime_error("Khong doc duoc anh");
-  if (shrink) bitmap = scaledBitmap(bitmap.get(), *offer);
   return encodePng(bitmap.get());
 }
 
