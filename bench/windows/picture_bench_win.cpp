@@ -23,6 +23,10 @@
 #include "library/pictures_win.h"
 #include "qr/qr_render.h"
 
+#ifdef QUILLMAR_BENCH_ZLIB
+#include <zlib.h>
+#endif
+
 namespace {
 
 using quillmar::gdip::GdipBitmapLockBits;
@@ -70,6 +74,56 @@ std::vector<uint8_t> syntheticJpeg(int width, int height) {
   return out;
 }
 
+#ifdef QUILLMAR_BENCH_ZLIB
+// A plain PNG writer on zlib, as libpng would write it: 24-bit RGB rows, each
+// with the Sub filter, one IDAT chunk of deflate at `level`.
+std::vector<uint8_t> zlibPng(Gdiplus::GpBitmap* bitmap, int level) {
+  UINT w = 0, h = 0;
+  quillmar::gdip::GdipGetImageWidth(bitmap, &w);
+  quillmar::gdip::GdipGetImageHeight(bitmap, &h);
+  Gdiplus::Rect all(0, 0, static_cast<INT>(w), static_cast<INT>(h));
+  Gdiplus::BitmapData data{};
+  if (GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &data) !=
+      Gdiplus::Ok)
+    return {};
+  std::vector<uint8_t> raw;
+  raw.reserve(size_t{h} * (1 + 3 * w));
+  for (UINT y = 0; y < h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(data.Scan0) + ptrdiff_t{data.Stride} * y;
+    raw.push_back(1);  // Sub
+    for (UINT i = 0; i < 3 * w; i += 3) {
+      for (int c = 0; c < 3; ++c) {  // BGR in memory, RGB in the file
+        const uint8_t v = row[i + 2 - c], left = i >= 3 ? row[i - 3 + 2 - c] : 0;
+        raw.push_back(static_cast<uint8_t>(v - left));
+      }
+    }
+  }
+  GdipBitmapUnlockBits(bitmap, &data);
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(packedSize);
+  compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), level);
+  packed.resize(packedSize);
+
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& body) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(body.size() >> s));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(out.size() - start));
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(crc >> s));
+  };
+  std::vector<uint8_t> header;
+  for (UINT v : {w, h})
+    for (int s = 24; s >= 0; s -= 8) header.push_back(static_cast<uint8_t>(v >> s));
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  chunk("IHDR", header);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  return out;
+}
+#endif
+
 template <typename F>
 void timeIt(const char* name, int runs, F&& call) {
   call();  // warm-up: encoders, caches
@@ -90,6 +144,7 @@ void timeIt(const char* name, int runs, F&& call) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);  // lines show as they come under wine-run
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
   if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
@@ -162,6 +217,18 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("JPEG %zu bytes -> PNG %zu bytes, %u x %u\n", photo.size(), shrunk.size(), w, h);
     timeIt("  of which PNG encoding of the shrunk bitmap", 5,
            [&] { quillmar::encodePng(small.get()); });
+#ifdef QUILLMAR_BENCH_ZLIB
+    for (const int level : {1, 6}) {
+      std::vector<uint8_t> png;
+      const std::string name = "  zlib PNG writer instead, level " + std::to_string(level);
+      timeIt(name.c_str(), 5, [&] { png = zlibPng(small.get(), level); });
+      quillmar::DecodedBitmap again = quillmar::decodeBitmap(png);
+      UINT againWidth = 0;
+      if (again) quillmar::gdip::GdipGetImageWidth(again.get(), &againWidth);
+      std::printf("  zlib PNG %zu bytes, decodes again: %s\n", png.size(),
+                  againWidth == w ? "yes" : "no");
+    }
+#endif
   }
 
   // The paste of the stored picture: the UI thread's preparation (which
