@@ -76,6 +76,13 @@ struct ImportSteps {
   PictureProgress progress;  // called by `work`, on its thread
   // The question, with the number of incoming records; nothing = cancel.
   std::function<std::optional<ImportMode>(std::size_t count)> ask;
+  // Optional shrink of large pictures: which picture bytes are large (called
+  // by the first `work`), the question with their number, asked once before
+  // any picture is converted (true = shrink), and the converter used for
+  // every picture then.
+  std::function<bool(std::span<const std::uint8_t>)> isLarge;
+  std::function<bool(std::size_t count)> askShrink;
+  PictureToPng toShrunkPng;
 };
 
 struct ImportOutcome {
@@ -84,7 +91,8 @@ struct ImportOutcome {
 };
 
 // The whole import after the file dialog: guard, snapshot, read and check the
-// file, pictures to PNG, the question, the reader's limit on all pictures
+// file, the shrink question when pictures are large, pictures to PNG, the
+// question, the reader's limit on all pictures
 // ("Tong anh qua lon", as PNG they may exceed it), the safety copy of the snapshot in
 // `dataFolder` (read back before use), then library.json and the live library
 // replaced in one locked step, only while the live library is still the

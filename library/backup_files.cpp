@@ -94,9 +94,19 @@ std::optional<ImportOutcome> importBackupFile(const std::filesystem::path& file,
   const LibraryDocument current = documentToWrite(live);
 
   LibraryDocument incoming;
+  std::size_t large = 0;
+  const bool canShrink = steps.isLarge && steps.askShrink && steps.toShrunkPng;
   steps.runLong([&] {
     incoming = parseLibraryDocument(readJsonFile(file));
-    normalizePicturesToPng(incoming.snippets, steps.toPng, steps.progress);
+    if (!canShrink) return;
+    for (const SnippetRecord& r : incoming.snippets) {
+      if (!r.imageData.empty() && steps.isLarge(base64Decode(r.imageData))) ++large;
+    }
+  });
+  const bool shrink = large > 0 && steps.askShrink(large);
+  steps.runLong([&] {
+    normalizePicturesToPng(incoming.snippets, shrink ? steps.toShrunkPng : steps.toPng,
+                           steps.progress);
   });
   const std::optional<ImportMode> mode = steps.ask(incoming.snippets.size());
   if (!mode) return std::nullopt;

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "library/picture_shrink.h"
 #include "library/template_model.h"
 
 namespace quillmar {
@@ -15,24 +17,37 @@ namespace quillmar {
 inline constexpr uint64_t maxPictureFileBytes = 25'000'000;
 inline constexpr uint64_t maxPicturePixels = 16'000'000;
 
-// Decodes a picture file held in memory (PNG, JPEG, BMP, TIFF, ...) and
-// returns it as PNG at its own size. Raises "Khong doc duoc anh", the
+// Asked with the upright size of a picture that shrinkOffer offers to shrink;
+// true shrinks it. Without a question nothing is shrunk.
+using ShrinkQuestion = std::function<bool(PixelSize upright)>;
+
+// Decodes a picture file held in memory (PNG, JPEG, BMP, TIFF, ...), turns it
+// upright by its EXIF orientation and returns it as PNG at that size, or with
+// its long side at kShrunkLongSide when `ask` says so (then up to
+// kMaxShrinkSourcePixels decode). Raises "Khong doc duoc anh", the
 // 16-megapixel message (undecodable, a zero side, or more than 16,000,000
-// pixels) or an error of the PNG encoder.
-std::vector<uint8_t> decodePictureToPng(std::span<const uint8_t> bytes);
+// pixels kept) or an error of the PNG encoder.
+std::vector<uint8_t> decodePictureToPng(std::span<const uint8_t> bytes,
+                                        const ShrinkQuestion& ask = {});
+
+// Whether decodePictureToPng would ask about these bytes: the size from the
+// file's header when it has one, else from decoding. False for undecodable
+// bytes (their error comes with the conversion).
+bool offersShrink(std::span<const uint8_t> bytes);
 
 // ---- The editor's picture operations on its draft snippet (UI thread) ------
 // Each changes only the draft; errors are raised for showErrorBox and leave
 // the draft as it was.
 
 // Asks for a picture file and stores it in the draft as PNG (clearing the QR
-// flag). False when the user cancels.
-bool attachPicture(Snippet& draft);
+// flag), asking `ask` about a large one. False when the user cancels.
+bool attachPicture(Snippet& draft, const ShrinkQuestion& ask);
 
 // The file half of attachPicture: raises "Anh qua 25 MB" for a file above
 // 25,000,000 bytes before reading it, "Khong doc duoc anh" when it cannot be
 // read, or the errors of decodePictureToPng.
-void attachPictureFile(Snippet& draft, const std::filesystem::path& file);
+void attachPictureFile(Snippet& draft, const std::filesystem::path& file,
+                       const ShrinkQuestion& ask = {});
 
 // Writes the draft's picture to "xem-truoc.png" in the data folder and asks the
 // shell to open it. Nothing happens without a picture.

@@ -9,10 +9,11 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "state/shared_state.h"
 #include "library/base64.h"
 #include "library/data_folder.h"
+#include "library/exif_orientation.h"
 #include "library/pictures.h"
+#include "state/shared_state.h"
 
 namespace quillmar {
 namespace {
@@ -33,6 +34,68 @@ bool findPngEncoder(CLSID& clsid) {
     }
   }
   return false;
+}
+
+// Turns the bitmap upright. The mirrored turns (5, 7) are done as a turn then
+// a flip: Wine reads the combined types Rotate90FlipX and Rotate270FlipX the
+// other way round from Windows.
+bool applyOrientation(Gdiplus::GpBitmap* bitmap, int orientation) {
+  auto step = [&](Gdiplus::RotateFlipType type) {
+    return gdip::GdipImageRotateFlip(bitmap, type) == Gdiplus::Ok;
+  };
+  switch (orientation) {
+    case 2:
+      return step(Gdiplus::RotateNoneFlipX);
+    case 3:
+      return step(Gdiplus::Rotate180FlipNone);
+    case 4:
+      return step(Gdiplus::RotateNoneFlipY);
+    case 5:
+      return step(Gdiplus::Rotate90FlipNone) && step(Gdiplus::RotateNoneFlipX);
+    case 6:
+      return step(Gdiplus::Rotate90FlipNone);
+    case 7:
+      return step(Gdiplus::Rotate270FlipNone) && step(Gdiplus::RotateNoneFlipX);
+    case 8:
+      return step(Gdiplus::Rotate270FlipNone);
+    default:
+      return true;
+  }
+}
+
+// The whole picture drawn at `size` with GDI+'s best filter. Without alpha the
+// copy is 24 bpp, which the PNG encoder writes smaller and sooner.
+GdipBitmapPtr scaledBitmap(Gdiplus::GpBitmap* source, PixelSize size) {
+  UINT width = 0, height = 0;
+  gdip::GdipGetImageWidth(source, &width);
+  gdip::GdipGetImageHeight(source, &height);
+  Gdiplus::PixelFormat format = 0;
+  gdip::GdipGetImagePixelFormat(source, &format);
+  const bool opaque = (format & (PixelFormatAlpha | PixelFormatIndexed)) == 0;
+  Gdiplus::GpBitmap* raw = nullptr;
+  if (gdip::GdipCreateBitmapFromScan0(static_cast<INT>(size.width), static_cast<INT>(size.height),
+                                      0, opaque ? PixelFormat24bppRGB : PixelFormat32bppARGB,
+                                      nullptr, &raw) != Gdiplus::Ok)
+    throw std::runtime_error("Khong du bo nho");
+  GdipBitmapPtr target(raw);
+  Gdiplus::GpGraphics* graphics = nullptr;
+  if (gdip::GdipGetImageGraphicsContext(target.get(), &graphics) != Gdiplus::Ok)
+    throw std::runtime_error("Khong du bo nho");
+  GdipGraphicsPtr owner(graphics);
+  gdip::GdipSetCompositingMode(graphics, Gdiplus::CompositingModeSourceCopy);
+  gdip::GdipSetInterpolationMode(graphics, Gdiplus::InterpolationModeHighQualityBicubic);
+  gdip::GdipSetPixelOffsetMode(graphics, Gdiplus::PixelOffsetModeHighQuality);
+  // Mirrored edges: the filter would otherwise blend a dark frame in.
+  Gdiplus::GpImageAttributes* attributes = nullptr;
+  if (gdip::GdipCreateImageAttributes(&attributes) == Gdiplus::Ok)
+    gdip::GdipSetImageAttributesWrapMode(attributes, Gdiplus::WrapModeTileFlipXY, 0, FALSE);
+  const Gdiplus::Status drawn = gdip::GdipDrawImageRectRectI(
+      graphics, source, 0, 0, static_cast<INT>(size.width), static_cast<INT>(size.height), 0, 0,
+      static_cast<INT>(width), static_cast<INT>(height), Gdiplus::UnitPixel, attributes, nullptr,
+      nullptr);
+  if (attributes) gdip::GdipDisposeImageAttributes(attributes);
+  if (drawn != Gdiplus::Ok) throw std::runtime_error("Khong du bo nho");
+  return target;
 }
 
 }  // namespace
@@ -93,7 +156,7 @@ std::vector<uint8_t> encodePng(Gdiplus::GpBitmap* bitmap) {
   return out;
 }
 
-std::vector<uint8_t> decodePictureToPng(std::span<const uint8_t> bytes) {
+std::vector<uint8_t> decodePictureToPng(std::span<const uint8_t> bytes, const ShrinkQuestion& ask) {
   if (bytes.size() > UINT_MAX) throw std::runtime_error("Khong doc duoc anh");
   StreamPtr stream = memoryStream(bytes);
   if (!stream) throw std::runtime_error("Khong doc duoc anh");
@@ -104,12 +167,41 @@ std::vector<uint8_t> decodePictureToPng(std::span<const uint8_t> bytes) {
   UINT width = 0, height = 0;
   gdip::GdipGetImageWidth(bitmap.get(), &width);
   gdip::GdipGetImageHeight(bitmap.get(), &height);
-  if (width == 0 || height == 0 || uint64_t{width} * height > maxPicturePixels)
+  if (width == 0 || height == 0) throw std::runtime_error(unsupportedPictureMessage);
+
+  // Phones store the sensor's pixels and the turn to view them in EXIF; the
+  // decoder ignores the tag, so it is read from the file.
+  const int orientation = exifOrientation(bytes);
+  const PixelSize upright =
+      orientationSwapsSides(orientation) ? PixelSize{height, width} : PixelSize{width, height};
+  const std::optional<PixelSize> offer = shrinkOffer(upright);
+  const bool shrink = offer && ask && ask(upright);
+  if (!shrink && uint64_t{width} * height > maxPicturePixels)
     throw std::runtime_error(unsupportedPictureMessage);
+
+  // Shrunk first, so that only the small copy is turned.
+  if (shrink)
+    bitmap = scaledBitmap(bitmap.get(), orientationSwapsSides(orientation)
+                                            ? PixelSize{offer->height, offer->width}
+                                            : *offer);
+  if (!applyOrientation(bitmap.get(), orientation)) throw std::runtime_error("Khong doc duoc anh");
   return encodePng(bitmap.get());
 }
 
-bool attachPicture(Snippet& draft) {
+bool offersShrink(std::span<const uint8_t> bytes) {
+  std::optional<PixelSize> size = headerPixelSize(bytes);
+  if (!size) {
+    DecodedBitmap decoded = decodeBitmap(bytes);
+    if (!decoded) return false;
+    size.emplace();
+    gdip::GdipGetImageWidth(decoded.get(), &size->width);
+    gdip::GdipGetImageHeight(decoded.get(), &size->height);
+  }
+  // The long side is the same either way up.
+  return shrinkOffer(*size).has_value();
+}
+
+bool attachPicture(Snippet& draft, const ShrinkQuestion& ask) {
   static constexpr wchar_t filter[] = L"Ảnh PNG, JPG, BMP, TIFF\0*.png;*.jpg;*.jpeg;*.bmp;*.tiff\0";
   std::wstring buffer(32768, L'\0');
   OPENFILENAMEW ofn{};
@@ -120,11 +212,12 @@ bool attachPicture(Snippet& draft) {
   ofn.nMaxFile = static_cast<DWORD>(buffer.size());
   ofn.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
   if (!GetOpenFileNameW(&ofn)) return false;
-  attachPictureFile(draft, buffer.c_str());
+  attachPictureFile(draft, buffer.c_str(), ask);
   return true;
 }
 
-void attachPictureFile(Snippet& draft, const std::filesystem::path& file) {
+void attachPictureFile(Snippet& draft, const std::filesystem::path& file,
+                       const ShrinkQuestion& ask) {
   std::error_code error;
   const uintmax_t size = std::filesystem::file_size(file, error);
   if (error) throw std::runtime_error("Khong doc duoc anh");
@@ -133,7 +226,7 @@ void attachPictureFile(Snippet& draft, const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
     throw std::runtime_error("Khong doc duoc anh");
-  const std::string encoded = base64Encode(decodePictureToPng(bytes));
+  const std::string encoded = base64Encode(decodePictureToPng(bytes, ask));
   draft.imageData = encoded;
   draft.fileExtension = "png";
   draft.dynamicQR = false;  // a new picture replaces the QR code

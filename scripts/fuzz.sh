@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 
 cmake --preset fuzz >/dev/null
-targets=(fuzz_library_file fuzz_base64 fuzz_qr_text fuzz_key_stream)
+targets=(fuzz_library_file fuzz_base64 fuzz_qr_text fuzz_key_stream fuzz_picture_header)
 cmake --build --preset fuzz --target "${targets[@]}"
 
 out=build/fuzz/runs
@@ -23,6 +23,9 @@ for target in "${targets[@]}"; do
   if [ "$target" = fuzz_library_file ]; then
     seeds=(tests/data/library)
     options=(-dict=fuzz/library_file.dict)
+  fi
+  if [ "$target" = fuzz_picture_header ]; then
+    seeds=(tests/data/pictures)
   fi
   echo "== $target: ${seconds}s"
   if ! "build/fuzz/bin/$target" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \

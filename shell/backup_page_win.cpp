@@ -122,12 +122,21 @@ void importBackup() {
     if (file.empty()) return;
     HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     const ImportSteps steps{
-        runWithProgress, [](std::span<const uint8_t> bytes) { return decodePictureToPng(bytes); },
+        runWithProgress,
+        [](std::span<const uint8_t> bytes) { return decodePictureToPng(bytes); },
         [](std::size_t number, std::size_t total) {
           pictureTotal.store(total);
           pictureNumber.store(number);
         },
-        askImportMode};
+        askImportMode,
+        offersShrink,
+        [](std::size_t count) {
+          return askUser(wideFromUtf8(importShrinkQuestionText(count)), L"Nhập sao lưu",
+                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
+        },
+        [](std::span<const uint8_t> bytes) {
+          return decodePictureToPng(bytes, [](PixelSize) { return true; });
+        }};
     const std::optional<ImportOutcome> outcome = importBackupFile(file, dataFolder(), steps);
     SetCursor(before);
     if (!outcome) return;

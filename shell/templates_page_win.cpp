@@ -261,7 +261,11 @@ void deleteCurrentTemplate() {
 
 void addPictureToDraft() {
   try {
-    if (!attachPicture(state.draft)) return;  // cancelled: status unchanged
+    const auto askShrink = [](PixelSize size) {
+      return askUser(wideFromUtf8(shrinkQuestionText(size)), L"Thêm ảnh",
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
+    };
+    if (!attachPicture(state.draft, askShrink)) return;  // cancelled: status unchanged
   } catch (const std::exception& error) {
     showErrorBox(error);
     return;

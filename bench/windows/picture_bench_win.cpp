@@ -1,7 +1,9 @@
 // Times the picture work of a paste under Wine or Windows: a transfer QR
-// (makeQrPng) and the PNG normalisation of a 12-megapixel JPEG
-// (decodePictureToPng). Usage: picture_bench [photo.jpg]; without a file a
-// 4000 x 3000 JPEG is synthesised with GDI+ first.
+// (makeQrPng), the PNG normalisation of a 12-megapixel JPEG kept at its size
+// and shrunk to 2048 px (decodePictureToPng), the paste of the shrunk picture
+// and a backup import of 20 such photos with the shrink.
+// Usage: picture_bench [photo.jpg]; without a file a 4000 x 3000 JPEG is
+// synthesised with GDI+ first.
 #include <windows.h>
 
 #include <algorithm>
@@ -13,9 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "input/clipboard.h"
+#include "library/backup.h"
+#include "library/base64.h"
+#include "library/library_file.h"
 #include "library/pictures.h"
 #include "library/pictures_win.h"
 #include "qr/qr_render.h"
+
+#ifdef QUILLMAR_BENCH_ZLIB
+#include <zlib.h>
+#endif
 
 namespace {
 
@@ -64,6 +74,56 @@ std::vector<uint8_t> syntheticJpeg(int width, int height) {
   return out;
 }
 
+#ifdef QUILLMAR_BENCH_ZLIB
+// A plain PNG writer on zlib, as libpng would write it: 24-bit RGB rows, each
+// with the Sub filter, one IDAT chunk of deflate at `level`.
+std::vector<uint8_t> zlibPng(Gdiplus::GpBitmap* bitmap, int level) {
+  UINT w = 0, h = 0;
+  quillmar::gdip::GdipGetImageWidth(bitmap, &w);
+  quillmar::gdip::GdipGetImageHeight(bitmap, &h);
+  Gdiplus::Rect all(0, 0, static_cast<INT>(w), static_cast<INT>(h));
+  Gdiplus::BitmapData data{};
+  if (GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &data) !=
+      Gdiplus::Ok)
+    return {};
+  std::vector<uint8_t> raw;
+  raw.reserve(size_t{h} * (1 + 3 * w));
+  for (UINT y = 0; y < h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(data.Scan0) + ptrdiff_t{data.Stride} * y;
+    raw.push_back(1);  // Sub
+    for (UINT i = 0; i < 3 * w; i += 3) {
+      for (int c = 0; c < 3; ++c) {  // BGR in memory, RGB in the file
+        const uint8_t v = row[i + 2 - c], left = i >= 3 ? row[i - 3 + 2 - c] : 0;
+        raw.push_back(static_cast<uint8_t>(v - left));
+      }
+    }
+  }
+  GdipBitmapUnlockBits(bitmap, &data);
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> packed(packedSize);
+  compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), level);
+  packed.resize(packedSize);
+
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& body) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(body.size() >> s));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(out.size() - start));
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(crc >> s));
+  };
+  std::vector<uint8_t> header;
+  for (UINT v : {w, h})
+    for (int s = 24; s >= 0; s -= 8) header.push_back(static_cast<uint8_t>(v >> s));
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  chunk("IHDR", header);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  return out;
+}
+#endif
+
 template <typename F>
 void timeIt(const char* name, int runs, F&& call) {
   call();  // warm-up: encoders, caches
@@ -84,6 +144,7 @@ void timeIt(const char* name, int runs, F&& call) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);  // lines show as they come under wine-run
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
   if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
@@ -132,7 +193,7 @@ int wmain(int argc, wchar_t** argv) {
   });
   size_t pngSize = 0;
   std::string error;
-  timeIt("decodePictureToPng (12-megapixel JPEG)", 5, [&] {
+  timeIt("decodePictureToPng, kept (answer no)", 3, [&] {
     try {
       pngSize = quillmar::decodePictureToPng(photo).size();
     } catch (const std::exception& e) {
@@ -143,6 +204,87 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("JPEG %zu bytes -> PNG %zu bytes\n", photo.size(), pngSize);
   else
     std::printf("JPEG %zu bytes -> error \"%s\"\n", photo.size(), error.c_str());
+
+  const auto yes = [](quillmar::PixelSize) { return true; };
+  std::vector<uint8_t> shrunk;
+  timeIt("decodePictureToPng, shrunk (answer yes)", 5,
+         [&] { shrunk = quillmar::decodePictureToPng(photo, yes); });
+  {
+    quillmar::DecodedBitmap small = quillmar::decodeBitmap(shrunk);
+    UINT w = 0, h = 0;
+    quillmar::gdip::GdipGetImageWidth(small.get(), &w);
+    quillmar::gdip::GdipGetImageHeight(small.get(), &h);
+    std::printf("JPEG %zu bytes -> PNG %zu bytes, %u x %u\n", photo.size(), shrunk.size(), w, h);
+    timeIt("  of which PNG encoding of the shrunk bitmap", 5,
+           [&] { quillmar::encodePng(small.get()); });
+#ifdef QUILLMAR_BENCH_ZLIB
+    for (const int level : {1, 6}) {
+      std::vector<uint8_t> png;
+      const std::string name = "  zlib PNG writer instead, level " + std::to_string(level);
+      timeIt(name.c_str(), 5, [&] { png = zlibPng(small.get(), level); });
+      quillmar::DecodedBitmap again = quillmar::decodeBitmap(png);
+      UINT againWidth = 0;
+      if (again) quillmar::gdip::GdipGetImageWidth(again.get(), &againWidth);
+      std::printf("  zlib PNG %zu bytes, decodes again: %s\n", png.size(),
+                  againWidth == w ? "yes" : "no");
+    }
+#endif
+  }
+
+  // The paste of the stored picture: the UI thread's preparation (which
+  // normalises the stored PNG again, then builds the clipboard forms) and the
+  // hook thread's share, handing the ready blocks to the clipboard.
+  timeIt("paste, UI side: decodePictureToPng of stored", 5,
+         [&] { quillmar::decodePictureToPng(shrunk); });
+  timeIt("paste, UI side: prepareClipboardPicture", 5,
+         [&] { quillmar::prepareClipboardPicture(shrunk); });
+  {
+    std::vector<double> hook;
+    for (int i = 0; i < 5; ++i) {
+      quillmar::ClipboardPicture picture = quillmar::prepareClipboardPicture(shrunk);
+      const auto start = std::chrono::steady_clock::now();
+      const bool set = quillmar::clipboardSetPicture(picture);
+      hook.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+      if (!set) std::printf("clipboard refused\n");
+    }
+    std::sort(hook.begin(), hook.end());
+    std::printf("%-44s runs %3d  median %8.2f ms  max %8.2f ms\n",
+                "paste, hook side: clipboardSetPicture", 5, hook[2], hook.back());
+  }
+
+  // A backup import of 20 such photos with the answer yes: counting the large
+  // ones, then every picture to PNG, then the reader's limit on all pictures.
+  {
+    std::vector<quillmar::SnippetRecord> records(20);
+    const std::string encoded = quillmar::base64Encode(photo);
+    for (auto& r : records) {
+      r.imageData = encoded;
+      r.fileExtension = "jpg";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    size_t large = 0;
+    for (const auto& r : records)
+      large += quillmar::offersShrink(quillmar::base64Decode(r.imageData)) ? 1 : 0;
+    quillmar::normalizePicturesToPng(records, [&](std::span<const uint8_t> bytes) {
+      return quillmar::decodePictureToPng(bytes, yes);
+    });
+    quillmar::LibraryDocument document;
+    document.snippets = records;
+    std::string refused = "nothing refused";
+    try {
+      quillmar::checkPictureTotal(document);
+    } catch (const std::exception& e) {
+      refused = e.what();
+    }
+    size_t total = 0;
+    for (const auto& r : records) total += r.imageData.size() / 4 * 3;
+    std::printf("import of 20 photos, answer yes: %zu large, %.1f s, pictures %zu bytes, %s\n",
+                large,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                total, refused.c_str());
+  }
   Gdiplus::GdiplusShutdown(token);
   return 0;
 }

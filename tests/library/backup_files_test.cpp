@@ -260,6 +260,61 @@ TEST_F(BackupTest, PicturesOfTheOtherEditionBecomePng) {
   EXPECT_EQ(fileDocument(dir.path / "library.json").snippets.back().fileExtension, "png");
 }
 
+// Large pictures ("JPEG:big...") are counted first and asked about once, before
+// any picture is converted; the answer picks the converter for all of them.
+TEST_F(BackupTest, LargePicturesAreAskedAboutOnceBeforeTheConversion) {
+  LibraryDocument incoming;
+  incoming.snippets = {record(idOf(1), "", b64("JPEG:big1"), "jpg"), record(idOf(2), ";t"),
+                       record(idOf(3), "", b64("JPEG:small"), "jpg"),
+                       record(idOf(4), "", b64("JPEG:big2"), "jpg")};
+  const fs::path file = elsewhere.path / "photos.json";
+  writeBackup(file, incoming);
+
+  struct Row {
+    bool answer;
+    std::vector<std::string> pictures;
+  };
+  const Row rows[] = {{true, {b64("SMALL:big1"), "", b64("SMALL:small"), b64("SMALL:big2")}},
+                      {false, {b64("PNG:big1"), "", b64("PNG:small"), b64("PNG:big2")}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.answer);
+    std::vector<std::string> events;
+    ImportSteps s = steps(ImportMode::replace);
+    s.toPng = [&](std::span<const std::uint8_t> bytes) {
+      events.push_back("convert");
+      return fakeToPng(bytes);
+    };
+    s.isLarge = [](std::span<const std::uint8_t> bytes) {
+      return std::string(bytes.begin(), bytes.end()).starts_with("JPEG:big");
+    };
+    s.askShrink = [&](std::size_t count) {
+      events.push_back("ask " + std::to_string(count));
+      return row.answer;
+    };
+    s.toShrunkPng = [&](std::span<const std::uint8_t> bytes) {
+      events.push_back("convert");
+      const std::string png = "SMALL:" + std::string(bytes.begin() + 5, bytes.end());
+      return std::vector<std::uint8_t>(png.begin(), png.end());
+    };
+    ASSERT_TRUE(importBackupFile(file, dir.path, s));
+    EXPECT_EQ(events, (std::vector<std::string>{"ask 2", "convert", "convert", "convert"}));
+    std::vector<std::string> pictures;
+    for (const Snippet& snippet : snapshotLibrary().snippets) pictures.push_back(snippet.imageData);
+    EXPECT_EQ(pictures, row.pictures);
+  }
+
+  // Without large pictures nothing is asked.
+  incoming.snippets.erase(incoming.snippets.begin());
+  incoming.snippets.pop_back();
+  writeBackup(file, incoming);
+  ImportSteps s = steps(ImportMode::replace);
+  s.isLarge = [](std::span<const std::uint8_t>) { return false; };
+  s.askShrink = [](std::size_t) -> bool { throw std::logic_error("asked"); };
+  s.toShrunkPng = fakeToPng;
+  ASSERT_TRUE(importBackupFile(file, dir.path, s));
+  EXPECT_EQ(snapshotLibrary().snippets[1].imageData, b64("PNG:small"));
+}
+
 TEST_F(BackupTest, NothingChangesWithoutAnImport) {
   const std::string bytes = test::readBytes(dir.path / "library.json");
   const LibraryDocument before = liveDocument();

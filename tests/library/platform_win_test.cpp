@@ -2,6 +2,7 @@
 // legacy migration, and the picture codec with the editor's picture operations.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <set>
 
@@ -292,6 +293,93 @@ TEST(Pictures, LargeOrUndecodablePicturesGiveTheSixteenMegapixelMessage) {
     EXPECT_EQ(errorOf([&] { decodePictureToPng(*bytes); }), unsupported);
   }
   EXPECT_EQ(errorOf([] { decodePictureToPng({}); }), unsupported);
+}
+
+bool isRed(uint32_t argb) {
+  return (argb >> 16 & 0xFF) > 200 && (argb >> 8 & 0xFF) < 80 && (argb & 0xFF) < 80;
+}
+
+// Which of the four corners (top-left, top-right, bottom-left, bottom-right)
+// are red, probed `inset` pixels inside.
+std::array<bool, 4> redCorners(const test::Pixels& p, int inset) {
+  const int right = p.width - 1 - inset, bottom = p.height - 1 - inset;
+  return {isRed(p.at(inset, inset)), isRed(p.at(right, inset)), isRed(p.at(inset, bottom)),
+          isRed(p.at(right, bottom))};
+}
+
+std::vector<uint8_t> orientedFixture(int orientation) {
+  return readFileBytes(fs::path(QUILLMAR_PICTURE_DATA) /
+                       ("oriented-" + std::to_string(orientation) + ".jpg"));
+}
+
+// 48 x 32 JPEGs whose stored top-left block is red, one per EXIF orientation.
+TEST(Pictures, ExifOrientationIsAppliedBeforeEncoding) {
+  struct Row {
+    int orientation, width, height;
+    std::array<bool, 4> red;
+  };
+  const Row rows[] = {{1, 48, 32, {1, 0, 0, 0}}, {2, 48, 32, {0, 1, 0, 0}},
+                      {3, 48, 32, {0, 0, 0, 1}}, {4, 48, 32, {0, 0, 1, 0}},
+                      {5, 32, 48, {1, 0, 0, 0}}, {6, 32, 48, {0, 1, 0, 0}},
+                      {7, 32, 48, {0, 0, 0, 1}}, {8, 32, 48, {0, 0, 1, 0}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.orientation);
+    const test::Pixels p = test::decodePixels(decodePictureToPng(orientedFixture(row.orientation)));
+    ASSERT_EQ(p.width, row.width);
+    ASSERT_EQ(p.height, row.height);
+    EXPECT_EQ(redCorners(p, 4), row.red);
+  }
+}
+
+TEST(Pictures, LargePictureIsShrunkOnlyWhenTheAnswerIsYes) {
+  std::vector<PixelSize> asked;
+  auto answer = [&](bool yes) {
+    return [&asked, yes](PixelSize size) {
+      asked.push_back(size);
+      return yes;
+    };
+  };
+  // 16.5 megapixels: "no" keeps today's refusal, "yes" accepts it shrunk.
+  const std::vector<uint8_t> wide = readFileBytes(fixture("wide-5000x3300.png"));
+  EXPECT_EQ(errorOf([&] { decodePictureToPng(wide, answer(false)); }), unsupported);
+  const test::Pixels shrunk = test::decodePixels(decodePictureToPng(wide, answer(true)));
+  EXPECT_EQ(shrunk.width, 2048);
+  EXPECT_EQ(shrunk.height, 1352);
+  EXPECT_EQ(asked, (std::vector<PixelSize>{{5000, 3300}, {5000, 3300}}));
+
+  // A 2700 x 1800 photo stored on its side (orientation 6, red block at the
+  // stored top-left): asked with its upright size, then kept or shrunk upright.
+  std::vector<uint8_t> photo = readFileBytes(fixture("red-corner-2700.jpg"));
+  const std::vector<uint8_t> tagged = orientedFixture(6);
+  const size_t app1Length = size_t{tagged[4]} << 8 | tagged[5];
+  ASSERT_EQ(tagged[3], 0xE1);
+  photo.insert(photo.begin() + 2, tagged.begin() + 2, tagged.begin() + 4 + app1Length);
+  asked.clear();
+  const test::Pixels kept = test::decodePixels(decodePictureToPng(photo, answer(false)));
+  EXPECT_EQ(kept.width, 1800);
+  EXPECT_EQ(kept.height, 2700);
+  EXPECT_EQ(redCorners(kept, 20), (std::array<bool, 4>{0, 1, 0, 0}));
+
+  test::ScratchFolder scratch;
+  writeFileBytes(scratch.path() / "photo.jpg",
+                 std::string_view(reinterpret_cast<const char*>(photo.data()), photo.size()));
+  Snippet draft;
+  attachPictureFile(draft, scratch.path() / "photo.jpg", answer(true));
+  const test::Pixels small = test::decodePixels(base64Decode(draft.imageData));
+  EXPECT_EQ(small.width, 1365);
+  EXPECT_EQ(small.height, 2048);
+  EXPECT_EQ(redCorners(small, 20), (std::array<bool, 4>{0, 1, 0, 0}));
+  EXPECT_EQ(asked, (std::vector<PixelSize>{{1800, 2700}, {1800, 2700}}));
+
+  // Pictures at most 2560 px long are never asked about.
+  asked.clear();
+  decodePictureToPng(readFileBytes(fixture("photo.jpg")), answer(true));
+  decodePictureToPng(orientedFixture(6), answer(true));
+  EXPECT_TRUE(asked.empty());
+  EXPECT_FALSE(offersShrink(readFileBytes(fixture("photo.jpg"))));
+  EXPECT_TRUE(offersShrink(photo));
+  EXPECT_FALSE(offersShrink(readFileBytes(fixture("photo.tiff"))));  // decoded for its size
+  EXPECT_TRUE(offersShrink(wide));
 }
 
 TEST(Pictures, AttachStoresPngClearsQrAndReportsStatus) {
