@@ -59,8 +59,11 @@ std::string withoutNul(std::string text) {
   return text;
 }
 
-// At most `limit` bytes, cut at a character boundary.
+// The first line that is not blank, at most `limit` bytes cut at a character boundary.
 std::string firstLine(std::string_view text, std::size_t limit) {
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return {};
+  text.remove_prefix(start);
   std::string_view line = text.substr(0, text.find_first_of("\r\n"));
   if (line.size() > limit) {
     std::size_t end = limit;
@@ -131,10 +134,12 @@ class Collector {
     std::string text = withCrLf(withoutNul(std::move(entry.text)));
     std::string title = withoutNul(std::move(entry.title));
     if (entry.pictureRefused) return skip(entry.position, kSkipPicture);
-    if (text.empty() && !entry.picture) return skip(entry.position, kSkipEmpty);
+    const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
+    if (blank && !entry.picture) return skip(entry.position, kSkipEmpty);
     std::string trigger = code.empty() || code.front() == ';' ? code : ";" + code;
     if (!trigger.empty() && !codeWellFormed(trigger)) return skip(entry.position, kSkipBadCode);
     if (title.empty()) title = trigger.empty() ? firstLine(text, 80) : trigger.substr(1);
+    if (title.empty()) title = "Ảnh";  // a picture without code or text
     if (text.size() > kMaxTextBytes || title.size() > kMaxTitleBytes) {
       return skip(entry.position, kSkipTooLong);
     }

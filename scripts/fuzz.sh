@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 
 cmake --preset fuzz >/dev/null
-targets=(fuzz_library_file fuzz_base64 fuzz_qr_text fuzz_key_stream)
+targets=(fuzz_library_file fuzz_base64 fuzz_qr_text fuzz_key_stream fuzz_tool_import)
 cmake --build --preset fuzz --target "${targets[@]}"
 
 out=build/fuzz/runs
@@ -23,6 +23,11 @@ for target in "${targets[@]}"; do
   if [ "$target" = fuzz_library_file ]; then
     seeds=(tests/data/library)
     options=(-dict=fuzz/library_file.dict)
+  fi
+  # The import fixtures seed the other tools' formats.
+  if [ "$target" = fuzz_tool_import ]; then
+    seeds=(tests/import/data)
+    options=(-dict=fuzz/tool_import.dict)
   fi
   echo "== $target: ${seconds}s"
   if ! "build/fuzz/bin/$target" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
