@@ -217,6 +217,17 @@ TEST(ToolImport, TheLibraryLimitsDecideWhatIsSkipped) {
   EXPECT_EQ(nul.templates[0].record.text, "Vit");
 }
 
+TEST(ToolImport, AnEntryWithoutCodeIsNamedAfterItsFirstWords) {
+  const ToolImport found = parseToolFile(R"({"combos": [
+      {"keyword": "", "snippet": "\n  Cảm ơn quý khách\nhẹn gặp lại"},
+      {"keyword": "", "snippet": " \n\t "}]})");
+  ASSERT_EQ(found.templates.size(), 1u);
+  EXPECT_EQ(found.templates[0].record.trigger, "");
+  EXPECT_EQ(found.templates[0].record.title, "Cảm ơn quý khách");
+  ASSERT_EQ(found.skipped.size(), 1u);
+  EXPECT_EQ(found.skipped[0].reason, kSkipEmpty);
+}
+
 TEST(ToolImport, OnlyExistingPictureFilesAreRead) {
   test::ScratchDir dir;
   const std::string png = test::readBytes(fixture("logo.png"));
