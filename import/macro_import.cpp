@@ -595,12 +595,18 @@ PictureLoader pictureLoaderBeside(const std::filesystem::path& folder) {
     if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error || size == 0 || size > kMaxPictureBytes) return std::nullopt;
+    // The signature first: a file that is no picture is never read further.
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+    const std::size_t head = std::min<std::size_t>(bytes.size(), 8);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(head)) ||
+        pictureExtension(std::span(bytes).first(head)).empty()) {
       return std::nullopt;
     }
-    if (pictureExtension(bytes).empty()) return std::nullopt;
+    if (!in.read(reinterpret_cast<char*>(bytes.data() + head),
+                 static_cast<std::streamsize>(bytes.size() - head))) {
+      return std::nullopt;
+    }
     return bytes;
   };
 }
