@@ -103,4 +103,13 @@ std::optional<ImportOutcome> importBackupFile(const std::filesystem::path& file,
                                               const std::filesystem::path& dataFolder,
                                               const ImportSteps& steps);
 
+// Records read from another program's file (with fresh ids) merged as a
+// backup's "Có" merges them. The merge and the picture total come first, so a
+// file that would pass 5000 templates is refused ("Qua 5000 mau") before
+// `confirm` asks; then the safety copy and the locked swap of
+// importBackupFile. Nothing when `confirm` says no. Errors propagate.
+std::optional<ImportOutcome> mergeRecordsIntoLibrary(std::vector<SnippetRecord> records,
+                                                     const std::filesystem::path& dataFolder,
+                                                     const std::function<bool()>& confirm);
+
 }  // namespace quillmar

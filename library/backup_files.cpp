@@ -78,6 +78,24 @@ LibraryDocument documentToWrite(const LibrarySnapshot& snapshot) {
   return toDocument(snippets, snapshot.profile);
 }
 
+// The end of every import once `result` is decided: refused when the library
+// changed while the user was asked, else the safety copy of `current` and the
+// locked swap.
+ImportOutcome commitImport(const LibrarySnapshot& live, const LibraryDocument& current,
+                           const LibraryDocument& result, ImportMode mode,
+                           const std::filesystem::path& dataFolder) {
+  // The question left the window open: a template saved meanwhile is in
+  // neither the merge nor the safety copy, so the import must not replace it.
+  // Refused here before anything is written, and again in the locked swap.
+  if (!libraryUnchangedSince(live)) throw std::runtime_error(kChangedMeanwhileMessage);
+
+  ImportOutcome outcome{mode, dataFolder / safetyCopyName(newSnippetId())};
+  // The only copy of the old library once the swap is done: it must read back.
+  writeLibraryDocument(outcome.safetyCopy, current, ReadBack::yes);
+  replaceLibraryIfUnchanged(live, fromDocument(result), result.qrProfile);
+  return outcome;
+}
+
 }  // namespace
 
 void exportBackupFile(const std::filesystem::path& file, const std::filesystem::path& dataFolder) {
@@ -114,17 +132,20 @@ std::optional<ImportOutcome> importBackupFile(const std::filesystem::path& file,
   LibraryDocument result =
       *mode == ImportMode::merge ? mergeDocuments(current, incoming) : std::move(incoming);
   checkPictureTotal(result);
+  return commitImport(live, current, result, *mode, dataFolder);
+}
 
-  // The question left the window open: a template saved meanwhile is in
-  // neither the merge nor the safety copy, so the import must not replace it.
-  // Refused here before anything is written, and again in the locked swap.
-  if (!libraryUnchangedSince(live)) throw std::runtime_error(kChangedMeanwhileMessage);
-
-  ImportOutcome outcome{*mode, dataFolder / safetyCopyName(newSnippetId())};
-  // The only copy of the old library once the swap is done: it must read back.
-  writeLibraryDocument(outcome.safetyCopy, current, ReadBack::yes);
-  replaceLibraryIfUnchanged(live, fromDocument(result), result.qrProfile);
-  return outcome;
+std::optional<ImportOutcome> mergeRecordsIntoLibrary(std::vector<SnippetRecord> records,
+                                                     const std::filesystem::path& dataFolder,
+                                                     const std::function<bool()>& confirm) {
+  const LibrarySnapshot live = snapshotLibrary();
+  const LibraryDocument current = documentToWrite(live);
+  LibraryDocument incoming;
+  incoming.snippets = std::move(records);
+  const LibraryDocument result = mergeDocuments(current, incoming);
+  checkPictureTotal(result);
+  if (!confirm()) return std::nullopt;
+  return commitImport(live, current, result, ImportMode::merge, dataFolder);
 }
 
 }  // namespace quillmar

@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 
 cmake --preset fuzz >/dev/null
-targets=(fuzz_library_file fuzz_base64 fuzz_qr_text fuzz_key_stream fuzz_picture_header)
+targets=(fuzz_library_file fuzz_base64 fuzz_qr_text fuzz_key_stream fuzz_picture_header
+  fuzz_tool_import)
 cmake --build --preset fuzz --target "${targets[@]}"
 
 out=build/fuzz/runs
@@ -26,6 +27,11 @@ for target in "${targets[@]}"; do
   fi
   if [ "$target" = fuzz_picture_header ]; then
     seeds=(tests/data/pictures)
+  fi
+  # The import fixtures seed the other tools' formats.
+  if [ "$target" = fuzz_tool_import ]; then
+    seeds=(tests/import/data)
+    options=(-dict=fuzz/tool_import.dict)
   fi
   echo "== $target: ${seconds}s"
   if ! "build/fuzz/bin/$target" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libqrcodegencpp-dev uuid-dev
+  nlohmann-json3-dev libqrcodegencpp-dev libyaml-cpp-dev uuid-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xdotool x11-utils fonts-dejavu-core
   imagemagick zbar-tools python3
@@ -27,16 +27,29 @@ fi
 # Sources of the QR library for the Windows build (Debian packages it for Linux only).
 deps="$(cd "$(dirname "$0")/.." && pwd)/build/deps"
 mkdir -p "$deps"
-if [ ! -f "$deps/qrcodegen/cpp/qrcodegen.cpp" ]; then
-  src_list=/etc/apt/sources.list.d/quillmar-deb-src.sources
+source_lists() {
+  local src_list=/etc/apt/sources.list.d/quillmar-deb-src.sources
   if [ ! -f "$src_list" ]; then
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | sudo_ tee "$src_list" >/dev/null
     sudo_ apt-get update -q
   fi
+}
+if [ ! -f "$deps/qrcodegen/cpp/qrcodegen.cpp" ]; then
+  source_lists
   tmp="$(mktemp -d)"
   (cd "$tmp" && apt-get source --download-only --tar-only qr-code-generator >/dev/null)
   rm -rf "$deps/qrcodegen" && mkdir -p "$deps/qrcodegen"
   tar -xzf "$tmp"/qr-code-generator_*.orig.tar.gz -C "$deps/qrcodegen" --strip-components=1
+  rm -rf "$tmp"
+fi
+
+# Sources of the YAML library for the Windows build, the same way.
+if [ ! -f "$deps/yaml-cpp/src/parse.cpp" ]; then
+  source_lists
+  tmp="$(mktemp -d)"
+  (cd "$tmp" && apt-get source --download-only --tar-only yaml-cpp >/dev/null)
+  rm -rf "$deps/yaml-cpp" && mkdir -p "$deps/yaml-cpp"
+  tar -xf "$tmp"/yaml-cpp_*.orig.tar.* -C "$deps/yaml-cpp" --strip-components=1
   rm -rf "$tmp"
 fi
 

@@ -20,5 +20,8 @@ void runWithProgress(const std::function<void()>& work);
 void exportBackup();
 // "Chọn file để nhập…" (command 511).
 void importBackup();
+// "Nhập từ công cụ khác…" (command 512): another typing tool's or text
+// expander's abbreviations, shown first and merged as a backup's "Có".
+void importFromOtherTool();
 
 }  // namespace quillmar

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "import/macro_import.h"
 #include "library/backup.h"
 #include "library/data_folder.h"
 #include "library/pictures.h"
@@ -24,6 +25,12 @@ namespace quillmar {
 namespace {
 
 const FileFilter kBackupFilter{L"Quillmar JSON", L"*.json"};
+
+// The format is recognised from the content; the extensions only help to find the file.
+const FileFilter kToolFilters[] = {
+    {L"Mẫu từ công cụ khác", L"*.txt;*.tsv;*.yml;*.yaml;*.json;*.ahk"},
+    {L"Tất cả file", L"*.*"},
+};
 
 std::filesystem::path askBackupPath(FileDialogKind kind) {
   return askFilePath(kind, std::span(&kBackupFilter, 1), L"json");
@@ -148,11 +155,43 @@ void importBackup() {
   }
 }
 
+void importFromOtherTool() {
+  try {
+    if (!confirmLeaveTemplate()) return;
+    const std::filesystem::path file = askFilePath(FileDialogKind::open, kToolFilters, L"txt");
+    if (file.empty()) return;
+    ToolImport found;
+    runWithProgress([&] {
+      found = readToolFile(file);
+      convertPictures(found,
+                      [](std::span<const uint8_t> bytes) { return decodePictureToPng(bytes); });
+    });
+    const std::wstring preview = wideFromUtf8(importPreviewText(found));
+    if (found.templates.empty()) {
+      askUser(preview.substr(0, preview.find(L"\n\nCó:")), L"Nhập từ công cụ khác",
+              MB_OK | MB_ICONINFORMATION);
+      return;
+    }
+    const std::optional<ImportOutcome> outcome =
+        mergeRecordsIntoLibrary(recordsToMerge(found), dataFolder(), [&] {
+          return askUser(preview, L"Nhập từ công cụ khác",
+                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+        });
+    if (!outcome) return;
+    afterLibraryImported();
+    askUser(L"Đã nhập. Bản dữ liệu cũ được giữ trong Thư mục dữ liệu.", L"Hoàn tất", MB_OK);
+  } catch (const std::exception& error) {
+    setStatus(L"");
+    showErrorBox(error);
+  }
+}
+
 namespace {
 
 enum BackupId : int {
   kExport = 510,
   kImport = 511,
+  kImportFromTool = 512,
   kOpenDataFolder = 206,
 };
 
@@ -164,6 +203,8 @@ void build(int page) {
   addPageLabel(page, L"Nhập bản sao lưu", 304, 24);
   addPageLabel(page, L"Hỗ trợ file từ Windows và Mac. Chọn nhập thêm hoặc thay thế.", 340, 24);
   addPageControl(page, {kImport, L"BUTTON", L"Chọn file để nhập…", kButton, 234, 380, 230, 36});
+  addPageControl(
+      page, {kImportFromTool, L"BUTTON", L"Nhập từ công cụ khác…", kButton, 480, 380, 250, 36});
   addPageControl(page,
                  {kOpenDataFolder, L"BUTTON", L"Mở thư mục dữ liệu", kButton, 234, 488, 230, 36});
 }
@@ -171,10 +212,11 @@ void build(int page) {
 void onCommand(int id, int) {
   if (id == kExport) exportBackup();
   if (id == kImport) importBackup();
+  if (id == kImportFromTool) importFromOtherTool();
   if (id == kOpenDataFolder) openDataFolder();
 }
 
-constexpr int kCommands[] = {kExport, kImport, kOpenDataFolder};
+constexpr int kCommands[] = {kExport, kImport, kImportFromTool, kOpenDataFolder};
 constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18}};
 
 }  // namespace

@@ -9,5 +9,7 @@ int runType(int argc, char** argv);
 int runCheckLibrary(int argc, char** argv);
 int runPayload(int argc, char** argv);
 int runConvert(int argc, char** argv);
+// import-preview FILE: another tool's abbreviation file as the import would read it.
+int runImportPreview(int argc, char** argv);
 
 }  // namespace quillmar::cli

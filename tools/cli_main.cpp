@@ -19,6 +19,7 @@ constexpr Command kCommands[] = {
     {"check-library", quillmar::cli::runCheckLibrary},
     {"payload", quillmar::cli::runPayload},
     {"convert", quillmar::cli::runConvert},
+    {"import-preview", quillmar::cli::runImportPreview},
 #endif
 };
 

@@ -1,0 +1,28 @@
+// Every format of the import from other tools, on arbitrary bytes: the format
+// is recognised from the content, so one target reaches all the parsers. Any
+// input gives templates or one of the readers' errors; pictures are never read.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string_view>
+
+#include "import/macro_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    const quillmar::ToolImport found =
+        quillmar::parseToolFile({reinterpret_cast<const char*>(data), size});
+    // What the merge relies on: codes in the editor's form, texts within the limit.
+    for (const quillmar::FoundTemplate& t : found.templates) {
+      const quillmar::SnippetRecord& r = t.record;
+      const bool codeOk = r.trigger.empty() || (r.trigger.size() >= 2 && r.trigger.size() <= 64 &&
+                                                r.trigger.front() == ';');
+      const bool hasContent = !r.text.empty() || !r.imageData.empty();
+      if (!codeOk || !hasContent || r.title.empty() || r.text.size() > 1'000'000) __builtin_trap();
+    }
+    (void)quillmar::importPreviewText(found);
+  } catch (const std::exception&) {
+    // A refused file: the message is shown, nothing is merged.
+  }
+  return 0;
+}

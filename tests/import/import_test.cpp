@@ -1,0 +1,364 @@
+// Abbreviation files of other tools: what each fixture gives, the encodings,
+// the recognition of the format, the limits, and the merge into the library.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "import/macro_import.h"
+#include "library/backup.h"
+#include "library/base64.h"
+#include "library/library_file.h"
+#include "library/text_encoding.h"
+#include "tests/library/test_support.h"
+
+namespace quillmar {
+namespace {
+
+using test::errorOf;
+namespace fs = std::filesystem;
+
+fs::path fixture(std::string_view name) { return fs::path(QUILLMAR_IMPORT_DATA) / name; }
+
+struct Expected {
+  std::size_t position;
+  std::string trigger;
+  std::string title;
+  std::string text;
+  bool picture = false;
+};
+
+struct FixtureRow {
+  std::string_view file;
+  ToolFormat format;
+  std::vector<Expected> templates;
+  std::vector<std::pair<std::size_t, std::string_view>> skipped;
+};
+
+const std::vector<FixtureRow>& fixtureRows() {
+  static const std::vector<FixtureRow> rows = {
+      {"macro.txt",
+       ToolFormat::macroFile,
+       {{3, ";ch", "ch", "Chào anh/chị, em có thể giúp gì ạ?"},
+        {4, ";dc", "dc", "Địa chỉ: 12 Lê Lợi, Quận 1"},
+        {5, ";baogia", "baogia", "Kính gửi {ten_khach},\r\nBáo giá gửi kèm.\r\nTrân trọng."}},
+       {{7, kSkipBadCode}, {8, kSkipEmpty}, {9, kSkipNoSeparator}, {10, kSkipDuplicate}}},
+      {"tabs.tsv",
+       ToolFormat::tabList,
+       {{2, ";ty", "ty", "Cảm ơn anh/chị đã ủng hộ!"},
+        {3, ";dh", "dh", "Đơn của {ten_khach}:\r\n- Giao \"nhanh\""}},
+       {{5, kSkipBadCode}, {6, kSkipNoSeparator}, {7, kSkipEmpty}}},
+      {"espanso.yml",
+       ToolFormat::espanso,
+       {{3, ";chao", "chao", "Xin chào, shop nghe!"},
+        {5, ";dc", "dc", "Địa chỉ:\r\n12 Lê Lợi, Quận 1"},
+        {5, ";diachi", "diachi", "Địa chỉ:\r\n12 Lê Lợi, Quận 1"},
+        {9, ";hoi", "Hỏi tên", "Chào {ten_khach}, đơn [[ma don]] đã gửi."},
+        {12, ";logo", "logo", "", true}},
+       {{14, kSkipPicture}, {16, kSkipBadCode}, {18, kSkipEmpty}}},
+      {"beeftext.json",
+       ToolFormat::beeftext,
+       {{1, ";chao", "Chào khách", "Chào {ten_khach}, cảm ơn anh/chị!"},
+        {2, ";baogia", "Báo giá", "Dòng một\r\nDòng hai #{clipboard}"}},
+       {{3, kSkipEmpty}, {4, kSkipBadCode}, {5, kSkipDuplicate}}},
+      {"hotstrings.ahk",
+       ToolFormat::autohotkey,
+       {{3, ";cty", "cty", "Công ty TNHH Quillmar"},
+        {4, ";ms", "ms", "Mã số thuế: 0123456789"},
+        {5, ";diachi", "diachi", "Số 12 Lê Lợi,\r\nQuận 1, TP.HCM"},
+        {10, ";tk", "tk", "Chào {ten_khach},\r\nCảm ơn {Enter}"},
+        {11, ";dh", "dh", "Đơn {ten_khach}\r\nGiao ; hôm nay!"}},
+       {{12, kSkipNotText}, {15, kSkipNotText}, {19, kSkipDuplicate}}},
+  };
+  return rows;
+}
+
+void expectFound(const ToolImport& found, const FixtureRow& row) {
+  EXPECT_EQ(found.format, row.format);
+  ASSERT_EQ(found.templates.size(), row.templates.size());
+  for (std::size_t i = 0; i < row.templates.size(); ++i) {
+    const Expected& e = row.templates[i];
+    const FoundTemplate& t = found.templates[i];
+    SCOPED_TRACE(e.trigger);
+    EXPECT_EQ(t.position, e.position);
+    EXPECT_EQ(t.record.trigger, e.trigger);
+    EXPECT_EQ(t.record.title, e.title);
+    EXPECT_EQ(t.record.text, e.text);
+    EXPECT_EQ(t.record.id, "");
+    EXPECT_EQ(t.record.hotkeySlot, 0);
+    EXPECT_EQ(!t.record.imageData.empty(), e.picture);
+  }
+  ASSERT_EQ(found.skipped.size(), row.skipped.size());
+  for (std::size_t i = 0; i < row.skipped.size(); ++i) {
+    EXPECT_EQ(found.skipped[i].position, row.skipped[i].first);
+    EXPECT_EQ(found.skipped[i].reason, row.skipped[i].second);
+  }
+}
+
+TEST(ToolImport, EachFixtureGivesItsTemplatesAndSkippedEntries) {
+  for (const FixtureRow& row : fixtureRows()) {
+    SCOPED_TRACE(row.file);
+    expectFound(readToolFile(fixture(row.file)), row);
+  }
+  // The picture is the file's own bytes until the import makes it PNG.
+  const ToolImport espanso = readToolFile(fixture("espanso.yml"));
+  const SnippetRecord& logo = espanso.templates.back().record;
+  EXPECT_EQ(logo.fileExtension, "png");
+  const std::string bytes = test::readBytes(fixture("logo.png"));
+  EXPECT_EQ(logo.imageData,
+            base64Encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+}
+
+std::string utf16(std::string_view utf8, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t u : utf8ToUtf16(utf8)) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  }
+  return out;
+}
+
+TEST(ToolImport, EveryFixtureReadsTheSameInEachEncoding) {
+  for (const FixtureRow& row : fixtureRows()) {
+    SCOPED_TRACE(row.file);
+    const std::string plain = test::readBytes(fixture(row.file));
+    const PictureLoader pictures = pictureLoaderBeside(fixture(""));
+    for (const std::string& bytes :
+         {"\xEF\xBB\xBF" + plain, utf16(plain, false), utf16(plain, true)}) {
+      SCOPED_TRACE(bytes.substr(0, 2));
+      expectFound(parseToolFile(bytes, pictures), row);
+    }
+  }
+}
+
+TEST(ToolImport, TextsInOtherEncodingsAreRefusedNotGarbled) {
+  const struct {
+    std::string_view name;
+    std::string bytes;
+    const char* message;
+  } rows[] = {
+      {"Windows-1258 without a mark", "DO NOT DELETE THIS LINE*** version=1 ***\nch:Ch\xE0o\n",
+       kNotUtf8Message},
+      {"UTF-16 without a mark", std::string("c\0h\0:\0x\0", 8), kNotUtf8Message},
+      {"a mark, then not UTF-8", "\xEF\xBB\xBF\nab\tc\xFF\n", kNotUtf8Message},
+      {"UTF-16 of odd length", "\xFF\xFE\x61\x00\x62", kBrokenUtf16Message},
+      {"UTF-16 lone high surrogate", std::string("\xFF\xFE\x00\xD8\x61\x00", 6),
+       kBrokenUtf16Message},
+      {"UTF-16 lone low surrogate", std::string("\xFE\xFF\xDC\x00", 4), kBrokenUtf16Message},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(errorOf([&] { parseToolFile(row.bytes); }), row.message);
+  }
+  // A pair of surrogates is one character, not an error.
+  EXPECT_EQ(decodeToolText(std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6)), "\xF0\x9F\x98\x80");
+}
+
+TEST(ToolImport, TheFormatComesFromTheContent) {
+  const struct {
+    std::string_view text;
+    std::optional<ToolFormat> format;  // nothing: refused as unknown
+  } rows[] = {
+      {";Compatible OpenKey Macro Data file*** version=1 ***\nvn:Việt Nam\n",
+       ToolFormat::macroFile},
+      {"Abbreviation\tText\nvn\tViệt Nam\n", ToolFormat::tabList},
+      {"# comment\nmatches:\n  - trigger: vn\n    replace: Việt Nam\n", ToolFormat::espanso},
+      {" \r\n{\"combos\": []}", ToolFormat::beeftext},
+      {"#Requires AutoHotkey v2\n:C*:vn::Việt Nam\n", ToolFormat::autohotkey},
+      {"", std::nullopt},
+      {"vn:Việt Nam\nhn:Hà Nội\n", std::nullopt},  // no header line
+      {"{\"version\": 1, \"snippets\": []}", std::nullopt},
+      {"{\"combos\": [}", std::nullopt},
+      {"matches: {trigger: vn}\n", std::nullopt},
+      {"Plain words, one line\nand another\n", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    if (row.format) {
+      const ToolImport found = parseToolFile(row.text);
+      EXPECT_EQ(found.format, *row.format);
+      EXPECT_EQ(found.templates.size(), *row.format == ToolFormat::beeftext ? 0u : 1u);
+    } else {
+      EXPECT_EQ(errorOf([&] { parseToolFile(row.text); }), kUnknownFormatMessage);
+    }
+  }
+  // A recognised espanso file that does not parse gives the YAML library's error.
+  const std::string broken = errorOf([] { parseToolFile("matches:\n  - [trigger: \"vn\n"); });
+  EXPECT_NE(broken, "");
+  EXPECT_NE(broken, kUnknownFormatMessage);
+}
+
+TEST(ToolImport, TheLibraryLimitsDecideWhatIsSkipped) {
+  const std::string code63(63, 'a');
+  // Line 2 is kept (64 units with ";"), 3 has 65, 4 a text too long, 5 an
+  // empty quoted text, 6 a ";" inside the code.
+  const std::string file = "Abbr\tText\n" + code63 + "\tkept\n" + code63 + "b\tlong code\n" +
+                           "t\t" + std::string(kMaxTextBytes + 1, 'x') + "\ns\t\"\"\nk;x\tk\n";
+  const ToolImport found = parseToolFile(file);
+  ASSERT_EQ(found.templates.size(), 1u);
+  EXPECT_EQ(found.templates[0].record.trigger, ";" + code63);
+  const std::vector<std::pair<std::size_t, std::string_view>> skipped = {
+      {3, kSkipBadCode}, {4, kSkipTooLong}, {5, kSkipEmpty}, {6, kSkipBadCode}};
+  ASSERT_EQ(found.skipped.size(), skipped.size());
+  for (std::size_t i = 0; i < skipped.size(); ++i) {
+    EXPECT_EQ(found.skipped[i].position, skipped[i].first);
+    EXPECT_EQ(found.skipped[i].reason, skipped[i].second);
+  }
+
+  // A title beyond the file's limit; a NUL character (only UTF-16 can carry one) dropped.
+  const ToolImport named =
+      parseToolFile("{\"combos\": [{\"name\": \"" + std::string(kMaxTitleBytes + 1, 'n') +
+                    "\", \"keyword\": \"a1\", \"snippet\": \"x\"}]}");
+  ASSERT_EQ(named.skipped.size(), 1u);
+  EXPECT_EQ(named.skipped[0].reason, kSkipTooLong);
+  using namespace std::string_literals;
+  const ToolImport nul = parseToolFile(utf16("A\tB\nvn\tVi\0t\n"s, false));
+  ASSERT_EQ(nul.templates.size(), 1u);
+  EXPECT_EQ(nul.templates[0].record.text, "Vit");
+}
+
+TEST(ToolImport, AnEntryWithoutCodeIsNamedAfterItsFirstWords) {
+  const ToolImport found = parseToolFile(R"({"combos": [
+      {"keyword": "", "snippet": "\n  Cảm ơn quý khách\nhẹn gặp lại"},
+      {"keyword": "", "snippet": " \n\t "}]})");
+  ASSERT_EQ(found.templates.size(), 1u);
+  EXPECT_EQ(found.templates[0].record.trigger, "");
+  EXPECT_EQ(found.templates[0].record.title, "Cảm ơn quý khách");
+  ASSERT_EQ(found.skipped.size(), 1u);
+  EXPECT_EQ(found.skipped[0].reason, kSkipEmpty);
+}
+
+TEST(ToolImport, OnlyExistingPictureFilesAreRead) {
+  test::ScratchDir dir;
+  const std::string png = test::readBytes(fixture("logo.png"));
+  test::writeBytes(dir.path / "logo.png", png);
+  test::writeBytes(dir.path / "notes.png", "not a picture");
+  test::writeBytes(dir.path / "empty.png", "");
+  fs::create_directory(dir.path / "folder.png");
+  const PictureLoader load = pictureLoaderBeside(dir.path);
+  const struct {
+    std::string path;
+    bool read;
+  } rows[] = {
+      {"logo.png", true},    {(dir.path / "logo.png").string(), true},  // absolute
+      {"notes.png", false},  {"empty.png", false},
+      {"folder.png", false}, {"missing.png", false},
+      {"", false},           {"\xFF.png", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    const auto bytes = load(row.path);
+    ASSERT_EQ(bytes.has_value(), row.read);
+    if (bytes) {
+      EXPECT_EQ(std::string(bytes->begin(), bytes->end()), png);
+    }
+  }
+}
+
+// "PNG:x" stands for a picture the system decodes; anything else fails.
+std::vector<std::uint8_t> fakeToPng(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 4 || bytes[0] != 0x89) throw std::runtime_error("Khong doc duoc anh");
+  const std::string png = "PNG!";
+  return {png.begin(), png.end()};
+}
+
+TEST(ToolImport, APictureThatFailsTheRulesSkipsItsEntry) {
+  ToolImport found = readToolFile(fixture("espanso.yml"));
+  SnippetRecord broken = found.templates.back().record;
+  broken.imageData = base64Encode(std::vector<std::uint8_t>{'B', 'M', 0, 0});
+  found.templates.insert(found.templates.begin(), {15, broken});
+  convertPictures(found, fakeToPng);
+  ASSERT_EQ(found.templates.size(), 5u);
+  EXPECT_EQ(found.templates.back().record.imageData,
+            base64Encode(std::vector<std::uint8_t>{'P', 'N', 'G', '!'}));
+  EXPECT_EQ(found.templates.back().record.fileExtension, "png");
+  std::vector<std::size_t> positions;
+  for (const SkippedEntry& s : found.skipped) positions.push_back(s.position);
+  EXPECT_EQ(positions, (std::vector<std::size_t>{14, 15, 16, 18}));
+  EXPECT_EQ(found.skipped[1].reason, kSkipPicture);
+}
+
+TEST(ToolImport, ThePreviewNamesTheFirstSkippedLines) {
+  ToolImport found;
+  found.format = ToolFormat::autohotkey;
+  found.templates.resize(12);
+  for (std::size_t line = 1; line <= 7; ++line) found.skipped.push_back({line * 2, "quá dài"});
+  EXPECT_EQ(importPreviewText(found, 2),
+            "File AutoHotkey: 12 mẫu sẽ được nhập, 7 dòng bỏ qua.\n"
+            "- dòng 2: quá dài\n- dòng 4: quá dài\n- … và 5 dòng khác\n\n"
+            "Có: nhập thêm vào các mẫu hiện có (mã đã dùng thành mã_2, mã_3…).\n"
+            "Không: không nhập.\n\nApp sẽ sao lưu dữ liệu cũ trước khi nhập.");
+  found.format = ToolFormat::beeftext;
+  found.skipped.resize(1);
+  EXPECT_TRUE(importPreviewText(found).starts_with(
+      "File Beeftext: 12 mẫu sẽ được nhập, 1 mục bỏ qua.\n- mục 2: quá dài\n\nCó:"));
+}
+
+// The live library in a scratch data folder, with ";ch" already taken.
+class ToolMergeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setLibraryFilePath(dir.path / "library.json");
+    resetLiveLibrary();
+    SnippetList list = {test::textSnippet(u"Chào", u";ch", u"Xin chào")};
+    list[0].hotkeySlot = 2;
+    setLiveSnippets(std::move(list));
+    saveQrProfile({"VCB", "0123456789", "A", "", "", true});
+  }
+  void TearDown() override {
+    resetLiveLibrary();
+    setLibraryFilePath({});
+  }
+  std::size_t safetyCopies() const {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path)) {
+      n += entry.path().filename().string().starts_with("truoc-khi-nhap-") ? 1 : 0;
+    }
+    return n;
+  }
+  test::ScratchDir dir;
+};
+
+TEST_F(ToolMergeTest, YesMergesAsABackupDoes) {
+  const LibrarySnapshot before = snapshotLibrary();
+  std::vector<SnippetRecord> records = recordsToMerge(readToolFile(fixture("macro.txt")));
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_NE(records[0].id, records[1].id);
+  int asked = 0;
+  const auto outcome = mergeRecordsIntoLibrary(records, dir.path, [&] { return ++asked > 0; });
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(asked, 1);
+  const LibrarySnapshot live = snapshotLibrary();
+  ASSERT_EQ(live.snippets.size(), 4u);
+  EXPECT_EQ(live.snippets[0], before.snippets[0]);
+  EXPECT_EQ(live.snippets[1].trigger, u";ch_2");
+  EXPECT_EQ(live.snippets[2].trigger, u";dc");
+  EXPECT_EQ(live.snippets[3].text, u"Kính gửi {ten_khach},\r\nBáo giá gửi kèm.\r\nTrân trọng.");
+  EXPECT_EQ(live.snippets[3].id.size(), 36u);
+  EXPECT_EQ(live.profile.bankID, "VCB");
+  EXPECT_EQ(parseLibraryDocument(readJsonFile(dir.path / "library.json")),
+            toDocument(live.snippets, live.profile));
+  EXPECT_EQ(parseLibraryDocument(readJsonFile(outcome->safetyCopy)),
+            toDocument(before.snippets, before.profile));
+}
+
+TEST_F(ToolMergeTest, NoOrTheLimitChangesNothing) {
+  const LibrarySnapshot before = snapshotLibrary();
+  const std::vector<SnippetRecord> records = recordsToMerge(readToolFile(fixture("macro.txt")));
+  EXPECT_FALSE(mergeRecordsIntoLibrary(records, dir.path, [] { return false; }));
+
+  // 4998 templates and 3 more pass 5000: refused before the question.
+  SnippetList full(kMaxSnippets - 2, test::textSnippet(u"t", u"", u"x"));
+  giveMissingIds(full);
+  replaceLibrary(full, before.profile);
+  bool asked = false;
+  EXPECT_EQ(
+      errorOf([&] { mergeRecordsIntoLibrary(records, dir.path, [&] { return asked = true; }); }),
+      "Qua 5000 mau");
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(snapshotLibrary().snippets.size(), kMaxSnippets - 2);
+  EXPECT_EQ(safetyCopies(), 0u);
+}
+
+}  // namespace
+}  // namespace quillmar

@@ -1,0 +1,58 @@
+// import-preview: what the backup page's import from another tool would take
+// from a customer's file, on any machine, without touching a library.
+#include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "import/macro_import.h"
+#include "library/readable_text.h"
+#include "tools/cli_commands.h"
+
+namespace quillmar::cli {
+namespace {
+
+// One line per template: line breaks shown as a return sign.
+std::string oneLine(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.substr(i, 2) == "\r\n") {
+      out += "\u23CE";
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return terminalSafeText(out);
+}
+
+}  // namespace
+
+int runImportPreview(int argc, char** argv) {
+  if (argc != 1) {
+    std::cerr << "usage: quillmar-cli import-preview FILE\n";
+    return 2;
+  }
+  try {
+    const ToolImport found = readToolFile(argv[0]);
+    const std::string_view word = positionWord(found.format);
+    std::cout << "Định dạng: " << formatName(found.format) << '\n'
+              << "Mẫu: " << found.templates.size() << '\n';
+    for (const FoundTemplate& t : found.templates) {
+      const SnippetRecord& r = t.record;
+      std::cout << "  " << word << ' ' << t.position << ": "
+                << (r.trigger.empty() ? "-" : oneLine(r.trigger)) << " | " << oneLine(r.title)
+                << " | " << oneLine(r.text) << (r.imageData.empty() ? "" : " | ảnh") << '\n';
+    }
+    std::cout << "Bỏ qua: " << found.skipped.size() << '\n';
+    for (const SkippedEntry& s : found.skipped) {
+      std::cout << "  " << word << ' ' << s.position << ": " << s.reason << '\n';
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << terminalSafeText(e.what()) << '\n';
+    return 1;
+  }
+}
+
+}  // namespace quillmar::cli
