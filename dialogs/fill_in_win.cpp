@@ -11,6 +11,7 @@
 #include "input/hook_thread.h"
 #include "library/base64.h"
 #include "library/data_folder.h"
+#include "library/exif_orientation.h"
 #include "library/pictures.h"
 #include "library/placeholders.h"
 #include "library/text_encoding.h"
@@ -90,8 +91,14 @@ void preparePaste(PasteRequest* raw) {
       }
       request->picture = prepareClipboardPicture(makeQrPng(profile));  // memo drawn after "Dán"
     } else if (!request->snippet.imageData.empty()) {
-      request->picture =
-          prepareClipboardPicture(decodePictureToPng(base64Decode(request->snippet.imageData)));
+      // Stored pictures are PNG already: encoding one again took seconds for a
+      // photo. Only bytes the clipboard cannot take go through the decoder,
+      // which names what is wrong with them.
+      const std::vector<uint8_t> stored = base64Decode(request->snippet.imageData);
+      if (hasPngSignature(stored)) request->picture = prepareClipboardPicture(stored);
+      if (!request->picture.dib) {
+        request->picture = prepareClipboardPicture(decodePictureToPng(stored));
+      }
     }
     if (!names.empty()) bringBackTarget(*request);
     postPayload(nullptr, hookThreadId.load(), msgPasteRequest, request);

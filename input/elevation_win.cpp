@@ -59,9 +59,11 @@ void noticeIfForegroundElevated(HWND foreground) {
   const bool self = elevatedClassForTest.load() ? false : selfElevated();
   if (!shouldNoticeElevated(self, windowElevation(foreground), elevatedNoticeShown.load())) return;
   if (elevatedNoticeShown.exchange(1) != 0) return;
-  postNotice(
-      L"Cửa sổ này chạy với quyền quản trị (Administrator) nên Quillmar không gõ được vào đó. "
-      L"Muốn gõ ở đây, hãy chạy Quillmar với quyền quản trị.");
+  // Without a main window yet the notice is lost: leave it for a later window.
+  if (!postNotice(
+          L"Cửa sổ này chạy với quyền quản trị (Administrator) nên Quillmar không gõ được vào đó. "
+          L"Muốn gõ ở đây, hãy chạy Quillmar với quyền quản trị."))
+    elevatedNoticeShown.store(0);
 }
 
 void treatClassAsElevatedForTest(const wchar_t* className) {

@@ -87,10 +87,14 @@ int exifOrientation(std::span<const std::uint8_t> jpeg) {
 
 bool orientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 
-std::optional<PixelSize> headerPixelSize(std::span<const std::uint8_t> picture) {
+bool hasPngSignature(std::span<const std::uint8_t> picture) {
   constexpr std::uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (picture.size() >= 24 &&
-      std::equal(std::begin(pngSignature), std::end(pngSignature), picture.begin())) {
+  return picture.size() >= std::size(pngSignature) &&
+         std::equal(std::begin(pngSignature), std::end(pngSignature), picture.begin());
+}
+
+std::optional<PixelSize> headerPixelSize(std::span<const std::uint8_t> picture) {
+  if (picture.size() >= 24 && hasPngSignature(picture)) {
     if (std::string_view(reinterpret_cast<const char*>(picture.data() + 12), 4) != "IHDR")
       return std::nullopt;
     const PixelSize size{big32(picture, 16), big32(picture, 20)};

@@ -25,6 +25,9 @@ struct PixelSize {
   bool operator==(const PixelSize&) const = default;
 };
 
+// Whether the bytes start as a PNG file does.
+bool hasPngSignature(std::span<const std::uint8_t> picture);
+
 // The size stored in the file, before any orientation: a JPEG's first frame
 // header (SOFn) or a PNG's IHDR. Nothing for other formats or broken headers.
 std::optional<PixelSize> headerPixelSize(std::span<const std::uint8_t> picture);
