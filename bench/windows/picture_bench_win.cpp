@@ -231,10 +231,11 @@ int wmain(int argc, wchar_t** argv) {
 #endif
   }
 
-  // The paste of the stored picture: the UI thread's preparation (which
-  // normalises the stored PNG again, then builds the clipboard forms) and the
-  // hook thread's share, handing the ready blocks to the clipboard.
-  timeIt("paste, UI side: decodePictureToPng of stored", 5,
+  // The paste of the stored picture: the UI thread's preparation (the
+  // clipboard forms of the stored PNG) and the hook thread's share, handing
+  // the ready blocks to the clipboard. Encoding the stored PNG again, as the
+  // paste once did, is timed for comparison.
+  timeIt("stored PNG encoded again (paste once did)", 5,
          [&] { quillmar::decodePictureToPng(shrunk); });
   timeIt("paste, UI side: prepareClipboardPicture", 5,
          [&] { quillmar::prepareClipboardPicture(shrunk); });
