@@ -11,7 +11,9 @@
 
 #include "import/macro_import.h"
 #include "library/backup.h"
+#include "library/base64.h"
 #include "library/data_folder.h"
+#include "library/picture_shrink.h"
 #include "library/pictures.h"
 #include "library/text_encoding.h"
 #include "shell/page.h"
@@ -161,10 +163,21 @@ void importFromOtherTool() {
     const std::filesystem::path file = askFilePath(FileDialogKind::open, kToolFilters, L"txt");
     if (file.empty()) return;
     ToolImport found;
+    std::size_t large = 0;
     runWithProgress([&] {
       found = readToolFile(file);
-      convertPictures(found,
-                      [](std::span<const uint8_t> bytes) { return decodePictureToPng(bytes); });
+      for (const FoundTemplate& t : found.templates) {
+        if (!t.record.imageData.empty() && offersShrink(base64Decode(t.record.imageData))) ++large;
+      }
+    });
+    // Large photos are asked about once, as in a backup import.
+    const bool shrink =
+        large > 0 && askUser(wideFromUtf8(importShrinkQuestionText(large)), L"Nhập từ công cụ khác",
+                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
+    runWithProgress([&] {
+      convertPictures(found, [shrink](std::span<const uint8_t> bytes) {
+        return decodePictureToPng(bytes, [shrink](PixelSize) { return shrink; });
+      });
     });
     const std::wstring preview = wideFromUtf8(importPreviewText(found));
     if (found.templates.empty()) {
