@@ -10,13 +10,6 @@ namespace quillmar {
 
 namespace {
 
-std::string asciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 std::string withSemicolon(std::string trigger) {
   if (!trigger.empty() && trigger.front() != ';') trigger.insert(0, 1, ';');
   return trigger;

@@ -35,14 +35,6 @@ bool isUuidText(std::string_view id) {
   return true;
 }
 
-std::string asciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // Absent or null: the default. Present with another type: the JSON library's
 // type error 302. A non-object holder has no members.
 const json* member(const json& object, const char* key) {
@@ -300,6 +292,14 @@ std::filesystem::path libraryPath;
 ReplaceFileFn replaceFile = replaceFileAtomically;
 
 }  // namespace
+
+std::string asciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
 
 LibraryDocument parseLibraryDocument(const json& value) {
   if (value.at("version") != 1) fail("Ban sao luu khong duoc ho tro");

@@ -58,6 +58,10 @@ enum class ReadBack : bool { no, yes };
 void writeLibraryDocument(const std::filesystem::path& path, const LibraryDocument& document,
                           ReadBack readBack);
 
+// Ids and codes compare without regard to the case of ASCII letters (no
+// locale: codes are ASCII, ids hexadecimal).
+std::string asciiLower(std::string_view text);
+
 // Whole file -> JSON value (comments not allowed, a UTF-8 BOM accepted). Raises
 // "File qua 200 MB", the file system's error for a missing file, or the JSON
 // library's parse error. The value holds only what parseLibraryDocument reads

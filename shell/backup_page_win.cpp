@@ -34,6 +34,17 @@ const FileFilter kToolFilters[] = {
     {L"Tất cả file", L"*.*"},
 };
 
+// Once per import, before any picture is converted: "yes" shrinks them all.
+bool askShrinkLarge(std::size_t count, const wchar_t* caption) {
+  return askUser(wideFromUtf8(importShrinkQuestionText(count)), caption,
+                 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
+}
+
+void reportImported() {
+  afterLibraryImported();
+  askUser(L"Đã nhập. Bản dữ liệu cũ được giữ trong Thư mục dữ liệu.", L"Hoàn tất", MB_OK);
+}
+
 std::filesystem::path askBackupPath(FileDialogKind kind) {
   return askFilePath(kind, std::span(&kBackupFilter, 1), L"json");
 }
@@ -139,18 +150,13 @@ void importBackup() {
         },
         askImportMode,
         offersShrink,
-        [](std::size_t count) {
-          return askUser(wideFromUtf8(importShrinkQuestionText(count)), L"Nhập sao lưu",
-                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
-        },
+        [](std::size_t count) { return askShrinkLarge(count, L"Nhập sao lưu"); },
         [](std::span<const uint8_t> bytes) {
           return decodePictureToPng(bytes, [](PixelSize) { return true; });
         }};
     const std::optional<ImportOutcome> outcome = importBackupFile(file, dataFolder(), steps);
     SetCursor(before);
-    if (!outcome) return;
-    afterLibraryImported();
-    askUser(L"Đã nhập. Bản dữ liệu cũ được giữ trong Thư mục dữ liệu.", L"Hoàn tất", MB_OK);
+    if (outcome) reportImported();
   } catch (const std::exception& error) {
     setStatus(L"");
     showErrorBox(error);
@@ -171,9 +177,7 @@ void importFromOtherTool() {
       }
     });
     // Large photos are asked about once, as in a backup import.
-    const bool shrink =
-        large > 0 && askUser(wideFromUtf8(importShrinkQuestionText(large)), L"Nhập từ công cụ khác",
-                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
+    const bool shrink = large > 0 && askShrinkLarge(large, L"Nhập từ công cụ khác");
     runWithProgress([&] {
       convertPictures(found, [shrink](std::span<const uint8_t> bytes) {
         return decodePictureToPng(bytes, [shrink](PixelSize) { return shrink; });
@@ -190,9 +194,7 @@ void importFromOtherTool() {
           return askUser(preview, L"Nhập từ công cụ khác",
                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
         });
-    if (!outcome) return;
-    afterLibraryImported();
-    askUser(L"Đã nhập. Bản dữ liệu cũ được giữ trong Thư mục dữ liệu.", L"Hoàn tất", MB_OK);
+    if (outcome) reportImported();
   } catch (const std::exception& error) {
     setStatus(L"");
     showErrorBox(error);
