@@ -17,11 +17,42 @@ void endWord(TypingState& state, KeyOutcome& out) {
   }
 }
 
+bool isWordLetter(char32_t ch, const TypingOptions& options) {
+  return isAsciiLetter(ch) || (options.vniInput && isDigit(ch));
+}
+
+// ";" starts a trigger code, letters, digits and "_" extend it, Space ends it
+// (`triggerEnd`), anything else drops it. False when the key is not part of one.
+bool followTrigger(TypingState& state, const TypingOptions& options, char32_t ch,
+                   KeyOutcome& out) {
+  if (options.triggerCodes && ch == U';') {
+    resetWord(state);
+    state.trigger.push_back(ch);
+    return true;
+  }
+  if (state.trigger.empty()) return false;
+  if (isAsciiLetter(ch) || isDigit(ch) || ch == U'_') {
+    if (state.trigger.full()) {
+      state.trigger.clear();
+    } else {
+      state.trigger.push_back(ch);
+    }
+  } else if (ch == U' ') {
+    out.triggerEnd = true;
+    out.trigger = state.trigger;
+    state.trigger.clear();
+  } else {
+    state.trigger.clear();
+  }
+  return true;
+}
+
 }  // namespace
 
 void resetWord(TypingState& state) {
   reset(state.composer);
   state.trigger.clear();
+  state.unconfirmed = false;
 }
 
 void abandonWord(TypingState& state) {
@@ -63,7 +94,7 @@ KeyDownStep decideKeyDown(TypingState& state, const KeyDownFacts& facts, KeyGrou
   }
   const bool endsForeign =
       group == KeyGroup::tab || group == KeyGroup::enter || group == KeyGroup::space;
-  if (!facts.composing) {
+  if (!facts.composing && !facts.pending) {
     resetWord(state);
     if (group == KeyGroup::wordKey || group == KeyGroup::backspace) {
       state.foreignWord = true;
@@ -77,6 +108,22 @@ KeyDownStep decideKeyDown(TypingState& state, const KeyDownFacts& facts, KeyGrou
     if (endsForeign) state.foreignWord = false;
     return KeyDownStep::pass;
   }
+  if (facts.pending) {
+    switch (group) {
+      case KeyGroup::backspace:
+        return KeyDownStep::unconfirmedBackspace;
+      case KeyGroup::shift:
+        return KeyDownStep::pass;
+      case KeyGroup::navigation:
+        resetWord(state);
+        return KeyDownStep::pass;
+      default:
+        return KeyDownStep::unconfirmedTranslate;
+    }
+  }
+  // Confirmed without confirmField: what the application shows is unknown.
+  if (state.unconfirmed) abandonWord(state);
+  if (state.foreignWord) return KeyDownStep::pass;
   switch (group) {
     case KeyGroup::backspace:
       return KeyDownStep::backspace;
@@ -139,28 +186,8 @@ KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, Type
       break;
   }
 
-  if (options.triggerCodes && ch == U';') {
-    resetWord(state);
-    state.trigger.push_back(ch);
-    return out;
-  }
-  if (!state.trigger.empty()) {
-    if (isAsciiLetter(ch) || isDigit(ch) || ch == U'_') {
-      if (state.trigger.full()) {
-        state.trigger.clear();
-      } else {
-        state.trigger.push_back(ch);
-      }
-    } else if (ch == U' ') {
-      out.triggerEnd = true;
-      out.trigger = state.trigger;
-      state.trigger.clear();
-    } else {
-      state.trigger.clear();
-    }
-    return out;
-  }
-  if (isAsciiLetter(ch) || (options.vniInput && isDigit(ch))) {
+  if (followTrigger(state, options, ch, out)) return out;
+  if (isWordLetter(ch, options)) {
     if (c.rawKeys.size() > kMaxWordKeys - 1) reset(c);  // the 65th letter starts a new word
     out.oldWord = c.word;
     out.newWord = pushKey(c, ch);
@@ -177,6 +204,80 @@ KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, Type
   endWord(state, out);
   if (out.inject) out.suffix = ch;
   return out;
+}
+
+KeyOutcome decideUnconfirmedKey(TypingState& state, const TypingOptions& options, KeyGroup group,
+                                int count, char32_t ch) {
+  KeyOutcome out;
+  if (group == KeyGroup::tab || group == KeyGroup::enter) {
+    resetWord(state);
+    out.staleInput = count >= 0;
+    return out;
+  }
+  if (count != 1) {
+    resetWord(state);
+    return out;
+  }
+  Composer& c = state.composer;
+  c.vniInput = options.vniInput;
+  c.modernTone = options.modernTone;
+  c.restoreEnglish = options.restoreEnglish;
+  if (followTrigger(state, options, ch, out)) {
+    out.triggerEnd = false;  // no expansion into a field nobody has confirmed
+    return out;
+  }
+  if (!isWordLetter(ch, options)) {
+    resetWord(state);
+    return out;
+  }
+  if (!state.unconfirmed) {
+    reset(c);
+    state.unconfirmed = true;
+  }
+  if (c.rawKeys.full()) {  // no word is that long: let the rest pass
+    abandonWord(state);
+    return out;
+  }
+  pushKey(c, ch);
+  return out;
+}
+
+void decideUnconfirmedBackspace(TypingState& state) {
+  if (!state.trigger.empty()) {
+    state.trigger.pop_back();
+    return;
+  }
+  if (!state.unconfirmed || state.composer.rawKeys.empty()) {
+    resetWord(state);
+    return;
+  }
+  Word keys = state.composer.rawKeys;
+  keys.pop_back();
+  reset(state.composer);
+  for (char32_t k : keys) pushKey(state.composer, k);
+  if (keys.empty()) state.unconfirmed = false;
+}
+
+KeyOutcome confirmField(TypingState& state) {
+  KeyOutcome out;
+  if (!state.unconfirmed) return out;
+  state.unconfirmed = false;
+  const Composer& c = state.composer;
+  if (!(c.word == c.rawKeys)) {
+    out.inject = true;
+    out.oldWord = c.rawKeys;
+    out.newWord = c.word;
+  }
+  return out;
+}
+
+void focusMovedDuringWord(TypingState& state, bool byTypedLetter) {
+  const Composer& c = state.composer;
+  if (byTypedLetter && state.trigger.empty() && c.rawKeys.size() == 1 && c.word == c.rawKeys) {
+    state.unconfirmed = true;
+    return;
+  }
+  abandonWord(state);
 }
 
 }  // namespace quillmar

@@ -20,6 +20,10 @@ struct TypingState {
   Composer composer;
   Word trigger;              // ";" and what followed, empty when no code is typed
   bool foreignWord = false;  // the word began while not composing: keys pass until Tab/Enter/Space
+  // The field was not confirmed yet when the word began: its keys passed as
+  // typed (the application shows the composer's raw keys) while the composer
+  // followed them, so that the word can be put right once the field is.
+  bool unconfirmed = false;
 };
 
 enum class TypedKind : uint8_t { character, backspace, tab, enter };
@@ -61,12 +65,15 @@ struct KeyDownFacts {
   bool focusChanged = false;      // foreground, focus window or focus generation changed
   bool shortcutModifier = false;  // Ctrl, Alt or Windows held
   bool composing = true;          // Vietnamese mode on and the focused field takes composition
+  bool pending = false;  // Vietnamese mode on, the field's reading still to come (composing false)
 };
 
 enum class KeyDownStep : uint8_t {
   pass,       // the word state is settled; the key reaches the application
   backspace,  // decideTypedKey(backspace)
   translate,  // translate the key with the keyboard layout, then decideTranslatedKey
+  unconfirmedBackspace,  // decideUnconfirmedBackspace
+  unconfirmedTranslate,  // translate, then decideUnconfirmedKey
 };
 
 // The rules before translation: focus change, shortcut modifiers, mode and
@@ -84,5 +91,24 @@ KeyOutcome decideTranslatedKey(TypingState& state, const TypingOptions& options,
 // the code; then it resets the word and swallows the space itself.
 KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, TypedKind kind,
                           char32_t ch);
+
+// While the field's reading is pending, every key passes as typed; the
+// composer follows the letters so that confirmField can correct the word.
+// Trigger codes are followed but never expanded here.
+KeyOutcome decideUnconfirmedKey(TypingState& state, const TypingOptions& options, KeyGroup group,
+                                int count, char32_t ch);
+// The application erased the last key it showed: the composer drops it too.
+void decideUnconfirmedBackspace(TypingState& state);
+
+// The reading confirmed the field: the outcome replaces the keys the
+// application shows by the composed word (nothing to inject when they agree),
+// and composition goes on from there.
+KeyOutcome confirmField(TypingState& state);
+
+// A focus event while a word is typed. A grid that opens its cell editor on
+// the first letter moves the focus with that letter already in the editor
+// (`byTypedLetter`): a one-letter word goes on there, unconfirmed. Any other
+// word in progress becomes foreign.
+void focusMovedDuringWord(TypingState& state, bool byTypedLetter);
 
 }  // namespace quillmar

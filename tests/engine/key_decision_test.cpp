@@ -191,7 +191,16 @@ TEST(KeyDecision, KeyDownRules) {
   const KeyDownFacts moved{.focusChanged = true};
   const KeyDownFacts shortcut{.shortcutModifier = true};
   const KeyDownFacts off{.composing = false};
+  const KeyDownFacts pending{.composing = false, .pending = true};
   const Row rows[] = {
+      {"pending: letter follows", pending, false, KeyGroup::wordKey,
+       KeyDownStep::unconfirmedTranslate, true, false},
+      {"pending: backspace follows", pending, false, KeyGroup::backspace,
+       KeyDownStep::unconfirmedBackspace, true, false},
+      {"pending: navigation resets", pending, false, KeyGroup::navigation, KeyDownStep::pass,
+       false, false},
+      {"pending: foreign word stays foreign", pending, true, KeyGroup::wordKey, KeyDownStep::pass,
+       false, true},
       {"letter composes", plain, false, KeyGroup::wordKey, KeyDownStep::translate, true, false},
       {"punctuation is translated", plain, false, KeyGroup::other, KeyDownStep::translate, true,
        false},
@@ -281,6 +290,121 @@ TEST(KeyDecision, AbandonedWordBecomesForeign) {
   abandonWord(s);
   EXPECT_TRUE(s.foreignWord);
   EXPECT_TRUE(s.composer.rawKeys.empty());
+}
+
+// Keys typed before the field's reading arrives pass as typed; the reading
+// then corrects the whole word at once, or nothing when it says no.
+TEST(KeyDecision, UnconfirmedWordIsCorrectedOnConfirmation) {
+  struct Row {
+    std::u32string_view keys;  // \b: Backspace
+    std::u32string_view shown;
+    std::u32string_view composed;
+    bool inject;
+  };
+  const Row rows[] = {
+      {U"tieeng", U"tieeng", U"tiêng", true},
+      {U"chaof", U"chaof", U"chào", true},
+      {U"xin", U"xin", U"xin", false},
+      {U"tiee\be", U"tiee", U"tiê", true},
+      {U"aa\b\bdd", U"dd", U"đ", true},
+      {U"a\b", U"", U"", false},
+  };
+  const TypingOptions o;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(test::u8(r.keys));
+    TypingState s;
+    for (char32_t k : r.keys) {
+      if (k == U'\b') {
+        ASSERT_EQ(decideKeyDown(s, {.composing = false, .pending = true}, KeyGroup::backspace),
+                  KeyDownStep::unconfirmedBackspace);
+        decideUnconfirmedBackspace(s);
+      } else {
+        EXPECT_FALSE(decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, k).swallow);
+      }
+    }
+    EXPECT_EQ(s.composer.rawKeys.view(), r.shown);
+    const KeyOutcome out = confirmField(s);
+    EXPECT_EQ(out.inject, r.inject);
+    if (r.inject) {
+      EXPECT_EQ(out.oldWord.view(), r.shown);
+      EXPECT_EQ(out.newWord.view(), r.composed);
+    }
+    EXPECT_FALSE(s.unconfirmed);
+    EXPECT_FALSE(confirmField(s).inject);  // once only
+  }
+  // Composition goes on from the corrected word.
+  TypingState s;
+  for (char32_t k : std::u32string_view(U"tieeng")) decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, k);
+  confirmField(s);
+  ASSERT_EQ(decideKeyDown(s, {}, KeyGroup::wordKey), KeyDownStep::translate);
+  const KeyOutcome out = decideTranslatedKey(s, o, KeyGroup::wordKey, 1, U's');
+  EXPECT_EQ(out.oldWord.view(), U"tiêng");
+  EXPECT_EQ(out.newWord.view(), U"tiếng");
+}
+
+TEST(KeyDecision, UnconfirmedWordEnds) {
+  const TypingOptions o;
+  const auto typedTie = [&] {
+    TypingState s;
+    for (char32_t k : std::u32string_view(U"tiee")) decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, k);
+    return s;
+  };
+  {
+    TypingState s = typedTie();  // Enter: nothing injected, a new reading is asked for
+    const KeyOutcome out = decideUnconfirmedKey(s, o, KeyGroup::enter, 1, U'\r');
+    EXPECT_FALSE(out.swallow);
+    EXPECT_FALSE(out.inject);
+    EXPECT_TRUE(out.staleInput);
+    EXPECT_FALSE(confirmField(s).inject);
+  }
+  {
+    TypingState s = typedTie();  // Space: the word stays as typed
+    EXPECT_FALSE(decideUnconfirmedKey(s, o, KeyGroup::space, 1, U' ').swallow);
+    EXPECT_FALSE(confirmField(s).inject);
+  }
+  {
+    TypingState s = typedTie();  // confirmed by the hook without confirmField: abandoned
+    EXPECT_EQ(decideKeyDown(s, {}, KeyGroup::wordKey), KeyDownStep::pass);
+    EXPECT_TRUE(s.foreignWord);
+  }
+  {
+    TypingState s;  // a trigger code is followed, not expanded
+    for (char32_t k : std::u32string_view(U";ab")) decideUnconfirmedKey(s, o, KeyGroup::other, 1, k);
+    const KeyOutcome out = decideUnconfirmedKey(s, o, KeyGroup::space, 1, U' ');
+    EXPECT_FALSE(out.triggerEnd);
+    EXPECT_FALSE(out.swallow);
+  }
+}
+
+TEST(KeyDecision, FocusMovedByTheFirstLetter) {
+  struct Row {
+    std::u32string_view keys;
+    bool byLetter;
+    bool unconfirmed;
+    bool foreign;
+  };
+  const Row rows[] = {
+      {U"t", true, true, false},    // the grid opened its editor with the letter in it
+      {U"t", false, false, true},   // any other focus move
+      {U"ti", true, false, true},   // the editor was open already
+      {U"", true, false, false},    // nothing typed
+  };
+  const TypingOptions o;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(test::u8(r.keys));
+    TypingState s;
+    for (char32_t k : r.keys) decideTypedKey(s, o, TypedKind::character, k);
+    focusMovedDuringWord(s, r.byLetter);
+    EXPECT_EQ(s.unconfirmed, r.unconfirmed);
+    EXPECT_EQ(s.foreignWord, r.foreign);
+  }
+  TypingState s;  // the word goes on in the editor and is corrected there
+  decideTypedKey(s, o, TypedKind::character, U't');
+  focusMovedDuringWord(s, true);
+  for (char32_t k : std::u32string_view(U"ieeng")) decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, k);
+  const KeyOutcome out = confirmField(s);
+  EXPECT_EQ(out.oldWord.view(), U"tieeng");
+  EXPECT_EQ(out.newWord.view(), U"tiêng");
 }
 
 }  // namespace
