@@ -8,15 +8,21 @@
 
 namespace quillmar {
 
+// Typed first where a selected suggestion may follow the caret: it replaces the
+// selection, matches no remembered entry, and one more Backspace removes it.
+inline constexpr char16_t kSelectionGuard = u'\u200B';
+
 struct WordChange {
+  bool guardFirst = false;  // type kSelectionGuard before the Backspaces (counted in them)
   uint32_t backspaces = 0;
   std::u16string units;  // tail of the new word (surrogate pairs as needed), then the suffix
 };
 
 // Fills `out`, reusing its buffer so that repeated calls do not allocate.
 // Code points are not validated: a lone surrogate is sent as one unit.
+// With `guardSelection`, a change that erases anything starts with the guard.
 void computeWordChange(std::u32string_view oldWord, std::u32string_view newWord,
-                       std::u16string_view suffix, WordChange& out);
+                       std::u16string_view suffix, WordChange& out, bool guardSelection = false);
 
 // One code point as UTF-16 units (a surrogate pair above U+FFFF); returns 1 or 2.
 inline std::size_t encodeUtf16(char32_t cp, char16_t out[2]) {

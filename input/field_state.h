@@ -9,28 +9,73 @@
 
 namespace quillmar {
 
+// One published reading. `request` is the reading request it answered: any
+// event after which the focused control may have changed asks for a new one
+// (a focus event, a click, Enter, Tab), and until it is answered the field's
+// verdict is pending.
 struct FieldReading {
   uint32_t window = 0;  // window handles are 32-bit values, also in 64-bit processes
   bool accepts = false;
-  uint64_t time = 0;  // milliseconds; only the low 31 bits are kept
+  bool guardSelection = false;  // corrections must first replace a selected suggestion
+  uint32_t request = 0;         // only the low 30 bits are kept
 };
 
 inline constexpr uint64_t kFieldAcceptsBit = uint64_t{1} << 32;
-inline constexpr uint64_t kFieldTimeMask = 0x7FFF'FFFF;
+inline constexpr uint64_t kFieldGuardBit = uint64_t{1} << 33;
+inline constexpr uint32_t kFieldRequestMask = 0x3FFF'FFFF;
 
 constexpr uint64_t packFieldState(const FieldReading& r) {
-  return uint64_t{r.window} | (r.accepts ? kFieldAcceptsBit : 0) | (r.time & kFieldTimeMask) << 33;
+  return uint64_t{r.window} | (r.accepts ? kFieldAcceptsBit : 0) |
+         (r.guardSelection ? kFieldGuardBit : 0) | uint64_t{r.request & kFieldRequestMask} << 34;
 }
 
 constexpr FieldReading unpackFieldState(uint64_t word) {
-  return {static_cast<uint32_t>(word), (word & kFieldAcceptsBit) != 0, word >> 33};
+  return {static_cast<uint32_t>(word), (word & kFieldAcceptsBit) != 0,
+          (word & kFieldGuardBit) != 0, static_cast<uint32_t>(word >> 34)};
 }
 
-// A positive reading about `window` taken at most `freshMs` before `now`. The
-// age is counted modulo 2^31 ms (24 days); readings are renewed every 50 ms.
-constexpr bool fieldAccepts(uint64_t word, uint32_t window, uint64_t now, uint64_t freshMs) {
+enum class FieldVerdict : uint8_t {
+  no,       // keys pass, nothing is composed
+  pending,  // keys pass as typed, the composer follows them until the reading comes
+  yes,      // compose
+};
+
+// The verdict for a key typed into `window` while `requests` readings were
+// asked for. A reading holds until the next request: while the user types in
+// one field nothing is read again.
+constexpr FieldVerdict fieldVerdict(uint64_t word, uint32_t window, uint32_t requests) {
   const FieldReading r = unpackFieldState(word);
-  return r.accepts && r.window == window && ((now - r.time) & kFieldTimeMask) <= freshMs;
+  if (r.window != window || ((requests ^ r.request) & kFieldRequestMask) != 0) {
+    return FieldVerdict::pending;
+  }
+  return r.accepts ? FieldVerdict::yes : FieldVerdict::no;
+}
+
+// What the reading thread last published with certainty.
+struct LastReading {
+  uint32_t window = 0;
+  uint32_t generation = 0;  // focus generation when it was read
+  bool accepts = false;
+  bool guardSelection = false;
+  bool valid = false;
+};
+
+// A reading that failed or timed out (a busy application) says nothing new:
+// the last verdict stands when it is about the same window and no focus event
+// came since; otherwise the answer is no.
+constexpr bool acceptsAfterFailedReading(const LastReading& last, uint32_t window,
+                                         uint32_t generation) {
+  return last.valid && last.accepts && last.window == window && last.generation == generation;
+}
+
+// A grid that opens its cell editor when a letter is typed (as a spreadsheet
+// does) moves the focus right after that letter: the focus event then belongs
+// to the word. Anything later is another focus move.
+inline constexpr uint64_t kLetterMovesFocusMs = 300;
+
+constexpr bool focusMovedByLetter(uint64_t letterTick, uint64_t eventTick,
+                                  bool sameForeground) {
+  return sameForeground && letterTick != 0 && eventTick - letterTick <= kLetterMovesFocusMs;
 }
 
 // What one reading learned about the focused element. A property that could
@@ -78,32 +123,23 @@ constexpr bool elementAcceptsComposition(const ElementFacts& e) {
   return e.valuePattern && !e.valueReadOnly;
 }
 
+// Spreadsheet cells and web editors show the rest of a remembered entry
+// selected after each typed character, and answer no question about it: a
+// Backspace there deletes the suggestion, not the letter. Such fields are the
+// ones that take composition through a writable Value only, and the cell
+// editor windows of spreadsheets; plain text fields are left as they are.
+constexpr bool mayShowInlineSuggestion(const ElementFacts& e) {
+  const bool textType =
+      e.typeRead && (e.controlType == kComboBoxControlType || e.controlType == kEditControlType ||
+                     e.controlType == kDocumentControlType);
+  return !textType || e.className.starts_with(L"EXCEL");
+}
+
 // A focus event counts only when it comes from the thread of the foreground
 // window: background programs move their own focus all the time. With no
 // foreground window to compare with, the event is kept (resetting is safe).
 constexpr bool focusEventCounts(uint32_t eventThread, uint32_t foregroundThread) {
   return foregroundThread == 0 || eventThread == foregroundThread;
-}
-
-// While the user does nothing, nothing the user does can move the focus, and
-// focus events bump the generation: the last reading about the same window
-// may be renewed without asking UI Automation again. Any input, a focus
-// event, another foreground window or a stale mark since then needs a real
-// reading.
-struct LastReading {
-  uint32_t window = 0;
-  uint32_t generation = 0;
-  bool accepts = false;
-  bool valid = false;
-};
-
-inline constexpr uint64_t kIdleAfterMs = 3000;
-
-constexpr bool mayRenewReading(const LastReading& last, uint64_t idleMs, uint32_t window,
-                               uint32_t generation, uint64_t stateWord) {
-  return last.valid && idleMs >= kIdleAfterMs && last.window == window &&
-         last.generation == generation && unpackFieldState(stateWord).window == window &&
-         unpackFieldState(stateWord).accepts == last.accepts;
 }
 
 }  // namespace quillmar

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/word_change.h"
 #include "test_text.h"
 #include "tools/typing_session.h"
@@ -151,6 +154,90 @@ TEST(WordChange, BackspacesThenUnits) {
     EXPECT_EQ(change.backspaces, r.backspaces);
     EXPECT_TRUE(change.units == r.units);
   }
+}
+
+// A cell that shows the rest of the only remembered entry that starts with
+// its text, selected, after each typed character (as spreadsheets do); a
+// Backspace or a typed character first replaces the selection.
+struct SuggestingCell {
+  std::vector<std::u16string> entries;
+  std::u16string text;
+  std::size_t selectionFrom = 0;  // the selection runs to the end
+
+  static char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; }
+  void type(char16_t c) {
+    text.erase(selectionFrom);
+    text.push_back(c);
+    selectionFrom = text.size();
+    const std::u16string* only = nullptr;
+    int matches = 0;
+    for (const std::u16string& e : entries) {
+      bool prefix = e.size() > text.size();
+      for (std::size_t i = 0; prefix && i < text.size(); ++i) prefix = lower(e[i]) == lower(text[i]);
+      if (prefix) only = &e, ++matches;
+    }
+    if (matches == 1) text += only->substr(text.size());
+  }
+  void backspace() {
+    if (selectionFrom < text.size()) {
+      text.erase(selectionFrom);
+    } else if (!text.empty()) {
+      text.pop_back();
+    }
+    selectionFrom = text.size();
+  }
+  void apply(const WordChange& change) {
+    if (change.guardFirst) type(kSelectionGuard);
+    for (uint32_t i = 0; i < change.backspaces; ++i) backspace();
+    for (char16_t u : change.units) type(u);
+  }
+};
+
+std::u16string typedIntoCell(std::u32string_view keys, bool guard) {
+  SuggestingCell cell{{u"Oanh", u"Hair", u"Dau tay", u"tiepth"}};
+  TypingState s;
+  const TypingOptions o{.triggerCodes = false};
+  WordChange change;
+  for (char32_t k : keys) {
+    const KeyOutcome out = decideTypedKey(s, o, TypedKind::character, k);
+    const char16_t suffix[1] = {static_cast<char16_t>(out.suffix)};
+    if (out.inject) {
+      computeWordChange(out.oldWord.view(), out.newWord.view(), {suffix, out.suffix ? 1u : 0u},
+                        change, guard);
+      cell.apply(change);
+    } else if (!out.swallow) {
+      cell.type(static_cast<char16_t>(k));
+    }
+  }
+  return cell.text;
+}
+
+TEST(WordChange, GuardKeepsSelectedSuggestionsFromEatingLetters) {
+  struct Row {
+    std::u32string_view keys;
+    std::u16string_view unguarded;  // what such a cell showed before the guard
+    std::u16string_view guarded;
+  };
+  const Row rows[] = {
+      {U"oong ", u"oông ", u"ông "},
+      {U"haif ", u"haài ", u"hài "},
+      {U"Ddaauf ", u"DĐầu ", u"Đầu "},
+      {U"tieeps ", u"tieếp ", u"tiếp "},
+      {U"Oanh ", u"Oanh ", u"Oanh "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(test::u8(r.keys));
+    EXPECT_TRUE(typedIntoCell(r.keys, false) == r.unguarded);
+    EXPECT_TRUE(typedIntoCell(r.keys, true) == r.guarded);
+  }
+  // Only a change that erases pays for the guard: one character and its Backspace.
+  WordChange change;
+  computeWordChange(U"tiê", U"tiế", u"", change, true);
+  EXPECT_TRUE(change.guardFirst);
+  EXPECT_EQ(change.backspaces, 2u);
+  computeWordChange(U"a", U"ab", u"", change, true);
+  EXPECT_FALSE(change.guardFirst);
+  EXPECT_EQ(change.backspaces, 0u);
 }
 
 TEST(KeyDecision, KeyGroups) {

@@ -114,37 +114,62 @@ TEST(FieldRules, OnlyForegroundThreadFocusEventsCount) {
   EXPECT_TRUE(focusEventCounts(1300, 0));  // no foreground window: reset to be safe
 }
 
-TEST(FieldRules, ReadingRenewedOnlyWhileIdleAndUnchanged) {
+// A reading holds until the next request; until that one is answered the
+// verdict is pending, never a guess.
+TEST(FieldRules, VerdictPerReadingRequest) {
   constexpr uint32_t window = 0x10A2;
-  const LastReading last{window, 7, true, true};
-  const uint64_t published = packFieldState({window, true, 1000});
-  const uint64_t idle = kIdleAfterMs;
-  EXPECT_TRUE(mayRenewReading(last, idle, window, 7, published));
-  EXPECT_TRUE(mayRenewReading(last, idle + 60'000, window, 7, published));
-
-  const uint64_t negative = packFieldState({window, false, 1000});
+  const uint64_t yes = packFieldState({window, true, false, 7});
+  const uint64_t no = packFieldState({window, false, false, 7});
   const struct {
     const char* name;
-    LastReading last;
-    uint64_t idleMs;
-    uint32_t window;
-    uint32_t generation;
     uint64_t word;
-  } refused[] = {
-      {"user active", last, idle - 1, window, 7, published},
-      {"no reading yet", LastReading{}, idle, 0, 0, 0},
-      {"other foreground window", last, idle, window + 4, 7, published},
-      {"focus event since", last, idle, window, 8, published},
-      {"marked stale since", last, idle, window, 7, negative},
-      {"state about another window", last, idle, window, 7, packFieldState({1, true, 1000})},
+    uint32_t window;
+    uint32_t requests;
+    FieldVerdict verdict;
+  } cases[] = {
+      {"answered, positive", yes, window, 7, FieldVerdict::yes},
+      {"answered, negative", no, window, 7, FieldVerdict::no},
+      {"a newer request (Enter, click)", yes, window, 8, FieldVerdict::pending},
+      {"a newer request, negative before", no, window, 8, FieldVerdict::pending},
+      {"another foreground window", yes, window + 4, 7, FieldVerdict::pending},
+      {"nothing read yet", 0, window, 0, FieldVerdict::pending},
+      {"request counter wrapped", packFieldState({window, true, false, 0x3FFF'FFFF}), window,
+       0xFFFF'FFFF, FieldVerdict::yes},
   };
-  for (const auto& c : refused)
-    EXPECT_FALSE(mayRenewReading(c.last, c.idleMs, c.window, c.generation, c.word)) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(fieldVerdict(c.word, c.window, c.requests), c.verdict) << c.name;
 
-  // A negative reading stays negative while idle.
-  const LastReading no{window, 7, false, true};
-  EXPECT_TRUE(mayRenewReading(no, idle, window, 7, negative));
-  EXPECT_FALSE(mayRenewReading(no, idle, window, 7, published));
+  const FieldReading r = unpackFieldState(packFieldState({0xFFFF'FFFF, true, true, 12345}));
+  EXPECT_EQ(r.window, 0xFFFF'FFFFu);
+  EXPECT_TRUE(r.accepts && r.guardSelection);
+  EXPECT_EQ(r.request, 12345u);
+}
+
+TEST(FieldRules, FailedReadingKeepsVerdictOnlyWithoutFocusEvent) {
+  constexpr uint32_t window = 0x10A2;
+  const LastReading last{window, 7, true, false, true};
+  EXPECT_TRUE(acceptsAfterFailedReading(last, window, 7));
+  EXPECT_FALSE(acceptsAfterFailedReading(last, window, 8));      // a focus event since
+  EXPECT_FALSE(acceptsAfterFailedReading(last, window + 4, 7));  // another window
+  EXPECT_FALSE(acceptsAfterFailedReading(LastReading{}, 0, 0));  // nothing read yet
+  EXPECT_FALSE(acceptsAfterFailedReading({window, 7, false, false, true}, window, 7));
+}
+
+TEST(FieldRules, InlineSuggestionsExpectedOnlyOutsidePlainTextFields) {
+  EXPECT_FALSE(mayShowInlineSuggestion(field(kEditControlType)));
+  EXPECT_FALSE(mayShowInlineSuggestion(field(kDocumentControlType)));
+  EXPECT_TRUE(mayShowInlineSuggestion(withValue(field(kDataItem), false)));  // a spreadsheet cell
+  EXPECT_TRUE(mayShowInlineSuggestion(withValue(field(kGroup), false)));     // a web editor
+  ElementFacts cellEditor = field(kEditControlType);
+  cellEditor.className = L"EXCEL6";
+  EXPECT_TRUE(mayShowInlineSuggestion(cellEditor));
+}
+
+TEST(FieldRules, FocusMovedByTheLetterJustTyped) {
+  EXPECT_TRUE(focusMovedByLetter(1000, 1040, true));
+  EXPECT_TRUE(focusMovedByLetter(1000, 1000 + kLetterMovesFocusMs, true));
+  EXPECT_FALSE(focusMovedByLetter(1000, 1001 + kLetterMovesFocusMs, true));
+  EXPECT_FALSE(focusMovedByLetter(1000, 1040, false));  // another window came to the front
+  EXPECT_FALSE(focusMovedByLetter(0, 40, true));        // no letter passed yet
 }
 
 }  // namespace
