@@ -1,13 +1,16 @@
-// Where the caret is and whether the focused control may be typed into:
-// the UI-inspection thread asks UI Automation when the focus may have moved
-// (and regularly while the user is active) and publishes a small input-field
-// state that the keyboard hook reads without any call of its own.
+// Where the caret is and whether the focused control may be typed into: the
+// UI-inspection thread asks UI Automation when something asked for a reading
+// (a focus event, a click, Enter, Tab, another foreground window) and
+// publishes a small input-field state that the keyboard hook reads without
+// any call of its own. Nothing is read while the user types in one field.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
+
+#include "input/field_state.h"
 
 namespace quillmar {
 
@@ -22,18 +25,26 @@ inline std::atomic<uint8_t> runFlag{1};
 
 FocusRecord captureFocus();
 
-// Not a password edit, and a fresh (<= 750 ms), positive reading about this
-// foreground window. Cheap: one class-name lookup and a few atomic reads.
+struct FieldCheck {
+  FieldVerdict verdict = FieldVerdict::no;
+  bool guardSelection = false;  // corrections first replace a selected suggestion
+};
+
+// The published verdict about the record's foreground window; a classic
+// password edit is "no" at once. Cheap: one class-name lookup and a few
+// atomic reads. A verdict about another window than the one in front is
+// pending, and wakes the inspection thread.
+FieldCheck checkField(const FocusRecord& record);
+
+// A positive verdict: pastes and hotkeys wait for one.
 bool acceptsComposition(const FocusRecord& record);
 
-// The focus may have moved: composition waits for the next reading, which the
-// inspection thread takes at once.
-void markInputStateStale();
+// The focused control may have changed: the verdict is pending until the
+// inspection thread, woken at once, answered this request.
+void requestReading();
 
-// WinEvent callback for EVENT_OBJECT_FOCUS (hook thread). Events of threads
-// other than the foreground window's are ignored.
-void CALLBACK focusEventCallback(HWINEVENTHOOK hook, DWORD event, HWND window, LONG objectId,
-                                 LONG childId, DWORD thread, DWORD time) noexcept;
+// Body of the UI-inspection thread.
+void runInspectionThread() noexcept;
 
 // Hook thread, on focus events: when the foreground window is new and belongs
 // to an elevated program while this one is not, tells the user once per run
@@ -43,8 +54,5 @@ void noticeIfForegroundElevated(HWND foreground);
 // Test builds only: windows of `className` (a literal that outlives the
 // program) count as elevated, every other window and this program as not.
 void treatClassAsElevatedForTest(const wchar_t* className);
-
-// Body of the UI-inspection thread.
-void runInspectionThread() noexcept;
 
 }  // namespace quillmar

@@ -7,31 +7,27 @@
 #include <wctype.h>
 
 #include "input/field_state.h"
-#include "input/key_processing.h"
-#include "input/paste_delivery.h"
 #include "state/shared_state.h"
 
 namespace quillmar {
 namespace {
 
-// Input-field state: window, accepts and time of one reading in one word
-// (field_state.h), written by the inspection thread, made stale by anyone.
+// Input-field state: window, verdict and the request answered, in one word
+// (field_state.h), written by the inspection thread only.
 std::atomic<uint64_t> fieldState{0};
+// Reading requests so far; a verdict answers one of them.
+std::atomic<uint32_t> readingRequests{0};
 
 uint32_t handleBits(HWND window) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
 }
 
-constexpr uint64_t kFreshForMs = 750;
-// Focus events and stale marks wake the inspection thread; without them it
-// reads again after this long while the user is active, and renews its last
-// reading without asking (no call at all) while the user is idle. Both stay
-// well under kFreshForMs.
-constexpr DWORD kActivePollMs = 250;
-constexpr DWORD kIdlePollMs = 500;
+// Without a request the thread only looks, this often, whether another window
+// came to the front without a focus event; that costs no UI Automation call.
+constexpr DWORD kWatchForegroundMs = 500;
 // After a wake, the click or focus change that caused it is given time to land.
 constexpr DWORD kSettleMs = 30;
-// A hung application answers nothing: better a negative reading now than the
+// A hung application answers nothing: better a failed reading now than the
 // default 2 s to connect and 20 s per call, during which typing would wait.
 constexpr DWORD kConnectionTimeoutMs = 500;
 constexpr DWORD kTransactionTimeoutMs = 500;
@@ -41,11 +37,6 @@ HANDLE wakeEvent() {
   static const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   return event;
 }
-
-// Last focus event handled, for the duplicate filter (hook thread only).
-HWND lastEventWindow = nullptr;
-LONG lastEventObject = 0;
-LONG lastEventChild = 0;
 
 template <typename T>
 struct ComRelease {
@@ -124,10 +115,17 @@ bool cachedBool(IUIAutomationElement* element, PROPERTYID id, bool fallback) {
   return result;
 }
 
-bool readFocusedElement(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
+enum class ReadResult : uint8_t { no, yes, failed };
+
+struct Reading {
+  ReadResult result = ReadResult::failed;
+  bool guardSelection = false;
+};
+
+Reading readFocusedElement(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
   ComRelease<IUIAutomationElement> element;
   if (FAILED(automation->GetFocusedElementBuildCache(request, &element.p)) || !element.p) {
-    return false;
+    return {};
   }
   ElementFacts facts;
   BOOL isPassword = TRUE;
@@ -152,36 +150,44 @@ bool readFocusedElement(IUIAutomation* automation, IUIAutomationCacheRequest* re
     for (wchar_t* c = name.s; *c; ++c) *c = static_cast<wchar_t>(towlower(*c));
     facts.lowerName = name.view();
   }
-  return elementAcceptsComposition(facts);
+  const bool accepts = elementAcceptsComposition(facts);
+  return {accepts ? ReadResult::yes : ReadResult::no, accepts && mayShowInlineSuggestion(facts)};
 }
 
-uint64_t idleMs() {
-  LASTINPUTINFO input{};
-  input.cbSize = sizeof input;
-  if (!GetLastInputInfo(&input)) return 0;
-  return static_cast<DWORD>(GetTickCount() - input.dwTime);
+bool answered(uint64_t word, HWND window, uint32_t request) {
+  const FieldReading r = unpackFieldState(word);
+  return r.window == handleBits(window) && ((r.request ^ request) & kFieldRequestMask) == 0;
 }
 
 void inspect(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
   LastReading last;
+  bool woken = false;
   while (runFlag.load()) {
+    if (woken) Sleep(kSettleMs);
+    const uint32_t asked = readingRequests.load();
     const uint32_t generation = focusGeneration.load();
     const HWND window = GetForegroundWindow();
-    const uint64_t idle = idleMs();
-    const bool renew =
-        mayRenewReading(last, idle, handleBits(window), generation, fieldState.load());
-    const bool ok = renew ? last.accepts : readFocusedElement(automation, request);
-    if (GetForegroundWindow() == window && focusGeneration.load() == generation) {
-      fieldState.store(packFieldState({handleBits(window), ok, GetTickCount64()}));
-      last = {handleBits(window), generation, ok, true};
-      // A focus event between the check and the store: the reading is already old.
-      if (focusGeneration.load() != generation) markInputStateStale();
-    } else {
-      markInputStateStale();  // the reading is about a context that is gone
-      last.valid = false;
+    if (!answered(fieldState.load(), window, asked)) {
+      const Reading r = readFocusedElement(automation, request);
+      FieldReading published{handleBits(window), r.result == ReadResult::yes, r.guardSelection,
+                             asked};
+      if (r.result == ReadResult::failed) {
+        published.accepts = acceptsAfterFailedReading(last, handleBits(window), generation);
+        published.guardSelection = published.accepts && last.guardSelection;
+      }
+      if (GetForegroundWindow() != window || focusGeneration.load() != generation) {
+        woken = true;  // the reading is about a context that is gone: read again
+        continue;
+      }
+      fieldState.store(packFieldState(published));
+      if (r.result != ReadResult::failed) {
+        last = {handleBits(window), generation, published.accepts, published.guardSelection, true};
+      }
+      if (const DWORD hook = hookThreadId.load()) PostThreadMessageW(hook, msgFieldRead, 0, 0);
+      woken = false;
+      continue;  // a request that came during the reading is answered at once
     }
-    const DWORD period = idle >= kIdleAfterMs ? kIdlePollMs : kActivePollMs;
-    if (WaitForSingleObject(wakeEvent(), period) == WAIT_OBJECT_0) Sleep(kSettleMs);
+    woken = WaitForSingleObject(wakeEvent(), kWatchForegroundMs) == WAIT_OBJECT_0;
   }
 }
 
@@ -196,39 +202,32 @@ FocusRecord captureFocus() {
   return record;
 }
 
-bool acceptsComposition(const FocusRecord& record) {
-  if (!record.foreground || !record.focus) return false;
+FieldCheck checkField(const FocusRecord& record) {
+  if (!record.foreground || !record.focus) return {};
   wchar_t className[128];
   const int n = GetClassNameW(record.focus, className, 128);
   if (n > 0 && (wcsstr(className, L"Edit") || wcsstr(className, L"EDIT")) &&
       (GetWindowLongPtrW(record.focus, GWL_STYLE) & ES_PASSWORD)) {
-    return false;
+    return {};
   }
-  return fieldAccepts(fieldState.load(), handleBits(record.foreground), GetTickCount64(),
-                      kFreshForMs);
+  const uint64_t word = fieldState.load();
+  const FieldReading r = unpackFieldState(word);
+  const FieldVerdict verdict =
+      fieldVerdict(word, handleBits(record.foreground), readingRequests.load());
+  // Another window in front than the last reading's: nobody asked yet.
+  if (verdict == FieldVerdict::pending && r.window != handleBits(record.foreground)) {
+    if (HANDLE event = wakeEvent()) SetEvent(event);
+  }
+  return {verdict, r.guardSelection};
 }
 
-void markInputStateStale() {
-  fieldState.fetch_and(~kFieldAcceptsBit);
+bool acceptsComposition(const FocusRecord& record) {
+  return checkField(record).verdict == FieldVerdict::yes;
+}
+
+void requestReading() {
+  readingRequests.fetch_add(1);
   if (HANDLE event = wakeEvent()) SetEvent(event);
-}
-
-void CALLBACK focusEventCallback(HWINEVENTHOOK, DWORD, HWND window, LONG objectId, LONG childId,
-                                 DWORD thread, DWORD) noexcept {
-  if (!focusEventCounts(thread, GetWindowThreadProcessId(GetForegroundWindow(), nullptr))) return;
-  const FocusRecord now = captureFocus();
-  noticeIfForegroundElevated(now.foreground);
-  if (window == lastEventWindow && objectId == lastEventObject && childId == lastEventChild &&
-      now == lastKeyFocus()) {
-    return;
-  }
-  lastEventWindow = window;
-  lastEventObject = objectId;
-  lastEventChild = childId;
-  abandonWordForFocusChange();
-  markInputStateStale();
-  focusGeneration.fetch_add(1);
-  cancelPendingPaste();
 }
 
 void runInspectionThread() noexcept {

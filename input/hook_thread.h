@@ -8,10 +8,9 @@
 #include <atomic>
 #include <cstdint>
 
-namespace quillmar {
+#include "state/shared_state.h"
 
-// Published at thread start; 0 before. The UI thread posts paste requests and WM_QUIT to it.
-inline std::atomic<DWORD> hookThreadId{0};
+namespace quillmar {
 
 // Set as the thread body returns. Any program can post WM_QUIT to the thread,
 // and an error can end it: while runFlag is set the UI thread starts it again.

@@ -6,6 +6,7 @@
 
 #include "input/focus_context.h"
 #include "input/hook_guard.h"
+#include "input/hook_state.h"
 #include "input/key_processing.h"
 #include "input/paste_delivery.h"
 #include "state/shared_state.h"
@@ -25,19 +26,50 @@ std::atomic<uint8_t> hookRequests{0};
 // Hotkeys that were busy are reported once per run, not at every reinstall.
 std::atomic<uint8_t> hotkeyNoticesShown{0};
 
+// The running thread's state record, for the system's callbacks, which carry
+// no context of their own. Hook thread only.
+HookState* hookState = nullptr;
+
+// Windows may call a hook while the thread installs its hooks: no record, no work.
+LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) noexcept {
+  lastHookedInputTick.store(GetTickCount(), std::memory_order_relaxed);
+  try {
+    if (hookState) return onKeyboard(*hookState, code, message, data);
+  } catch (...) {
+  }
+  return CallNextHookEx(nullptr, code, message, data);
+}
+
+LRESULT CALLBACK mouseProc(int code, WPARAM message, LPARAM data) noexcept {
+  lastHookedInputTick.store(GetTickCount(), std::memory_order_relaxed);
+  try {
+    if (hookState) return onMouse(*hookState, code, message, data);
+  } catch (...) {
+  }
+  return CallNextHookEx(nullptr, code, message, data);
+}
+
+void CALLBACK focusEventCallback(HWINEVENTHOOK, DWORD, HWND window, LONG objectId, LONG childId,
+                                 DWORD thread, DWORD) noexcept {
+  try {
+    if (hookState) onFocusEvent(*hookState, window, objectId, childId, thread);
+  } catch (...) {
+  }
+}
+
 void postStateChanged() {
   if (HWND main = mainWindow.load()) PostMessageW(main, msgStateChanged, 0, 0);
 }
 
 bool keyHeld(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
-void onHotkey(int id) {
-  const HotkeyPress press = takeHotkeyPress();
+void onHotkey(HookState& state, int id) {
+  const HotkeyPress press = takeHotkeyPress(state);
   const uint32_t vk = hotkeyKey(id);
   const bool heldNow =
       vk != 0 && keyHeld(VK_CONTROL) && keyHeld(VK_MENU) && keyHeld(static_cast<int>(vk));
   if (!hotkeyFromUser(id, press, heldNow, GetTickCount())) return;
-  resetTypingWord();
+  resetWord(state.typing);
   if (id == kHotkeyToggle) {
     vietnameseMode.fetch_xor(1);
     postStateChanged();
@@ -54,7 +86,7 @@ void onHotkey(int id) {
 // table and Caps Lock are taken afresh from the system.
 void CALLBACK desktopSwitchCallback(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) noexcept {
   try {
-    resyncAfterSessionChange();
+    if (hookState) resyncAfterSessionChange(*hookState);
   } catch (...) {
   }
 }
@@ -65,7 +97,7 @@ LRESULT CALLBACK sessionWindowProc(HWND window, UINT message, WPARAM wParam,
       (wParam == WTS_SESSION_UNLOCK || wParam == WTS_CONSOLE_CONNECT ||
        wParam == WTS_REMOTE_CONNECT || wParam == WTS_SESSION_LOGON)) {
     try {
-      resyncAfterSessionChange();
+      if (hookState) resyncAfterSessionChange(*hookState);
     } catch (...) {
     }
     return 0;
@@ -82,14 +114,13 @@ HWND createSessionWindow() {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = kClass;
   RegisterClassW(&wc);  // fails harmlessly when a restarted thread registers it again
-  HWND window =
-      CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-  if (window && !WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION)) {
-    DestroyWindow(window);
-    return nullptr;
-  }
-  return window;
+  return CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                         nullptr);
 }
+
+// At logon the program may start before Remote Desktop Services, and the
+// registration fails until they run: it is tried again this often.
+constexpr uint64_t kSessionRetryMs = 2000;
 
 // Everything the thread installs; the destructor removes it also when an
 // error ends the thread, so a restarted thread can register the hotkeys again.
@@ -97,6 +128,8 @@ struct Installed {
   HWINEVENTHOOK focusHook = nullptr;
   HWINEVENTHOOK desktopHook = nullptr;
   HWND sessionWindow = nullptr;
+  bool sessionRegistered = false;
+  uint64_t sessionTriedAt = 0;
   HHOOK keyboardHook = nullptr;
   HHOOK mouseHook = nullptr;
   UINT_PTR timer = 0;
@@ -111,9 +144,16 @@ struct Installed {
     if (focusHook) UnhookWinEvent(focusHook);
     if (desktopHook) UnhookWinEvent(desktopHook);
     if (sessionWindow) {
-      WTSUnRegisterSessionNotification(sessionWindow);
+      if (sessionRegistered) WTSUnRegisterSessionNotification(sessionWindow);
       DestroyWindow(sessionWindow);
     }
+  }
+
+  void registerSession(uint64_t now) {
+    if (sessionRegistered || !sessionWindow) return;
+    if (sessionTriedAt != 0 && now - sessionTriedAt < kSessionRetryMs) return;
+    sessionTriedAt = now;
+    sessionRegistered = WTSRegisterSessionNotification(sessionWindow, NOTIFY_FOR_THIS_SESSION) != 0;
   }
 
   void installHooks() {
@@ -158,13 +198,13 @@ struct Installed {
     for (int id = kHotkeySlotFirst; id <= kHotkeySlotLast; ++id) UnregisterHotKey(nullptr, id);
   }
 
-  void serviceRequests() {
+  void serviceRequests(HookState& state) {
     const uint8_t requests = hookRequests.exchange(0);
     if (requests & kReinstallHooks) {
       removeHooks();
       unregisterHotkeys();
       // Keys released while no hook was there would stay held in the table.
-      seedKeyboardState();
+      seedKeyboardState(state);
       installHooks();
       registerHotkeys();
     }
@@ -179,8 +219,13 @@ void runHooks() {
   // The queue first: a quit posted as soon as the id is visible must not be lost.
   MSG msg;
   PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  HookState state;
+  seedKeyboardState(state);
+  hookState = &state;
+  struct Unpublish {
+    ~Unpublish() { hookState = nullptr; }
+  } unpublish;
   hookThreadId.store(GetCurrentThreadId());
-  seedKeyboardState();
 
   Installed installed;
   installed.focusHook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
@@ -189,6 +234,7 @@ void runHooks() {
       SetWinEventHook(EVENT_SYSTEM_DESKTOPSWITCH, EVENT_SYSTEM_DESKTOPSWITCH, nullptr,
                       desktopSwitchCallback, 0, 0, WINEVENT_OUTOFCONTEXT);
   installed.sessionWindow = createSessionWindow();
+  installed.registerSession(GetTickCount64());
   installed.installHooks();
   Installed::registerHotkeys();
   installed.timer = SetTimer(nullptr, 0, kTimerMs, nullptr);
@@ -201,12 +247,21 @@ void runHooks() {
       continue;  // posted by another program: typing goes on
     }
     if (msg.message == WM_HOTKEY) {
-      onHotkey(static_cast<int>(msg.wParam));
+      onHotkey(state, static_cast<int>(msg.wParam));
     } else if (msg.message == msgPasteRequest && msg.hwnd == nullptr) {
-      handlePasteRequest(takePayload<PasteRequest>(msgPasteRequest, msg.lParam));
+      auto request = takePayload<PasteRequest>(msgPasteRequest, msg.lParam);
+      if (!request) continue;
+      resetWord(state.typing);
+      const FocusRecord now = captureFocus();
+      adoptFocus(state, now);
+      startPaste(state.paste, std::move(request), now);
+    } else if (msg.message == msgFieldRead && msg.hwnd == nullptr) {
+      settleUnconfirmedWord(state);  // anyone may post it: it only looks
     } else if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == installed.timer) {
-      installed.serviceRequests();
-      pendingPasteStep();
+      installed.serviceRequests(state);
+      installed.registerSession(GetTickCount64());
+      settleUnconfirmedWord(state);
+      pasteStep(state.paste, userHoldsModifiers(state));
     } else {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);

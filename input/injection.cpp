@@ -55,11 +55,15 @@ bool sendBatch(const InputBatch& batch) {
 }
 
 bool injectWordChange(std::u32string_view oldWord, std::u32string_view newWord,
-                      std::wstring_view suffix) {
+                      std::wstring_view suffix, bool guardSelection) {
   thread_local WordChange change;
   thread_local InputBatch batch;
-  computeWordChange(oldWord, newWord, {}, change);
+  computeWordChange(oldWord, newWord, {}, change, guardSelection);
   batch.clear();
+  if (change.guardFirst) {
+    const wchar_t guard = static_cast<wchar_t>(kSelectionGuard);
+    addText(batch, {&guard, 1});
+  }
   for (uint32_t i = 0; i < change.backspaces; ++i) {
     addKey(batch, VK_BACK, false);
     addKey(batch, VK_BACK, true);

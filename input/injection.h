@@ -28,10 +28,13 @@ void addText(InputBatch& batch, std::wstring_view text);
 bool sendBatch(const InputBatch& batch);
 
 // Replaces oldWord by newWord before the caret (Backspaces for the part after
-// the common prefix, then the new tail), then types suffix. Hook thread only:
-// reuses thread-local buffers so that a key costs no allocation.
+// the common prefix, then the new tail), then types suffix. With
+// `guardSelection` (a field that may show a selected suggestion after the
+// caret) a change that erases starts with a character that replaces the
+// selection and is erased with it. Hook thread only: reuses thread-local
+// buffers so that a key costs no allocation.
 bool injectWordChange(std::u32string_view oldWord, std::u32string_view newWord,
-                      std::wstring_view suffix);
+                      std::wstring_view suffix, bool guardSelection = false);
 
 // Test seam: replaces SendInput; returns the previous function. Null restores it.
 using SendInputFunction = UINT(WINAPI*)(UINT count, LPINPUT inputs, int size);

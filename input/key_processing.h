@@ -1,26 +1,35 @@
-// The keyboard and mouse procedures of the hook thread: every key-down of the
-// desktop is passed, swallowed, or swallowed and replaced by injected input.
+// What the hook thread does with each event of the desktop: every key-down
+// is passed, swallowed, or swallowed and replaced by injected input; clicks,
+// focus events and published readings move the typed word on. Each handler
+// takes the hook thread's state record.
 #pragma once
 
 #include <windows.h>
 
-#include "input/focus_context.h"
-#include "input/hook_guard.h"
+#include "input/hook_state.h"
 
 namespace quillmar {
 
-LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) noexcept;
-LRESULT CALLBACK mouseProc(int code, WPARAM message, LPARAM data) noexcept;
+LRESULT onKeyboard(HookState& state, int code, WPARAM message, LPARAM data);
+LRESULT onMouse(HookState& state, int code, WPARAM message, LPARAM data);
 
-// Hook-thread helpers for the other parts of the input pipeline.
-void resetTypingWord();            // composer and trigger code dropped, text untouched
-void abandonWordForFocusChange();  // as above; a word in progress becomes foreign
-FocusRecord lastKeyFocus();        // foreground/focus seen at the previous key-down
-void storeLastKeyFocus(const FocusRecord& record);  // with the current focus generation
-void seedKeyboardState();                           // Caps Lock and held keys taken from the system
-void resyncAfterSessionChange();  // unlock or desktop switch: state afresh, word and paste dropped
-bool shortcutModifierHeld();      // Ctrl, Alt or Windows, per the key-down table and the system
-bool shiftHeld();
-HotkeyPress takeHotkeyPress();  // the last hotkey key-down, then none
+// EVENT_OBJECT_FOCUS, out of context. Events of threads other than the
+// foreground window's are ignored.
+void onFocusEvent(HookState& state, HWND window, LONG objectId, LONG childId, DWORD thread);
+
+// A reading was published (msgFieldRead) or the timer ticked: a word typed
+// while the field's verdict was pending is corrected once it is confirmed.
+void settleUnconfirmedWord(HookState& state);
+
+// The focus is where a paste request found it; coming back from a dialog
+// must not reset the next word.
+void adoptFocus(HookState& state, const FocusRecord& record);
+
+void seedKeyboardState(HookState& state);  // Caps Lock and held keys taken from the system
+// Unlock or desktop switch: key state afresh, word and paste dropped.
+void resyncAfterSessionChange(HookState& state);
+// Ctrl, Alt, Windows or Shift, per the key-down table and the system.
+bool userHoldsModifiers(HookState& state);
+HotkeyPress takeHotkeyPress(HookState& state);  // the last hotkey key-down, then none
 
 }  // namespace quillmar

@@ -1,13 +1,10 @@
 #include "input/key_processing.h"
 
-#include <array>
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "engine/key_decision.h"
 #include "engine/word_change.h"
-#include "input/hook_thread.h"
 #include "input/injection.h"
 #include "input/paste_delivery.h"
 #include "state/shared_state.h"
@@ -15,16 +12,7 @@
 namespace quillmar {
 namespace {
 
-// Hook thread only.
-TypingState typing;
-KeyTable keyDown{};
-KeyTable swallowKeyUp{};
-uint8_t capsLock = 0;
-FocusRecord lastFocus;
-uint32_t lastFocusGeneration = 0;
-HotkeyPress hotkeyPress;
-
-bool held(int vk) { return keyDown[static_cast<std::size_t>(vk)] != 0; }
+bool held(const HookState& s, int vk) { return s.keyDown[static_cast<std::size_t>(vk)] != 0; }
 
 bool systemKeyDown(uint8_t vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
@@ -33,14 +21,14 @@ uint8_t systemCapsLock() { return (GetKeyState(VK_CAPITAL) & 1) ? 1 : 0; }
 // Before a key-down is recorded: modifiers whose key-up no hook saw are
 // dropped. Asking after recording would drop the key itself, which the
 // system marks down only once the hooks have passed it.
-void dropReleasedModifiers() {
-  confirmHeldKeys(keyDown, swallowKeyUp, kShortcutModifierKeys, systemKeyDown);
-  confirmHeldKeys(keyDown, swallowKeyUp, kShiftKeys, systemKeyDown);
+void dropReleasedModifiers(HookState& s) {
+  confirmHeldKeys(s.keyDown, s.swallowKeyUp, kShortcutModifierKeys, systemKeyDown);
+  confirmHeldKeys(s.keyDown, s.swallowKeyUp, kShiftKeys, systemKeyDown);
 }
 
-bool tableShortcutModifier() {
+bool tableShortcutModifier(const HookState& s) {
   for (uint8_t vk : kShortcutModifierKeys) {
-    if (keyDown[vk]) return true;
+    if (s.keyDown[vk]) return true;
   }
   return false;
 }
@@ -54,176 +42,292 @@ TypingOptions currentOptions() {
   return o;
 }
 
-bool inject(const KeyOutcome& out) {
+bool inject(const KeyOutcome& out, bool guardSelection) {
   char16_t suffix[2];
   const std::size_t suffixLen = out.suffix != 0 ? encodeUtf16(out.suffix, suffix) : 0;
   return injectWordChange(out.oldWord.view(), out.newWord.view(),
-                          {reinterpret_cast<const wchar_t*>(suffix), suffixLen});
+                          {reinterpret_cast<const wchar_t*>(suffix), suffixLen}, guardSelection);
+}
+
+// The key itself, after an injection: sent behind it so that it cannot
+// overtake the injected text.
+void sendKeyAfter(DWORD vk) {
+  InputBatch batch;
+  addKey(batch, static_cast<WORD>(vk), false);
+  addKey(batch, static_cast<WORD>(vk), true);
+  sendBatch(batch);
 }
 
 LRESULT pass(int code, WPARAM message, LPARAM data) {
   return CallNextHookEx(nullptr, code, message, data);
 }
 
-LRESULT swallow(DWORD vk) {
-  swallowKeyUp[vk] = 1;
+LRESULT swallow(HookState& s, DWORD vk) {
+  s.swallowKeyUp[vk] = 1;
   return 1;
 }
 
-LRESULT processKeyDown(int code, WPARAM message, LPARAM data, const KBDLLHOOKSTRUCT& key) {
+// The word typed while the verdict was pending, replaced by its composed form.
+bool correctUnconfirmedWord(HookState& s, bool guardSelection) {
+  const KeyOutcome fix = confirmField(s.typing);
+  return fix.inject && inject(fix, guardSelection);
+}
+
+void noticeVietnameseLayoutOnce(HookState& s) {
+  if (s.layoutNoticeShown) return;
+  s.layoutNoticeShown = true;
+  postNotice(
+      L"Bàn phím tiếng Việt của Windows đang bật nên Quillmar nhường phím. Nhấn Win+Space để chọn "
+      L"bàn phím tiếng Anh, hoặc chuyển Quillmar sang En.");
+}
+
+LRESULT processKeyDown(HookState& s, int code, WPARAM message, LPARAM data,
+                       const KBDLLHOOKSTRUCT& key) {
   const DWORD vk = key.vkCode;
-  if (pastePending()) {
-    cancelPendingPaste();
-    resetTypingWord();
+  if (s.paste.pending.active) {
+    cancelPaste(s.paste);
+    resetWord(s.typing);
   }
   KeyDownFacts facts;
   const FocusRecord focus = captureFocus();
   const uint32_t generation = focusGeneration.load();
-  if (!(focus == lastFocus) || generation != lastFocusGeneration) {
+  if (!(focus == s.lastFocus) || generation != s.lastFocusGeneration) {
     // Caps Lock pressed in an elevated window never reached this hook.
-    if (focus.foreground != lastFocus.foreground && vk != VK_CAPITAL) capsLock = systemCapsLock();
+    if (focus.foreground != s.lastFocus.foreground && vk != VK_CAPITAL) {
+      s.capsLock = systemCapsLock();
+    }
     facts.focusChanged = true;
-    lastFocus = focus;
-    lastFocusGeneration = generation;
+    // A new focus window without a focus event (yet): the last reading was not about it.
+    if (focus.focus != s.lastFocus.focus || focus.foreground != s.lastFocus.foreground) {
+      requestReading();
+    }
+    s.lastFocus = focus;
+    s.lastFocusGeneration = generation;
   }
-  facts.shortcutModifier = tableShortcutModifier();
-  facts.composing = !facts.shortcutModifier && vietnameseMode.load() && acceptsComposition(focus);
+  const HKL layout = GetKeyboardLayout(GetWindowThreadProcessId(focus.foreground, nullptr));
+  facts.shortcutModifier = tableShortcutModifier(s);
+  const bool vietnamese = vietnameseMode.load() != 0;
+  const bool otherKeyboard =
+      isVietnameseLayout(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(layout)));
+  if (vietnamese && otherKeyboard) noticeVietnameseLayoutOnce(s);
+  const bool mayCompose = !facts.shortcutModifier && vietnamese && !otherKeyboard;
+  const FieldCheck field = mayCompose ? checkField(focus) : FieldCheck{};
+  facts.composing = field.verdict == FieldVerdict::yes;
+  facts.pending = field.verdict == FieldVerdict::pending;
+  // The reading came between two keys and nothing has put the word right yet.
+  bool keyAfterCorrection = false;
+  if (facts.composing && s.typing.unconfirmed && !facts.focusChanged) {
+    keyAfterCorrection = correctUnconfirmedWord(s, field.guardSelection);
+  }
   const KeyGroup group = keyGroupOf(vk);
   const TypingOptions options = currentOptions();
 
-  switch (decideKeyDown(typing, facts, group)) {
-    case KeyDownStep::pass:
-      return pass(code, message, data);
-    case KeyDownStep::backspace: {
-      const KeyOutcome out = decideTypedKey(typing, options, TypedKind::backspace, 0);
-      if (!out.swallow) return pass(code, message, data);
-      inject(out);
-      return swallow(vk);
+  const KeyDownStep step = decideKeyDown(s.typing, facts, group);
+  if (step == KeyDownStep::pass) {
+    if (keyAfterCorrection) {
+      sendKeyAfter(vk);
+      return swallow(s, vk);
     }
-    case KeyDownStep::translate:
-      break;
+    notePassedKey(s.otherIme, GetTickCount64());
+    return pass(code, message, data);
+  }
+  if (step == KeyDownStep::unconfirmedBackspace) {
+    decideUnconfirmedBackspace(s.typing);
+    notePassedKey(s.otherIme, GetTickCount64());
+    return pass(code, message, data);
+  }
+  if (step == KeyDownStep::backspace) {
+    const KeyOutcome out = decideTypedKey(s.typing, options, TypedKind::backspace, 0);
+    if (!out.swallow && !keyAfterCorrection) return pass(code, message, data);
+    if (out.inject) inject(out, field.guardSelection);
+    if (!out.swallow) sendKeyAfter(vk);
+    return swallow(s, vk);
   }
 
   // The key state carries only Shift and our own Caps Lock toggle, so held
   // Ctrl/Alt never turn a letter into a control character.
-  BYTE state[256] = {};
-  if (held(VK_SHIFT) || held(VK_LSHIFT) || held(VK_RSHIFT)) state[VK_SHIFT] = 0x80;
-  state[VK_CAPITAL] = capsLock;
-  const HKL layout = GetKeyboardLayout(GetWindowThreadProcessId(focus.foreground, nullptr));
+  BYTE keyState[256] = {};
+  if (held(s, VK_SHIFT) || held(s, VK_LSHIFT) || held(s, VK_RSHIFT)) keyState[VK_SHIFT] = 0x80;
+  keyState[VK_CAPITAL] = s.capsLock;
   wchar_t buffer[8];
-  const int n = ToUnicodeEx(vk, key.scanCode, state, buffer, 8, 4, layout);
-  const KeyOutcome out = decideTranslatedKey(typing, options, group, n, n == 1 ? buffer[0] : 0);
-  if (out.staleInput) markInputStateStale();
+  const int n = ToUnicodeEx(vk, key.scanCode, keyState, buffer, 8, 4, layout);
+  const char32_t ch = n == 1 ? buffer[0] : 0;
+
+  if (step == KeyDownStep::unconfirmedTranslate) {
+    const KeyOutcome out = decideUnconfirmedKey(s.typing, options, group, n, ch);
+    if (out.staleInput) requestReading();
+    const uint64_t now = GetTickCount64();
+    if (s.typing.unconfirmed && group == KeyGroup::wordKey) {
+      s.letterTick = now;
+      s.letterForeground = focus.foreground;
+    }
+    notePassedKey(s.otherIme, now);
+    return pass(code, message, data);
+  }
+
+  const KeyOutcome out = decideTranslatedKey(s.typing, options, group, n, ch);
+  if (out.staleInput) requestReading();
   if (out.triggerEnd) {
     std::u16string codeText;
     for (char32_t c : out.trigger) codeText.push_back(static_cast<char16_t>(c));
     if (expandTrigger(codeText)) {
-      resetTypingWord();
-      return swallow(vk);
+      resetWord(s.typing);
+      return swallow(s, vk);
     }
+  }
+  if (!out.swallow) {
+    if (keyAfterCorrection) {
+      sendKeyAfter(vk);
+      return swallow(s, vk);
+    }
+    const uint64_t now = GetTickCount64();
+    if (group == KeyGroup::wordKey && !s.typing.composer.rawKeys.empty()) {
+      s.letterTick = now;
+      s.letterForeground = focus.foreground;
+    }
+    notePassedKey(s.otherIme, now);
     return pass(code, message, data);
   }
-  if (!out.swallow) return pass(code, message, data);
-  if (inject(out) && out.keyAfter) {
-    InputBatch batch;
-    addKey(batch, static_cast<WORD>(vk), false);
-    addKey(batch, static_cast<WORD>(vk), true);
-    sendBatch(batch);
+  if ((inject(out, field.guardSelection) && out.keyAfter) || (keyAfterCorrection && !out.inject)) {
+    sendKeyAfter(vk);
   }
-  return swallow(vk);
+  return swallow(s, vk);
+}
+
+InjectedKind injectedKind(const KBDLLHOOKSTRUCT& key) {
+  if (key.vkCode == VK_BACK) return InjectedKind::backspace;
+  if (key.vkCode == VK_PACKET) return InjectedKind::unicode;
+  return InjectedKind::other;
+}
+
+// Another program's key. Its text is not ours: the word is abandoned.
+void onInjectedKeyDown(HookState& s, const KBDLLHOOKSTRUCT& key, DWORD now) {
+  // Another program's keys may press a hotkey too; its modifiers are not in
+  // the key-down table.
+  if (isHotkeyKey(key.vkCode)) {
+    s.hotkeyPress = {key.vkCode, now,
+                     (GetAsyncKeyState(VK_CONTROL) & 0x8000) && (GetAsyncKeyState(VK_MENU) & 0x8000)};
+  }
+  // An on-screen keyboard or a macro tool may toggle Caps Lock for the user.
+  if (key.vkCode == VK_CAPITAL) s.capsLock ^= 1;
+  if (noteInjectedKey(s.otherIme, injectedKind(key), GetTickCount64())) {
+    postNotice(
+        L"Có vẻ một bộ gõ tiếng Việt khác đang chạy cùng Quillmar, nên chữ có thể bị gõ hai lần. "
+        L"Hãy tắt bộ gõ kia, hoặc chuyển Quillmar sang En.");
+  }
+  abandonWord(s.typing);
+  cancelPaste(s.paste);
 }
 
 }  // namespace
 
-void resetTypingWord() { resetWord(typing); }
-
-void abandonWordForFocusChange() { abandonWord(typing); }
-
-FocusRecord lastKeyFocus() { return lastFocus; }
-
-void storeLastKeyFocus(const FocusRecord& record) {
-  lastFocus = record;
-  lastFocusGeneration = focusGeneration.load();
+LRESULT onKeyboard(HookState& s, int code, WPARAM message, LPARAM data) {
+  const DWORD now = GetTickCount();
+  if (code < 0) return pass(code, message, data);
+  const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
+  if (key.vkCode > 255) return pass(code, message, data);
+  const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+  if (key.flags & LLKHF_INJECTED) {
+    if (key.dwExtraInfo == injectionMarker) return pass(code, message, data);
+    if (down) onInjectedKeyDown(s, key, now);
+    return pass(code, message, data);
+  }
+  if (down) dropReleasedModifiers(s);
+  const bool wasHeld = s.keyDown[key.vkCode] != 0;
+  s.keyDown[key.vkCode] = down ? 1 : 0;
+  if (!down) {
+    if (s.swallowKeyUp[key.vkCode]) {
+      s.swallowKeyUp[key.vkCode] = 0;
+      return 1;
+    }
+    return pass(code, message, data);
+  }
+  if (key.vkCode == VK_CAPITAL && !wasHeld) s.capsLock ^= 1;
+  if (isHotkeyKey(key.vkCode)) {
+    const bool ctrl = held(s, VK_LCONTROL) || held(s, VK_RCONTROL) || held(s, VK_CONTROL);
+    const bool alt = held(s, VK_LMENU) || held(s, VK_RMENU) || held(s, VK_MENU);
+    s.hotkeyPress = {key.vkCode, now, ctrl && alt};
+  }
+  return processKeyDown(s, code, message, data, key);
 }
 
-void seedKeyboardState() {
-  capsLock = systemCapsLock();
-  resyncKeyTable(keyDown, swallowKeyUp, systemKeyDown);
+LRESULT onMouse(HookState& s, int code, WPARAM message, LPARAM data) {
+  if (code >= 0 && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
+                    message == WM_MBUTTONDOWN || message == WM_MOUSEWHEEL)) {
+    resetWord(s.typing);
+    cancelPaste(s.paste);
+    requestReading();
+  }
+  return CallNextHookEx(nullptr, code, message, data);
 }
 
-void resyncAfterSessionChange() {
-  seedKeyboardState();
-  resetWord(typing);
-  cancelPendingPaste();
+void onFocusEvent(HookState& s, HWND window, LONG objectId, LONG childId, DWORD thread) {
+  if (!focusEventCounts(thread, GetWindowThreadProcessId(GetForegroundWindow(), nullptr))) return;
+  const FocusRecord now = captureFocus();
+  noticeIfForegroundElevated(now.foreground);
+  if (window == s.lastEventWindow && objectId == s.lastEventObject &&
+      childId == s.lastEventChild && now == s.lastFocus) {
+    return;
+  }
+  s.lastEventWindow = window;
+  s.lastEventObject = objectId;
+  s.lastEventChild = childId;
+  const bool byLetter =
+      focusMovedByLetter(s.letterTick, GetTickCount64(), now.foreground == s.letterForeground);
+  s.letterTick = 0;
+  focusMovedDuringWord(s.typing, byLetter);
+  requestReading();
+  focusGeneration.fetch_add(1);
+  // The word goes on in the editor the letter opened: its next key is no focus change.
+  if (s.typing.unconfirmed) adoptFocus(s, now);
+  cancelPaste(s.paste);
+}
+
+void settleUnconfirmedWord(HookState& s) {
+  if (!s.typing.unconfirmed) return;
+  const FocusRecord focus = captureFocus();
+  // The next key sees the change and resets the word.
+  if (!(focus == s.lastFocus) || focusGeneration.load() != s.lastFocusGeneration) return;
+  const FieldCheck field = checkField(focus);
+  if (field.verdict == FieldVerdict::pending) return;
+  if (field.verdict == FieldVerdict::no || !vietnameseMode.load()) {
+    resetWord(s.typing);  // its keys are in the field as typed, which is right there
+    return;
+  }
+  // Backspaces under a held Ctrl would erase whole words: the next key settles it.
+  if (tableShortcutModifier(s)) return;
+  correctUnconfirmedWord(s, field.guardSelection);
+}
+
+void adoptFocus(HookState& s, const FocusRecord& record) {
+  s.lastFocus = record;
+  s.lastFocusGeneration = focusGeneration.load();
+}
+
+void seedKeyboardState(HookState& s) {
+  s.capsLock = systemCapsLock();
+  resyncKeyTable(s.keyDown, s.swallowKeyUp, systemKeyDown);
+}
+
+void resyncAfterSessionChange(HookState& s) {
+  seedKeyboardState(s);
+  resetWord(s.typing);
+  cancelPaste(s.paste);
 }
 
 // A held entry counts only while the system agrees: its key-up may have gone
 // to the secure desktop or an elevated window.
-bool shortcutModifierHeld() {
-  return confirmHeldKeys(keyDown, swallowKeyUp, kShortcutModifierKeys, systemKeyDown);
+bool userHoldsModifiers(HookState& s) {
+  const bool shortcut =
+      confirmHeldKeys(s.keyDown, s.swallowKeyUp, kShortcutModifierKeys, systemKeyDown);
+  const bool shift = confirmHeldKeys(s.keyDown, s.swallowKeyUp, kShiftKeys, systemKeyDown);
+  return shortcut || shift;
 }
 
-bool shiftHeld() { return confirmHeldKeys(keyDown, swallowKeyUp, kShiftKeys, systemKeyDown); }
-
-HotkeyPress takeHotkeyPress() {
-  const HotkeyPress press = hotkeyPress;
-  hotkeyPress = {};
+HotkeyPress takeHotkeyPress(HookState& s) {
+  const HotkeyPress press = s.hotkeyPress;
+  s.hotkeyPress = {};
   return press;
-}
-
-LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) noexcept {
-  const DWORD now = GetTickCount();
-  lastHookedInputTick.store(now, std::memory_order_relaxed);
-  try {
-    if (code < 0) return pass(code, message, data);
-    const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
-    if (key.vkCode > 255) return pass(code, message, data);
-    const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-    if (key.flags & LLKHF_INJECTED) {
-      if (key.dwExtraInfo == injectionMarker) return pass(code, message, data);
-      // Another program's keys may press a hotkey too; its modifiers are not in
-      // the key-down table.
-      if (down && isHotkeyKey(key.vkCode)) {
-        hotkeyPress = {
-            key.vkCode, now,
-            (GetAsyncKeyState(VK_CONTROL) & 0x8000) && (GetAsyncKeyState(VK_MENU) & 0x8000)};
-      }
-      // Another program typed: the text before the caret is no longer ours.
-      abandonWord(typing);
-      cancelPendingPaste();
-      return pass(code, message, data);
-    }
-    if (down) dropReleasedModifiers();
-    const bool wasHeld = keyDown[key.vkCode] != 0;
-    keyDown[key.vkCode] = down ? 1 : 0;
-    if (!down) {
-      if (swallowKeyUp[key.vkCode]) {
-        swallowKeyUp[key.vkCode] = 0;
-        return 1;
-      }
-      return pass(code, message, data);
-    }
-    if (key.vkCode == VK_CAPITAL && !wasHeld) capsLock ^= 1;
-    if (isHotkeyKey(key.vkCode)) {
-      const bool ctrl = held(VK_LCONTROL) || held(VK_RCONTROL) || held(VK_CONTROL);
-      const bool alt = held(VK_LMENU) || held(VK_RMENU) || held(VK_MENU);
-      hotkeyPress = {key.vkCode, now, ctrl && alt};
-    }
-    return processKeyDown(code, message, data, key);
-  } catch (...) {
-    return CallNextHookEx(nullptr, code, message, data);
-  }
-}
-
-LRESULT CALLBACK mouseProc(int code, WPARAM message, LPARAM data) noexcept {
-  lastHookedInputTick.store(GetTickCount(), std::memory_order_relaxed);
-  if (code >= 0 && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
-                    message == WM_MBUTTONDOWN || message == WM_MOUSEWHEEL)) {
-    resetTypingWord();
-    cancelPendingPaste();
-    markInputStateStale();
-  }
-  return CallNextHookEx(nullptr, code, message, data);
 }
 
 }  // namespace quillmar

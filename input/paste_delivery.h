@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "input/clipboard.h"
+#include "input/clipboard_restore.h"
 #include "input/focus_context.h"
 #include "library/template_model.h"
 
@@ -25,6 +28,31 @@ struct PasteRequest {
   ClipboardPicture picture;  // prepared by the UI thread; the hook thread only copies it
 };
 
+// A paste on its way into the target, and the clipboard text to put back
+// after the last one. Part of the hook thread's state record.
+struct PendingPaste {
+  bool active = false;
+  FocusRecord target;
+  std::wstring text;
+  uint64_t eraseCount = 0;
+  uint64_t created = 0;
+  ClipboardPicture picture;
+  bool textDone = false;
+  uint64_t notBefore = 0;
+  // The current part is on the clipboard; its Ctrl+V goes on a later tick.
+  bool partOnClipboard = false;
+  DWORD clipboardSequence = 0;  // GetClipboardSequenceNumber after the write
+  int freeTicks = 0;            // ticks in a row that found the clipboard free since
+  // The clipboard's text before the paste, to put back after it (restore option).
+  std::optional<std::wstring> saved;
+};
+
+struct PasteState {
+  PendingPaste pending;
+  ClipboardRestore restore;  // after a finished paste: when the text goes back
+  std::wstring restoreText;
+};
+
 // Space after a trigger code (hook thread): true when a paste was requested.
 bool expandTrigger(std::u16string_view code);
 
@@ -35,12 +63,13 @@ void requestPaste(const Snippet& snippet, uint64_t eraseCount);
 void pasteHotkeySlot(int32_t slot);
 
 // msgPasteRequest arrived on the hook thread (null: not one of ours, ignored).
-void handlePasteRequest(std::unique_ptr<PasteRequest> request);
+// `now` is the focus at that moment; the paste waits when it is the target's.
+void startPaste(PasteState& state, std::unique_ptr<PasteRequest> request, const FocusRecord& now);
 
 // One step of the pending paste, on the hook thread's 20 ms timer.
-void pendingPasteStep();
+// `keysHeld`: the user holds Shift, Ctrl, Alt or Windows.
+void pasteStep(PasteState& state, bool keysHeld);
 
-void cancelPendingPaste();
-bool pastePending();
+void cancelPaste(PasteState& state);
 
 }  // namespace quillmar

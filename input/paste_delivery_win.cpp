@@ -7,7 +7,6 @@
 #include "input/clipboard.h"
 #include "input/clipboard_restore.h"
 #include "input/injection.h"
-#include "input/key_processing.h"
 #include "state/shared_state.h"
 
 namespace quillmar {
@@ -18,50 +17,28 @@ constexpr uint64_t kPictureDelayMs = 600;
 constexpr uint64_t kGiveUpAfterMs = 2500;
 constexpr int kFreeTicksBeforePaste = 2;
 
-struct PendingPaste {
-  bool active = false;
-  FocusRecord target;
-  std::wstring text;
-  uint64_t eraseCount = 0;
-  uint64_t created = 0;
-  ClipboardPicture picture;
-  bool textDone = false;
-  uint64_t notBefore = 0;
-  // The current part is on the clipboard; its Ctrl+V goes on a later tick.
-  bool partOnClipboard = false;
-  DWORD clipboardSequence = 0;  // GetClipboardSequenceNumber after the write
-  int freeTicks = 0;            // ticks in a row that found the clipboard free since
-  // The clipboard's text before the paste, to put back after it (restore option).
-  std::optional<std::wstring> saved;
-};
-PendingPaste pending;  // hook thread only
-
-// After a finished paste: the text that goes back, and when. Hook thread only.
-ClipboardRestore restore;
-std::wstring restoreText;
-
 // Only the text is put back: a picture or an empty clipboard before the paste
 // leaves the pasted content there, as without the option.
-std::optional<std::wstring> textToSave() {
+std::optional<std::wstring> textToSave(const PasteState& state) {
   if (!optionRestoreClipboard.load()) return std::nullopt;
-  if (keepsWaitingText(restore, GetClipboardSequenceNumber())) return restoreText;
+  if (keepsWaitingText(state.restore, GetClipboardSequenceNumber())) return state.restoreText;
   return clipboardText();
 }
 
 // Waits while a paste is under way: its first write takes over the text.
-void restoreStep(uint64_t now) {
-  if (pending.active) return;
-  switch (restoreAction(restore, now, GetClipboardSequenceNumber())) {
+void restoreStep(PasteState& state, uint64_t now) {
+  if (state.pending.active) return;
+  switch (restoreAction(state.restore, now, GetClipboardSequenceNumber())) {
     case RestoreAction::wait:
       return;
     case RestoreAction::restore:
-      if (!clipboardSetText(restoreText)) return;  // the target still reads: next tick
+      if (!clipboardSetText(state.restoreText)) return;  // the target still reads: next tick
       break;
     case RestoreAction::drop:
       break;
   }
-  restore = {};
-  restoreText.clear();
+  state.restore = {};
+  state.restoreText.clear();
 }
 
 std::wstring_view wide(std::u16string_view s) {
@@ -94,12 +71,9 @@ void pasteHotkeySlot(int32_t slot) {
   requestPaste(*found, 0);
 }
 
-void handlePasteRequest(std::unique_ptr<PasteRequest> request) {
+void startPaste(PasteState& state, std::unique_ptr<PasteRequest> request, const FocusRecord& now) {
   if (!request) return;
-  resetTypingWord();
-  const FocusRecord now = captureFocus();
-  // The dialog moved the focus; coming back to the target must not reset the next word.
-  storeLastKeyFocus(now);
+  PendingPaste& pending = state.pending;
   if (now.foreground == request->targetWindow && now.focus == request->targetFocus) {
     const uint64_t t = GetTickCount64();
     pending = PendingPaste{};
@@ -121,26 +95,27 @@ void handlePasteRequest(std::unique_ptr<PasteRequest> request) {
       L"Không quay lại đúng ô nhập. Nội dung đã chép vào clipboard; đặt con trỏ và nhấn Ctrl+V.");
 }
 
-void pendingPasteStep() {
+void pasteStep(PasteState& state, bool keysHeld) {
+  PendingPaste& pending = state.pending;
   const uint64_t now = GetTickCount64();
-  restoreStep(now);
+  restoreStep(state, now);
   if (!pending.active) return;
   if (now - pending.created > kGiveUpAfterMs) {
-    cancelPendingPaste();
+    cancelPaste(state);
     return;
   }
   const FocusRecord focus = captureFocus();
   if (!(focus == pending.target)) {
-    cancelPendingPaste();
+    cancelPaste(state);
     return;
   }
-  if (!acceptsComposition(pending.target) || shortcutModifierHeld() || shiftHeld() ||
+  if (!acceptsComposition(pending.target) || keysHeld ||
       (pending.notBefore != 0 && now < pending.notBefore)) {
     return;
   }
   const bool textPart = !pending.textDone && !pending.text.empty();
   if (!textPart && !pending.partOnClipboard && pending.picture.empty()) {
-    cancelPendingPaste();
+    cancelPaste(state);
     return;
   }
   // Clipboard history and clipboard managers read the clipboard after each
@@ -154,12 +129,12 @@ void pendingPasteStep() {
     // waited is what comes back.
     const bool firstWrite = !pending.partOnClipboard && !pending.textDone;
     std::optional<std::wstring> saved;
-    if (firstWrite) saved = textToSave();
+    if (firstWrite) saved = textToSave(state);
     if (!(textPart ? clipboardSetText(pending.text) : clipboardSetPicture(pending.picture))) return;
     if (firstWrite) {
       pending.saved = std::move(saved);
-      restore = {};  // an earlier paste's text is carried over, not restored under this one
-      restoreText.clear();
+      state.restore = {};  // an earlier paste's text is carried over, not restored under this one
+      state.restoreText.clear();
     }
     pending.partOnClipboard = true;
     pending.clipboardSequence = GetClipboardSequenceNumber();
@@ -193,17 +168,15 @@ void pendingPasteStep() {
   }
   // The last part went out: the target reads the clipboard when it gets to it.
   if (sent && pending.saved) {
-    restore = {true, now + kRestoreDelayMs, pending.clipboardSequence};
-    restoreText = std::move(*pending.saved);
+    state.restore = {true, now + kRestoreDelayMs, pending.clipboardSequence};
+    state.restoreText = std::move(*pending.saved);
   }
-  cancelPendingPaste();
+  cancelPaste(state);
 }
 
-void cancelPendingPaste() {
-  if (!pending.active) return;
-  pending = PendingPaste{};
+void cancelPaste(PasteState& state) {
+  if (!state.pending.active) return;
+  state.pending = PendingPaste{};
 }
-
-bool pastePending() { return pending.active; }
 
 }  // namespace quillmar

@@ -24,6 +24,9 @@ inline constexpr UINT msgNotice = 0x8003;          // any -> main window: lParam
 inline constexpr UINT msgExpandTemplate = 0x800A;  // hook thread -> main window: PasteRequest*
 inline constexpr UINT msgPasteRequest = 0x800B;    // UI thread -> hook thread: PasteRequest*
 inline constexpr UINT msgOpenPicker = 0x800C;      // hook thread -> main window: FocusRecord*
+// Inspection thread -> hook thread (thread message, no payload): a reading was
+// published; a word typed while it was pending can be put right now.
+inline constexpr UINT msgFieldRead = 0x800D;
 
 // 1 = Vietnamese, 0 = English. Every start begins in Vietnamese; never stored.
 inline std::atomic<uint8_t> vietnameseMode{1};
@@ -44,6 +47,10 @@ inline std::atomic<uint8_t> modalFormOpen{0};
 // Changed only by increment: the hook thread drops its word when it sees a
 // new value (focus event, refused injection, mode toggle, tray menu, ...).
 inline std::atomic<uint32_t> focusGeneration{0};
+
+// The hook thread's id, published at its start; 0 before. The UI thread posts
+// paste requests and WM_QUIT to it, the inspection thread msgFieldRead.
+inline std::atomic<DWORD> hookThreadId{0};
 
 // The main window, set once it exists; null before (posts then fail).
 inline std::atomic<HWND> mainWindow{nullptr};

@@ -17,6 +17,10 @@ struct UiaCallSlot {
 
 struct UiaCallTable {
   UiaCallSlot slots[32];
+  // Every reading of the focused element waits this long before it looks, as
+  // one across processes does while the application is busy (a Chromium tree
+  // being built, a spreadsheet at work). Set by the tests; 0 at first.
+  LONG readingDelayMs;
 };
 
 inline constexpr wchar_t kUiaCallTableName[] = L"Local\\QuillmarWineUiaCalls";

@@ -54,6 +54,7 @@ CRITICAL_SECTION gLogLock;
 
 // This process's counters in the shared table; null when it cannot be mapped.
 quillmar::UiaCallSlot* gCalls = nullptr;
+quillmar::UiaCallTable* gCallTable = nullptr;
 
 void openCallTable() {
   if (gCalls) return;
@@ -63,6 +64,7 @@ void openCallTable() {
   auto* table = static_cast<quillmar::UiaCallTable*>(
       MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(quillmar::UiaCallTable)));
   if (!table) return;  // the handle stays open for the life of the process
+  gCallTable = table;
   const LONG pid = static_cast<LONG>(GetCurrentProcessId());
   for (quillmar::UiaCallSlot& slot : table->slots) {
     if (slot.pid == pid || InterlockedCompareExchange(&slot.pid, pid, 0) == 0) {
@@ -578,6 +580,11 @@ HRESULT focusedElement(IUIAutomation* self, IUIAutomationElement** out, bool cac
   if (!out) return E_POINTER;
   *out = nullptr;
   countReading();
+  if (gCallTable) {
+    if (const LONG delay = InterlockedCompareExchange(&gCallTable->readingDelayMs, 0, 0); delay > 0) {
+      Sleep(static_cast<DWORD>(delay));
+    }
+  }
   const HWND hwnd = focusedWindow();
   logAnswer(asAutomation(self), hwnd);
   if (!hwnd) return static_cast<HRESULT>(0x80040201);  // UIA_E_ELEMENTNOTAVAILABLE

@@ -21,6 +21,8 @@
 //                       ("-" or missing: its own)
 //   uia-calls CLASS     calls the process of the window of CLASS made to the
 //                       stand-in: "calls readings" (wine_support/uia_calls.h)
+//   uia-delay MS        every reading of the focused element through the stand-in
+//                       waits MS ms first, as in a busy application
 //   foreground          class and title of the foreground window and its focus
 //   windows             visible top-level windows: "hwnd pid class|title" lines
 //   rect-of TITLE       screen rectangle of the first visible top-level window
@@ -41,6 +43,10 @@
 //                       a line: "NAME VALUE" (the DWORD held), "NAME absent"
 //   clip-set TEXT       put TEXT on the clipboard as a user's copy would
 //   slow-paste MS       the target's edits read a paste only MS ms after it came
+//   second-ime 1|0      the target answers each physical "1" with two Backspaces
+//                       and "á", as a second (VNI) input method would
+//   layout HEX          the target activates keyboard layout HEX (e.g. 042A);
+//                       prints its thread's layout afterwards
 //   forge CLASS         post the private messages that carry heap pointers
 //                       (0x8003, 0x800A, 0x800C to the window of CLASS, 0x800B
 //                       to every thread of its process) with made-up pointers;
@@ -153,6 +159,20 @@ int cmdUiaDeclare(int argc, wchar_t** argv) {
   declare(edit, L"QuillmarUiaValue", _wtoi(argv[4]));
   declare(edit, L"QuillmarUiaClassName", atomOrNone(argc, argv, 5));
   declare(edit, L"QuillmarUiaAutomationId", atomOrNone(argc, argv, 6));
+  return 0;
+}
+
+int cmdUiaDelay(const wchar_t* ms) {
+  HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  sizeof(quillmar::UiaCallTable), quillmar::kUiaCallTableName);
+  if (!map) return 1;
+  auto* table = static_cast<quillmar::UiaCallTable*>(
+      MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(quillmar::UiaCallTable)));
+  if (!table) return 1;
+  InterlockedExchange(&table->readingDelayMs, _wtoi(ms));
+  UnmapViewOfFile(table);
+  // The mapping lives while a process has it open: the program's stand-in does.
+  CloseHandle(map);
   return 0;
 }
 
@@ -586,7 +606,12 @@ int run(int argc, wchar_t** argv) {
   const wchar_t* arg = argc > 2 ? argv[2] : L"";
   bool ok = false;
   if (cmd == L"get") {
-    HWND edit = targetEdit(arg);
+    HWND top = nullptr;
+    HWND edit = targetEdit(arg, &top);
+    // A suggesting cell answers nobody: its text is mirrored in a static.
+    if (edit && isSuggestingCell(editIdByName(arg))) {
+      edit = GetDlgItem(top, editIdByName(arg) + kMirrorOffset);
+    }
     if (!edit) return 1;
     DWORD_PTR len = 0;
     if (!SendMessageTimeoutW(edit, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &len)) return 1;
@@ -623,6 +648,7 @@ int run(int argc, wchar_t** argv) {
   if (cmd == L"uia") return cmdUia();
   if (cmd == L"uia-declare") return cmdUiaDeclare(argc, argv);
   if (cmd == L"uia-calls") return cmdUiaCalls(arg);
+  if (cmd == L"uia-delay") return cmdUiaDelay(arg);
   if (cmd == L"foreground") return cmdForeground();
   if (cmd == L"windows") return cmdWindows();
   if (cmd == L"rect-of") return printRect(topWindowWithTitle(arg));
@@ -693,6 +719,15 @@ int run(int argc, wchar_t** argv) {
     return set ? 0 : 1;
   }
   if (cmd.rfind(L"clip-", 0) == 0) return cmdClip(cmd);
+  if (cmd == L"second-ime") return sendTarget(kMsgSecondIme, _wtoi(arg), &ok) == 1 && ok ? 0 : 1;
+  if (cmd == L"layout") {
+    const LRESULT r = sendTarget(kMsgLayout, wcstoul(arg, nullptr, 16), &ok);
+    if (!ok) return 1;
+    wchar_t hex[16];
+    wsprintfW(hex, L"%08X", static_cast<unsigned>(r));
+    print(hex);
+    return 0;
+  }
   if (cmd == L"slow-paste") return sendTarget(kMsgSlowPaste, _wtoi(arg), &ok) == 1 && ok ? 0 : 1;
   if (cmd == L"forge") return cmdForge(arg);
   if (cmd == L"forge-quit") {

@@ -21,9 +21,27 @@ inline constexpr EditInfo kEdits[] = {
     {L"password", 102, L"Password"},
     {L"address", 103, L"Address and search bar"},
     {L"memo", 104, L"Notes"},
+    // A spreadsheet-like cell: after each typed character it shows the rest of
+    // the only remembered entry that starts with its text, selected, and it
+    // answers no text or selection query from another program.
+    {L"cell", 105, L"Cell"},
+    // A grid that opens its cell editor (the next one, same behaviour as
+    // "cell") on the first typed character and moves the focus there.
+    {L"grid", 106, L"Grid"},
+    {L"gridedit", 107, L"Grid cell"},
 };
 
+// The remembered entries of the suggesting cells.
+inline constexpr const wchar_t* kCellEntries[] = {L"Oanh", L"Hair", L"Dau tay", L"tiepth"};
+
+// The suggesting cells refuse queries from other programs; the controller
+// reads their text from a hidden static at this id offset.
+inline constexpr int kMirrorOffset = 200;
+
+inline bool isSuggestingCell(int id) { return id == 105 || id == 107; }
+
 inline int editIdByName(const wchar_t* name) {
+  if (!name) return 0;
   for (const EditInfo& e : kEdits)
     if (lstrcmpW(e.name, name) == 0) return e.id;
   return 0;
@@ -38,6 +56,8 @@ enum : UINT {
   kMsgProbeArm,                // install the timing hook (after the input method); 1
   kMsgProbeDump,               // write the timing records to the probe file; count
   kMsgSlowPaste,               // wParam ms: each edit waits that long before it reads a paste; 1
+  kMsgSecondIme,               // wParam 1/0: act as a second input method (see the target); 1
+  kMsgLayout,                  // wParam language id: activate that keyboard layout; the HKL's low 32 bits
 };
 
 }  // namespace quillmar::e2e

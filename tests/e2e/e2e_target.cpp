@@ -3,7 +3,12 @@
 // Driven by quillmar-e2e-ctl through the messages of e2e_protocol.h. It can
 // play a slow application that reads the clipboard long after Ctrl+V.
 //
-//   quillmar-e2e-target.exe [--focus normal|password|address|memo] [--probe-file PATH]
+//   quillmar-e2e-target.exe [--focus normal|password|address|memo|cell|grid] [--probe-file PATH]
+//
+// The cells "cell" and "gridedit" behave like a spreadsheet's cell editor with
+// AutoComplete; "grid" opens "gridedit" on its first typed character. As a
+// second input method (kMsgSecondIme) the target answers every physical "1"
+// with two Backspaces and "á", as a VNI input method turns "a1" into "á".
 //
 // Timing probe: once armed (after the input method started, so that its hook
 // runs after ours), a low-level keyboard hook on its own thread timestamps every
@@ -18,6 +23,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -43,6 +49,194 @@ std::mutex gProbeLock;
 std::vector<ProbeRecord> gProbe;
 bool gProbeArmed = false;
 std::atomic<DWORD> gProbeThread = 0;
+
+WNDPROC gCellBaseProc = nullptr;
+bool gOwnQuery = false;  // the target itself reads a cell (for the controller's mirror)
+
+// Keeps the hidden mirror of a suggesting cell up to date.
+void mirrorCell(HWND cell) {
+  wchar_t text[512];
+  const LRESULT n = CallWindowProcW(gCellBaseProc, cell, WM_GETTEXT, 512,
+                                    reinterpret_cast<LPARAM>(text));
+  text[n < 512 ? n : 511] = 0;
+  if (HWND mirror = GetDlgItem(GetParent(cell), GetDlgCtrlID(cell) + kMirrorOffset)) {
+    SetWindowTextW(mirror, text);
+  }
+}
+
+bool startsWithNoCase(const wchar_t* entry, const std::wstring& text) {
+  const std::size_t n = wcslen(entry);
+  return n > text.size() &&
+         CompareStringOrdinal(entry, static_cast<int>(text.size()), text.c_str(),
+                              static_cast<int>(text.size()), TRUE) == CSTR_EQUAL;
+}
+
+// After a typed character, the rest of the only entry that starts with the
+// text so far, selected: a Backspace or a typed character replaces it.
+void suggest(HWND cell) {
+  wchar_t buffer[512];
+  const LRESULT n = CallWindowProcW(gCellBaseProc, cell, WM_GETTEXT, 512,
+                                    reinterpret_cast<LPARAM>(buffer));
+  const std::wstring text(buffer, static_cast<std::size_t>(n));
+  const wchar_t* only = nullptr;
+  int matches = 0;
+  for (const wchar_t* entry : kCellEntries) {
+    if (startsWithNoCase(entry, text)) {
+      only = entry;
+      ++matches;
+    }
+  }
+  if (matches != 1) return;
+  const std::wstring rest(only + text.size());
+  CallWindowProcW(gCellBaseProc, cell, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(rest.c_str()));
+  CallWindowProcW(gCellBaseProc, cell, EM_SETSEL, text.size(), -1);
+}
+
+LRESULT CALLBACK cellProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  switch (msg) {
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case EM_GETSEL:
+    case EM_GETLINE:
+    case EM_LINELENGTH:
+    case EM_GETLINECOUNT:
+      // As spreadsheet and browser editors: nothing for other programs.
+      if (InSendMessage() && !gOwnQuery) return 0;
+      break;
+    case WM_CHAR: {
+      const LRESULT r = CallWindowProcW(gCellBaseProc, hwnd, msg, wp, lp);
+      if (wp >= 0x20 && wp != 0x7F) suggest(hwnd);
+      mirrorCell(hwnd);
+      return r;
+    }
+    case WM_KILLFOCUS:
+      if (GetDlgCtrlID(hwnd) == editIdByName(L"gridedit")) ShowWindow(hwnd, SW_HIDE);
+      break;
+    default:
+      break;
+  }
+  const LRESULT r = CallWindowProcW(gCellBaseProc, hwnd, msg, wp, lp);
+  if (msg == WM_SETTEXT || msg == WM_KEYDOWN || msg == EM_REPLACESEL || msg == WM_PASTE ||
+      msg == WM_CLEAR || msg == WM_CUT) {
+    mirrorCell(hwnd);
+  }
+  return r;
+}
+
+// The grid opens its cell editor with the typed character in it, as a
+// spreadsheet does: the focus moves right after that first key.
+LRESULT CALLBACK gridProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  switch (msg) {
+    case WM_GETDLGCODE:
+      return DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN:
+      SetFocus(hwnd);
+      return 0;
+    case WM_CHAR:
+      if (wp >= 0x20 && wp != 0x7F) {
+        HWND editor = GetDlgItem(GetParent(hwnd), editIdByName(L"gridedit"));
+        CallWindowProcW(gCellBaseProc, editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        ShowWindow(editor, SW_SHOW);
+        SetFocus(editor);
+        SendMessageW(editor, WM_CHAR, wp, lp);
+      }
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT r;
+      GetClientRect(hwnd, &r);
+      FillRect(dc, &r, reinterpret_cast<HBRUSH>(GetFocus() == hwnd ? COLOR_HIGHLIGHT + 1 : COLOR_WINDOW + 1));
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void registerCellClasses(HINSTANCE instance) {
+  WNDCLASSW wc{};
+  GetClassInfoW(nullptr, L"EDIT", &wc);
+  gCellBaseProc = wc.lpfnWndProc;
+  wc.lpfnWndProc = cellProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = L"QuillmarE2ECell";
+  RegisterClassW(&wc);
+  WNDCLASSW grid{};
+  grid.lpfnWndProc = gridProc;
+  grid.hInstance = instance;
+  grid.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  grid.lpszClassName = L"QuillmarE2EGrid";
+  RegisterClassW(&grid);
+}
+
+// ---- a second input method ----
+
+std::thread gImeWorker;
+std::atomic<DWORD> gImeThread = 0;
+constexpr UINT kImeAnswer = WM_APP + 1;
+
+void sendAnswer() {
+  INPUT in[6] = {};
+  for (int i = 0; i < 4; ++i) {
+    in[i].type = INPUT_KEYBOARD;
+    in[i].ki.wVk = VK_BACK;
+    in[i].ki.dwFlags = (i % 2) ? KEYEVENTF_KEYUP : 0;
+  }
+  for (int i = 4; i < 6; ++i) {
+    in[i].type = INPUT_KEYBOARD;
+    in[i].ki.wScan = L'\u00E1';
+    in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 5 ? KEYEVENTF_KEYUP : 0);
+  }
+  SendInput(6, in, sizeof(INPUT));
+}
+
+LRESULT CALLBACK imeHook(int code, WPARAM wp, LPARAM lp) noexcept {
+  if (code >= 0 && wp == WM_KEYDOWN) {
+    const auto* k = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lp);
+    // The key goes on first; the answer follows it, as such input methods do.
+    if (!(k->flags & LLKHF_INJECTED) && k->vkCode == '1') {
+      PostThreadMessageW(GetCurrentThreadId(), kImeAnswer, 0, 0);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+void stopSecondIme() {
+  if (!gImeWorker.joinable()) return;
+  PostThreadMessageW(gImeThread, WM_QUIT, 0, 0);
+  gImeWorker.join();
+  gImeThread = 0;
+}
+
+bool startSecondIme() {
+  stopSecondIme();
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  bool ok = false;
+  gImeWorker = std::thread([ready, &ok] {
+    HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, imeHook, GetModuleHandleW(nullptr), 0);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    ok = hook != nullptr;
+    gImeThread = GetCurrentThreadId();
+    SetEvent(ready);
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == kImeAnswer) {
+        Sleep(5);
+        sendAnswer();
+      }
+      DispatchMessageW(&msg);
+    }
+    if (hook) UnhookWindowsHookEx(hook);
+  });
+  WaitForSingleObject(ready, INFINITE);
+  CloseHandle(ready);
+  return ok;
+}
 
 long long now() {
   LARGE_INTEGER t;
@@ -133,22 +327,43 @@ void createControls(HWND hwnd) {
   gFont = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
                       CLEARTYPE_QUALITY, 0, L"DejaVu Sans");
   int y = 12;
+  int gridY = 0;
   for (const EditInfo& e : kEdits) {
     const bool memo = e.id == editIdByName(L"memo");
+    if (e.id == editIdByName(L"gridedit")) {
+      HWND editor = CreateWindowExW(0, L"QuillmarE2ECell", L"",
+                                    WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 220, gridY, 640, 28, hwnd,
+                                    reinterpret_cast<HMENU>(INT_PTR{e.id}), nullptr, nullptr);
+      SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(gFont), FALSE);
+      SetWindowPos(editor, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 0, 0, hwnd,
+                      reinterpret_cast<HMENU>(INT_PTR{e.id + kMirrorOffset}), nullptr, nullptr);
+      continue;
+    }
+    if (e.id == editIdByName(L"grid")) gridY = y;
     HWND label =
         CreateWindowExW(0, L"Static", e.label, WS_CHILD | WS_VISIBLE, 12, y + 4, 200, 22, hwnd,
                         reinterpret_cast<HMENU>(INT_PTR{e.id + 100}), nullptr, nullptr);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     if (e.id == editIdByName(L"password")) style |= ES_PASSWORD;
     if (memo) style |= ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL;
-    HWND edit = CreateWindowExW(0, L"Edit", L"", style, 220, y, 640, memo ? 120 : 28, hwnd,
+    const wchar_t* cls = isSuggestingCell(e.id)             ? L"QuillmarE2ECell"
+                         : e.id == editIdByName(L"grid") ? L"QuillmarE2EGrid"
+                                                         : L"Edit";
+    if (e.id == editIdByName(L"grid")) style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP;
+    HWND edit = CreateWindowExW(0, cls, L"", style, 220, y, 640, memo ? 120 : 28, hwnd,
                                 reinterpret_cast<HMENU>(INT_PTR{e.id}), nullptr, nullptr);
+    if (isSuggestingCell(e.id)) {
+      CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 0, 0, hwnd,
+                      reinterpret_cast<HMENU>(INT_PTR{e.id + kMirrorOffset}), nullptr, nullptr);
+    }
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(gFont), FALSE);
     SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(gFont), FALSE);
+    y += memo ? 132 : 40;
+    if (cls != std::wstring_view(L"Edit")) continue;
     SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
     gEditProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc)));
-    y += memo ? 132 : 40;
   }
 }
 
@@ -182,7 +397,14 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     case kMsgClear: {
       HWND edit = GetDlgItem(hwnd, static_cast<int>(wp));
       if (!edit) return 0;
+      if (static_cast<int>(wp) == editIdByName(L"grid")) {
+        HWND editor = GetDlgItem(hwnd, editIdByName(L"gridedit"));
+        SetWindowTextW(editor, L"");
+        ShowWindow(editor, SW_HIDE);
+      }
+      gOwnQuery = true;
       SetWindowTextW(edit, L"");
+      gOwnQuery = false;
       const int i = static_cast<int>(wp) - 101;
       if (i >= 0 && i < 8) gPastes[i] = 0;
       return 1;
@@ -198,7 +420,19 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     case kMsgSlowPaste:
       gSlowPasteMs = static_cast<DWORD>(wp);
       return 1;
+    case kMsgSecondIme:
+      if (wp) return startSecondIme() ? 1 : 0;
+      stopSecondIme();
+      return 1;
+    case kMsgLayout: {
+      wchar_t id[KL_NAMELENGTH];
+      wsprintfW(id, L"%08X", static_cast<unsigned>(wp));
+      HKL layout = LoadKeyboardLayoutW(id, KLF_ACTIVATE);
+      if (layout) ActivateKeyboardLayout(layout, 0);
+      return static_cast<LRESULT>(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0)) & 0xFFFFFFFF);
+    }
     case WM_DESTROY:
+      stopSecondIme();
       stopProbe();
       PostQuitMessage(0);
       return 0;
@@ -226,10 +460,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kTargetClass;
   RegisterClassW(&wc);
+  registerCellClasses(instance);
   // Fixed place on the virtual screen: no window manager moves it, so the
   // tests can click into the edits by screen coordinates.
   gMain = CreateWindowExW(0, kTargetClass, kTargetTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
-                          900, 380, nullptr, nullptr, instance, nullptr);
+                          900, 460, nullptr, nullptr, instance, nullptr);
   if (!gMain) return 1;
   SetForegroundWindow(gMain);
   if (const int id = editIdByName(focus)) SetFocus(GetDlgItem(gMain, id));

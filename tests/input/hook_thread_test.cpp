@@ -146,34 +146,5 @@ TEST(Payloads, AFullRegistryRefusesInsteadOfForgetting) {
   EXPECT_TRUE(registry.remove(reinterpret_cast<uintptr_t>(&values[64])));
 }
 
-TEST(FieldState, OneWordHoldsOneReading) {
-  struct Row {
-    FieldReading reading;
-    uint32_t window;
-    uint64_t now;
-    bool accepts;
-  };
-  const uint64_t t = 0x1'2345'6789;  // beyond 31 bits: only the age matters
-  const Row rows[] = {
-      {{0x00010086, true, t}, 0x00010086, t, true},
-      {{0x00010086, true, t}, 0x00010086, t + 750, true},
-      {{0x00010086, true, t}, 0x00010086, t + 751, false},               // older than 750 ms
-      {{0x00010086, true, t}, 0x00010088, t, false},                     // about another window
-      {{0x00010086, false, t}, 0x00010086, t, false},                    // negative reading
-      {{0xFFFFFFFF, true, 0x7FFF'FFFF}, 0xFFFFFFFF, 0x8000'0100, true},  // time wraps
-      {{0, false, 0}, 0, 0, false},                                      // never published
-  };
-  for (const Row& r : rows) {
-    const uint64_t word = packFieldState(r.reading);
-    EXPECT_EQ(unpackFieldState(word).window, r.reading.window);
-    EXPECT_EQ(unpackFieldState(word).accepts, r.reading.accepts);
-    EXPECT_EQ(fieldAccepts(word, r.window, r.now, 750), r.accepts);
-  }
-  // The stale mark clears the verdict and keeps the rest of the reading.
-  const uint64_t stale = packFieldState({0x00010086, true, t}) & ~kFieldAcceptsBit;
-  EXPECT_FALSE(fieldAccepts(stale, 0x00010086, t, 750));
-  EXPECT_EQ(unpackFieldState(stale).window, 0x00010086u);
-}
-
 }  // namespace
 }  // namespace quillmar
