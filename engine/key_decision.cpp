@@ -1,5 +1,7 @@
 #include "engine/key_decision.h"
 
+#include <string>
+
 namespace quillmar {
 namespace {
 
@@ -53,10 +55,42 @@ void resetWord(TypingState& state) {
   reset(state.composer);
   state.trigger.clear();
   state.unconfirmed = false;
+  state.unconfirmedKeys.clear();
 }
 
+namespace {
+
+constexpr char32_t kBackspaceKey = 0x08;
+
+// One more key that passed as typed while the field was not confirmed; past
+// one word's length nothing is corrected and the rest of the word passes.
+void keepUnconfirmed(TypingState& state, char32_t key) {
+  if (!state.unconfirmed) {
+    resetWord(state);
+    state.unconfirmed = true;
+  }
+  if (state.unconfirmedKeys.full()) {
+    resetWord(state);
+    state.foreignWord = true;
+    return;
+  }
+  state.unconfirmedKeys.push_back(key);
+}
+
+// What an edit box shows after an injected change: the old word's tail
+// erased, the new one's typed, then the suffix.
+void applyChange(std::u32string& text, const KeyOutcome& out) {
+  std::size_t p = 0;
+  while (p < out.oldWord.size() && p < out.newWord.size() && out.oldWord[p] == out.newWord[p]) ++p;
+  for (std::size_t i = p; i < out.oldWord.size() && !text.empty(); ++i) text.pop_back();
+  text.append(out.newWord.view().substr(p));
+  if (out.suffix != 0) text.push_back(out.suffix);
+}
+
+}  // namespace
+
 void abandonWord(TypingState& state) {
-  if (!state.composer.rawKeys.empty()) state.foreignWord = true;
+  if (!state.composer.rawKeys.empty() || !state.unconfirmedKeys.empty()) state.foreignWord = true;
   resetWord(state);
 }
 
@@ -208,6 +242,7 @@ KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, Type
 
 KeyOutcome decideUnconfirmedKey(TypingState& state, const TypingOptions& options, KeyGroup group,
                                 int count, char32_t ch) {
+  (void)options;  // the keys are composed only once the field is confirmed
   KeyOutcome out;
   if (group == KeyGroup::tab || group == KeyGroup::enter) {
     resetWord(state);
@@ -218,63 +253,69 @@ KeyOutcome decideUnconfirmedKey(TypingState& state, const TypingOptions& options
     resetWord(state);
     return out;
   }
-  Composer& c = state.composer;
-  c.vniInput = options.vniInput;
-  c.modernTone = options.modernTone;
-  c.restoreEnglish = options.restoreEnglish;
-  if (followTrigger(state, options, ch, out)) {
-    out.triggerEnd = false;  // no expansion into a field nobody has confirmed
-    return out;
-  }
-  if (!isWordLetter(ch, options)) {
-    resetWord(state);
-    return out;
-  }
-  if (!state.unconfirmed) {
-    reset(c);
-    state.unconfirmed = true;
-  }
-  if (c.rawKeys.full()) {  // no word is that long: let the rest pass
-    abandonWord(state);
-    return out;
-  }
-  pushKey(c, ch);
+  keepUnconfirmed(state, ch);
   return out;
 }
 
 void decideUnconfirmedBackspace(TypingState& state) {
-  if (!state.trigger.empty()) {
-    state.trigger.pop_back();
-    return;
-  }
-  if (!state.unconfirmed || state.composer.rawKeys.empty()) {
+  if (!state.unconfirmed) {
     resetWord(state);
     return;
   }
-  Word keys = state.composer.rawKeys;
-  keys.pop_back();
-  reset(state.composer);
-  for (char32_t k : keys) pushKey(state.composer, k);
-  if (keys.empty()) state.unconfirmed = false;
+  keepUnconfirmed(state, kBackspaceKey);
 }
 
-KeyOutcome confirmField(TypingState& state) {
+KeyOutcome confirmField(TypingState& state, const TypingOptions& options) {
   KeyOutcome out;
   if (!state.unconfirmed) return out;
-  state.unconfirmed = false;
-  const Composer& c = state.composer;
-  if (!(c.word == c.rawKeys)) {
+  // The keys again, as if the field had been confirmed before the first.
+  TypingState replay;
+  std::u32string shown;
+  std::u32string composed;
+  for (char32_t k : state.unconfirmedKeys) {
+    const bool backspace = k == kBackspaceKey;
+    if (backspace) {
+      if (!shown.empty()) shown.pop_back();
+    } else {
+      shown.push_back(k);
+    }
+    const KeyOutcome step = decideTypedKey(replay, options,
+                                           backspace ? TypedKind::backspace : TypedKind::character, k);
+    if (step.inject) {
+      applyChange(composed, step);
+    } else if (!step.swallow) {
+      if (!backspace) {
+        composed.push_back(k);
+      } else if (!composed.empty()) {
+        composed.pop_back();
+      }
+    }
+  }
+  state = replay;
+  if (shown != composed && shown.size() <= kMaxWordKeys && composed.size() <= kMaxWordKeys) {
     out.inject = true;
-    out.oldWord = c.rawKeys;
-    out.newWord = c.word;
+    out.oldWord = Word(shown);
+    out.newWord = Word(composed);
   }
   return out;
 }
 
 void focusMovedDuringWord(TypingState& state, bool byTypedLetter) {
   const Composer& c = state.composer;
-  if (byTypedLetter && state.trigger.empty() && c.rawKeys.size() == 1 && c.word == c.rawKeys) {
-    state.unconfirmed = true;
+  const bool oneLetter = state.unconfirmed
+                             ? state.unconfirmedKeys.size() == 1
+                             : c.rawKeys.size() == 1 && c.word == c.rawKeys;
+  if (byTypedLetter && state.trigger.empty() && oneLetter) {
+    const char32_t letter = state.unconfirmed ? state.unconfirmedKeys[0] : c.rawKeys[0];
+    resetWord(state);
+    keepUnconfirmed(state, letter);
+    return;
+  }
+  if (state.unconfirmed) {
+    // The kept keys went to the other field: nothing there is ours to correct.
+    const bool typed = !state.unconfirmedKeys.empty();
+    resetWord(state);
+    state.foreignWord = typed;
     return;
   }
   abandonWord(state);

@@ -20,10 +20,11 @@ struct TypingState {
   Composer composer;
   Word trigger;              // ";" and what followed, empty when no code is typed
   bool foreignWord = false;  // the word began while not composing: keys pass until Tab/Enter/Space
-  // The field was not confirmed yet when the word began: its keys passed as
-  // typed (the application shows the composer's raw keys) while the composer
-  // followed them, so that the word can be put right once the field is.
+  // The field was not confirmed yet when these keys were typed: they passed as
+  // typed (U+0008 for a Backspace), so that the text they left can be put
+  // right at once when the field is confirmed. At most one word's length.
   bool unconfirmed = false;
+  Word unconfirmedKeys;
 };
 
 enum class TypedKind : uint8_t { character, backspace, tab, enter };
@@ -92,18 +93,17 @@ KeyOutcome decideTranslatedKey(TypingState& state, const TypingOptions& options,
 KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, TypedKind kind,
                           char32_t ch);
 
-// While the field's reading is pending, every key passes as typed; the
-// composer follows the letters so that confirmField can correct the word.
-// Trigger codes are followed but never expanded here.
+// While the field's reading is pending, every key passes as typed and is
+// kept, so that confirmField can correct what it left (several words too).
+// Tab and Enter end the keeping (the focus may move); nothing is expanded.
 KeyOutcome decideUnconfirmedKey(TypingState& state, const TypingOptions& options, KeyGroup group,
                                 int count, char32_t ch);
-// The application erased the last key it showed: the composer drops it too.
 void decideUnconfirmedBackspace(TypingState& state);
 
-// The reading confirmed the field: the outcome replaces the keys the
-// application shows by the composed word (nothing to inject when they agree),
-// and composition goes on from there.
-KeyOutcome confirmField(TypingState& state);
+// The reading confirmed the field: the outcome replaces the text the kept
+// keys left by what composing them gives (nothing to inject when they agree),
+// and composition goes on from there, in the middle of the last word.
+KeyOutcome confirmField(TypingState& state, const TypingOptions& options);
 
 // A focus event while a word is typed. A grid that opens its cell editor on
 // the first letter moves the focus with that letter already in the editor

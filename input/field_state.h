@@ -73,6 +73,15 @@ constexpr bool acceptsAfterFailedReading(const LastReading& last, uint32_t windo
 // to the word. Anything later is another focus move.
 inline constexpr uint64_t kLetterMovesFocusMs = 300;
 
+// A correction injected between two keys must come after the key typed last;
+// that key may still be on its way into the application for a moment after
+// the hook let it through. Within a key's callback the order always holds.
+inline constexpr uint64_t kKeyInFlightMs = 40;
+
+constexpr bool mayCorrectBetweenKeys(uint64_t passedTick, uint64_t now) {
+  return now - passedTick >= kKeyInFlightMs;
+}
+
 constexpr bool focusMovedByLetter(uint64_t letterTick, uint64_t eventTick,
                                   bool sameForeground) {
   return sameForeground && letterTick != 0 && eventTick - letterTick <= kLetterMovesFocusMs;

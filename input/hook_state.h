@@ -37,6 +37,11 @@ struct HookState {
   uint64_t letterTick = 0;
   HWND letterForeground = nullptr;
 
+  // The focus event of that letter was taken in: the next key adopts the focus.
+  bool adoptFocusAtNextKey = false;
+  // When the last key went to the application unchanged.
+  uint64_t passedTick = 0;
+
   OtherImeWatch otherIme;
   bool layoutNoticeShown = false;
 

@@ -62,6 +62,13 @@ LRESULT pass(int code, WPARAM message, LPARAM data) {
   return CallNextHookEx(nullptr, code, message, data);
 }
 
+// A key that reaches the application as the user typed it.
+LRESULT passed(HookState& s, uint64_t now, int code, WPARAM message, LPARAM data) {
+  s.passedTick = now;
+  notePassedKey(s.otherIme, now);
+  return pass(code, message, data);
+}
+
 LRESULT swallow(HookState& s, DWORD vk) {
   s.swallowKeyUp[vk] = 1;
   return 1;
@@ -69,7 +76,7 @@ LRESULT swallow(HookState& s, DWORD vk) {
 
 // The word typed while the verdict was pending, replaced by its composed form.
 bool correctUnconfirmedWord(HookState& s, bool guardSelection) {
-  const KeyOutcome fix = confirmField(s.typing);
+  const KeyOutcome fix = confirmField(s.typing, currentOptions());
   return fix.inject && inject(fix, guardSelection);
 }
 
@@ -91,19 +98,18 @@ LRESULT processKeyDown(HookState& s, int code, WPARAM message, LPARAM data,
   KeyDownFacts facts;
   const FocusRecord focus = captureFocus();
   const uint32_t generation = focusGeneration.load();
+  const uint64_t tick = GetTickCount64();
   if (!(focus == s.lastFocus) || generation != s.lastFocusGeneration) {
     // Caps Lock pressed in an elevated window never reached this hook.
     if (focus.foreground != s.lastFocus.foreground && vk != VK_CAPITAL) {
       s.capsLock = systemCapsLock();
     }
-    facts.focusChanged = true;
-    // A new focus window without a focus event (yet): the last reading was not about it.
-    if (focus.focus != s.lastFocus.focus || focus.foreground != s.lastFocus.foreground) {
-      requestReading();
-    }
+    // The letter that opened a cell editor: its focus event belongs to the word.
+    facts.focusChanged = !(s.adoptFocusAtNextKey && focus.foreground == s.lastFocus.foreground);
     s.lastFocus = focus;
     s.lastFocusGeneration = generation;
   }
+  s.adoptFocusAtNextKey = false;
   const HKL layout = GetKeyboardLayout(GetWindowThreadProcessId(focus.foreground, nullptr));
   facts.shortcutModifier = tableShortcutModifier(s);
   const bool vietnamese = vietnameseMode.load() != 0;
@@ -128,13 +134,11 @@ LRESULT processKeyDown(HookState& s, int code, WPARAM message, LPARAM data,
       sendKeyAfter(vk);
       return swallow(s, vk);
     }
-    notePassedKey(s.otherIme, GetTickCount64());
-    return pass(code, message, data);
+    return passed(s, tick, code, message, data);
   }
   if (step == KeyDownStep::unconfirmedBackspace) {
     decideUnconfirmedBackspace(s.typing);
-    notePassedKey(s.otherIme, GetTickCount64());
-    return pass(code, message, data);
+    return passed(s, tick, code, message, data);
   }
   if (step == KeyDownStep::backspace) {
     const KeyOutcome out = decideTypedKey(s.typing, options, TypedKind::backspace, 0);
@@ -156,13 +160,11 @@ LRESULT processKeyDown(HookState& s, int code, WPARAM message, LPARAM data,
   if (step == KeyDownStep::unconfirmedTranslate) {
     const KeyOutcome out = decideUnconfirmedKey(s.typing, options, group, n, ch);
     if (out.staleInput) requestReading();
-    const uint64_t now = GetTickCount64();
     if (s.typing.unconfirmed && group == KeyGroup::wordKey) {
-      s.letterTick = now;
+      s.letterTick = tick;
       s.letterForeground = focus.foreground;
     }
-    notePassedKey(s.otherIme, now);
-    return pass(code, message, data);
+    return passed(s, tick, code, message, data);
   }
 
   const KeyOutcome out = decideTranslatedKey(s.typing, options, group, n, ch);
@@ -180,13 +182,11 @@ LRESULT processKeyDown(HookState& s, int code, WPARAM message, LPARAM data,
       sendKeyAfter(vk);
       return swallow(s, vk);
     }
-    const uint64_t now = GetTickCount64();
     if (group == KeyGroup::wordKey && !s.typing.composer.rawKeys.empty()) {
-      s.letterTick = now;
+      s.letterTick = tick;
       s.letterForeground = focus.foreground;
     }
-    notePassedKey(s.otherIme, now);
-    return pass(code, message, data);
+    return passed(s, tick, code, message, data);
   }
   if ((inject(out, field.guardSelection) && out.keyAfter) || (keyAfterCorrection && !out.inject)) {
     sendKeyAfter(vk);
@@ -278,8 +278,12 @@ void onFocusEvent(HookState& s, HWND window, LONG objectId, LONG childId, DWORD 
   focusMovedDuringWord(s.typing, byLetter);
   requestReading();
   focusGeneration.fetch_add(1);
-  // The word goes on in the editor the letter opened: its next key is no focus change.
-  if (s.typing.unconfirmed) adoptFocus(s, now);
+  // The word goes on in the editor the letter opened: its next key is no
+  // focus change (the focus window may not be updated yet at this event).
+  if (s.typing.unconfirmed) {
+    adoptFocus(s, now);
+    s.adoptFocusAtNextKey = true;
+  }
   cancelPaste(s.paste);
 }
 
@@ -294,8 +298,10 @@ void settleUnconfirmedWord(HookState& s) {
     resetWord(s.typing);  // its keys are in the field as typed, which is right there
     return;
   }
-  // Backspaces under a held Ctrl would erase whole words: the next key settles it.
-  if (tableShortcutModifier(s)) return;
+  // Backspaces under a held Ctrl would erase whole words; a key let through a
+  // moment ago may still be on its way into the application. The next key
+  // or tick settles it then.
+  if (tableShortcutModifier(s) || !mayCorrectBetweenKeys(s.passedTick, GetTickCount64())) return;
   correctUnconfirmedWord(s, field.guardSelection);
 }
 

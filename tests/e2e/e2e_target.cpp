@@ -164,7 +164,7 @@ void registerCellClasses(HINSTANCE instance) {
   gCellBaseProc = wc.lpfnWndProc;
   wc.lpfnWndProc = cellProc;
   wc.hInstance = instance;
-  wc.lpszClassName = L"QuillmarE2ECell";
+  wc.lpszClassName = L"QuillmarE2ECellEdit";
   RegisterClassW(&wc);
   WNDCLASSW grid{};
   grid.lpfnWndProc = gridProc;
@@ -331,7 +331,7 @@ void createControls(HWND hwnd) {
   for (const EditInfo& e : kEdits) {
     const bool memo = e.id == editIdByName(L"memo");
     if (e.id == editIdByName(L"gridedit")) {
-      HWND editor = CreateWindowExW(0, L"QuillmarE2ECell", L"",
+      HWND editor = CreateWindowExW(0, L"QuillmarE2ECellEdit", L"",
                                     WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 220, gridY, 640, 28, hwnd,
                                     reinterpret_cast<HMENU>(INT_PTR{e.id}), nullptr, nullptr);
       SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(gFont), FALSE);
@@ -347,11 +347,13 @@ void createControls(HWND hwnd) {
     DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     if (e.id == editIdByName(L"password")) style |= ES_PASSWORD;
     if (memo) style |= ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL;
-    const wchar_t* cls = isSuggestingCell(e.id)             ? L"QuillmarE2ECell"
+    const wchar_t* cls = isSuggestingCell(e.id)             ? L"QuillmarE2ECellEdit"
                          : e.id == editIdByName(L"grid") ? L"QuillmarE2EGrid"
                                                          : L"Edit";
     if (e.id == editIdByName(L"grid")) style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP;
-    HWND edit = CreateWindowExW(0, cls, L"", style, 220, y, 640, memo ? 120 : 28, hwnd,
+    // The grid's name is its own text; an edit's is the label before it.
+    const wchar_t* text = e.id == editIdByName(L"grid") ? e.label : L"";
+    HWND edit = CreateWindowExW(0, cls, text, style, 220, y, 640, memo ? 120 : 28, hwnd,
                                 reinterpret_cast<HMENU>(INT_PTR{e.id}), nullptr, nullptr);
     if (isSuggestingCell(e.id)) {
       CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 0, 0, hwnd,
@@ -397,10 +399,11 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     case kMsgClear: {
       HWND edit = GetDlgItem(hwnd, static_cast<int>(wp));
       if (!edit) return 0;
-      if (static_cast<int>(wp) == editIdByName(L"grid")) {
+      if (static_cast<int>(wp) == editIdByName(L"grid")) {  // its text is its name
         HWND editor = GetDlgItem(hwnd, editIdByName(L"gridedit"));
         SetWindowTextW(editor, L"");
         ShowWindow(editor, SW_HIDE);
+        return 1;
       }
       gOwnQuery = true;
       SetWindowTextW(edit, L"");

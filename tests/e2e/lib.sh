@@ -115,14 +115,20 @@ e2e_target_stop() {
 e2e_target_alive() { [ -n "$E2E_TARGET_PID" ] && kill -0 "$E2E_TARGET_PID" 2>/dev/null; }
 
 e2e_edit_id() {
-  case "$1" in normal) echo 101 ;; password) echo 102 ;; address) echo 103 ;; memo) echo 104 ;; esac
+  case "$1" in
+    normal) echo 101 ;; password) echo 102 ;; address) echo 103 ;; memo) echo 104 ;;
+    cell) echo 105 ;; grid) echo 106 ;; gridedit) echo 107 ;;
+  esac
+}
+e2e_edit_class() {
+  case "$1" in cell | gridedit) echo QuillmarE2ECellEdit ;; grid) echo QuillmarE2EGrid ;; *) echo Edit ;; esac
 }
 
 # X focus on the target (keys reach Wine only then), foreground and focus in
 # EDIT. Tried again while it does not hold: a window closing in another
 # process can hand the activation to its owner after our request.
 e2e_focus_edit() {
-  local want="QuillmarE2ETarget|Quillmar E2E Target|focus=Edit#$(e2e_edit_id "$1")" i
+  local want="QuillmarE2ETarget|Quillmar E2E Target|focus=$(e2e_edit_class "$1")#$(e2e_edit_id "$1")" i
   for i in 1 2 3 4 5; do
     # Raised too: without a window manager nothing else lifts it above the
     # program's main window, and clicks go to the X window under the pointer.

@@ -306,33 +306,45 @@ prog_uia_calls() { e2e_ctl uia-calls QuillmarRevuzeverarWindows; }
 
 # What inspecting the focus costs the inspected application: one call per
 # reading (the properties come with the element), counted by the stand-in.
-# The rates while typing and while idle are reported, not checked.
+# While the user types in one field nothing is read again (a Chromium
+# application keeps its whole accessibility tree on while it is read); each
+# Enter asks for one reading; idle costs nothing.
 case_uia_calls() {
   prog_config plain || return 1
-  prog_focus_settled normal Text || return 1
-  local c0 r0 c1 r1 c2 r2 c3 r3 t0 t1 t2 t3
+  prog_focus_settled memo Notes || return 1
+  local c0 r0 c1 r1 c2 r2 c3 r3 c4 r4 t0 t1 t2 t3
+  e2e_clear memo
+  sleep 0.5
   read -r c0 r0 <<<"$(prog_uia_calls)" || { e2e_error "no counts for the program"; return 1; }
   t0=$(date +%s%N)
-  e2e_clear normal
-  e2e_type 'tieengs vieejt cos dduwowcj khoong tieengs vieejt cos dduwowcj khoong '
+  # 60 keys into one field
+  e2e_type 'tieengs vieejt cos dduwowcj khoong tieengs vieejt cos dduwowcj khoong xin chaof '
   read -r c1 r1 <<<"$(prog_uia_calls)"
   t1=$(date +%s%N)
-  sleep 4
+  local i
+  for i in 1 2 3 4 5; do e2e_keys Return && e2e_type 'xin ' && sleep 0.3; done
   read -r c2 r2 <<<"$(prog_uia_calls)"
+  sleep 4
+  read -r c3 r3 <<<"$(prog_uia_calls)"
   t2=$(date +%s%N)
   sleep 3
-  read -r c3 r3 <<<"$(prog_uia_calls)"
+  read -r c4 r4 <<<"$(prog_uia_calls)"
   t3=$(date +%s%N)
   local rate
-  rate() { awk -v n="$1" -v ns="$2" 'BEGIN { printf "%.1f", n * 1e9 / ns }'; }
-  e2e_note "typing: $((c1 - c0)) calls, $((r1 - r0)) readings in $(((t1 - t0) / 1000000)) ms:" \
-    "$(rate $((c1 - c0)) $((t1 - t0))) calls/s"
-  e2e_note "idle (4 s to 7 s after the last key): $((c3 - c2)) calls in $(((t3 - t2) / 1000000)) ms:" \
-    "$(rate $((c3 - c2)) $((t3 - t2))) calls/s"
-  printf 'typing %s %s %s\nidle %s %s %s\n' $((c1 - c0)) $((r1 - r0)) $(((t1 - t0) / 1000000)) \
-    $((c3 - c2)) $((r3 - r2)) $(((t3 - t2) / 1000000)) >"$E2E_ARTIFACTS/uia-calls.txt"
-  [ "$r1" -gt "$r0" ] || { e2e_error "no reading while typing"; return 1; }
-  [ "$c3" = "$r3" ] || { e2e_error "$c3 calls for $r3 readings: properties read one by one"; return 1; }
+  rate() { awk -v n="$1" -v ns="$2" 'BEGIN { printf "%.2f", n * 1e9 / ns }'; }
+  e2e_note "typing 80 keys into one field: $((r1 - r0)) readings in $(((t1 - t0) / 1000000)) ms:" \
+    "$(rate $((r1 - r0)) $((t1 - t0))) readings/s"
+  e2e_note "5 Enters: $((r2 - r1)) readings"
+  e2e_note "idle (4 s to 7 s after the last key): $((c4 - c3)) calls in $(((t3 - t2) / 1000000)) ms"
+  printf 'typing %s %s %s\nenter %s\nidle %s %s %s\n' $((c1 - c0)) $((r1 - r0)) \
+    $(((t1 - t0) / 1000000)) $((r2 - r1)) $((c4 - c3)) $((r4 - r3)) $(((t3 - t2) / 1000000)) \
+    >"$E2E_ARTIFACTS/uia-calls.txt"
+  [ $((r1 - r0)) -le $(((t1 - t0) / 1000000000 + 1)) ] ||
+    { e2e_error "$((r1 - r0)) readings while typing in one field"; return 1; }
+  [ $((r2 - r1)) -ge 5 ] && [ $((r2 - r1)) -le 10 ] ||
+    { e2e_error "$((r2 - r1)) readings for 5 Enters"; return 1; }
+  [ "$c4" = "$c3" ] || { e2e_error "$((c4 - c3)) calls while idle"; return 1; }
+  [ "$c2" = "$r2" ] || { e2e_error "$c2 calls for $r2 readings: properties read one by one"; return 1; }
 }
 
 # ---------- words ended by the mouse and by cursor keys ----------

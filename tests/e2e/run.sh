@@ -16,6 +16,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/selftest.sh"
 # shellcheck source=program_cases.sh
 . "$here/program_cases.sh"
+# shellcheck source=field_cases.sh
+. "$here/field_cases.sh"
 
 only_self=0
 selected=()

@@ -380,21 +380,23 @@ TEST(KeyDecision, AbandonedWordBecomesForeign) {
 }
 
 // Keys typed before the field's reading arrives pass as typed; the reading
-// then corrects the whole word at once, or nothing when it says no.
-TEST(KeyDecision, UnconfirmedWordIsCorrectedOnConfirmation) {
+// then corrects what they left at once, several words too.
+TEST(KeyDecision, UnconfirmedKeysAreCorrectedOnConfirmation) {
   struct Row {
     std::u32string_view keys;  // \b: Backspace
     std::u32string_view shown;
     std::u32string_view composed;
-    bool inject;
   };
   const Row rows[] = {
-      {U"tieeng", U"tieeng", U"tiêng", true},
-      {U"chaof", U"chaof", U"chào", true},
-      {U"xin", U"xin", U"xin", false},
-      {U"tiee\be", U"tiee", U"tiê", true},
-      {U"aa\b\bdd", U"dd", U"đ", true},
-      {U"a\b", U"", U"", false},
+      {U"tieeng", U"tieeng", U"tiêng"},
+      {U"chaof", U"chaof", U"chào"},
+      {U"xin", U"xin", U"xin"},
+      {U"tiee\be", U"tiee", U"tie"},  // the Backspace erases ê, as it would have
+      {U"aa\b\bdd", U"dd", U"đ"},
+      {U"a\b", U"", U""},
+      {U"tieengs vieejt ", U"tieengs vieejt ", U"tiếng việt "},
+      {U"zoom vieejt", U"zoom vieejt", U"zoom việt"},
+      {U";ab ", U";ab ", U";ab "},  // a trigger code is not expanded afterwards
   };
   const TypingOptions o;
   for (const Row& r : rows) {
@@ -406,30 +408,30 @@ TEST(KeyDecision, UnconfirmedWordIsCorrectedOnConfirmation) {
                   KeyDownStep::unconfirmedBackspace);
         decideUnconfirmedBackspace(s);
       } else {
-        EXPECT_FALSE(decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, k).swallow);
+        const KeyOutcome out = decideUnconfirmedKey(s, o, KeyGroup::other, 1, k);
+        EXPECT_FALSE(out.swallow || out.inject || out.triggerEnd);
       }
     }
-    EXPECT_EQ(s.composer.rawKeys.view(), r.shown);
-    const KeyOutcome out = confirmField(s);
-    EXPECT_EQ(out.inject, r.inject);
-    if (r.inject) {
+    const KeyOutcome out = confirmField(s, o);
+    EXPECT_EQ(out.inject, r.shown != r.composed);
+    if (out.inject) {
       EXPECT_EQ(out.oldWord.view(), r.shown);
       EXPECT_EQ(out.newWord.view(), r.composed);
     }
     EXPECT_FALSE(s.unconfirmed);
-    EXPECT_FALSE(confirmField(s).inject);  // once only
+    EXPECT_FALSE(confirmField(s, o).inject);  // once only
   }
-  // Composition goes on from the corrected word.
+  // Composition goes on inside the corrected word.
   TypingState s;
   for (char32_t k : std::u32string_view(U"tieeng")) decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, k);
-  confirmField(s);
+  confirmField(s, o);
   ASSERT_EQ(decideKeyDown(s, {}, KeyGroup::wordKey), KeyDownStep::translate);
   const KeyOutcome out = decideTranslatedKey(s, o, KeyGroup::wordKey, 1, U's');
   EXPECT_EQ(out.oldWord.view(), U"tiêng");
   EXPECT_EQ(out.newWord.view(), U"tiếng");
 }
 
-TEST(KeyDecision, UnconfirmedWordEnds) {
+TEST(KeyDecision, UnconfirmedKeysEnd) {
   const TypingOptions o;
   const auto typedTie = [&] {
     TypingState s;
@@ -439,15 +441,15 @@ TEST(KeyDecision, UnconfirmedWordEnds) {
   {
     TypingState s = typedTie();  // Enter: nothing injected, a new reading is asked for
     const KeyOutcome out = decideUnconfirmedKey(s, o, KeyGroup::enter, 1, U'\r');
-    EXPECT_FALSE(out.swallow);
-    EXPECT_FALSE(out.inject);
+    EXPECT_FALSE(out.swallow || out.inject);
     EXPECT_TRUE(out.staleInput);
-    EXPECT_FALSE(confirmField(s).inject);
+    EXPECT_FALSE(confirmField(s, o).inject);
   }
   {
-    TypingState s = typedTie();  // Space: the word stays as typed
-    EXPECT_FALSE(decideUnconfirmedKey(s, o, KeyGroup::space, 1, U' ').swallow);
-    EXPECT_FALSE(confirmField(s).inject);
+    TypingState s = typedTie();  // a cursor key: the same
+    EXPECT_EQ(decideKeyDown(s, {.composing = false, .pending = true}, KeyGroup::navigation),
+              KeyDownStep::pass);
+    EXPECT_FALSE(confirmField(s, o).inject);
   }
   {
     TypingState s = typedTie();  // confirmed by the hook without confirmField: abandoned
@@ -455,11 +457,20 @@ TEST(KeyDecision, UnconfirmedWordEnds) {
     EXPECT_TRUE(s.foreignWord);
   }
   {
-    TypingState s;  // a trigger code is followed, not expanded
-    for (char32_t k : std::u32string_view(U";ab")) decideUnconfirmedKey(s, o, KeyGroup::other, 1, k);
-    const KeyOutcome out = decideUnconfirmedKey(s, o, KeyGroup::space, 1, U' ');
-    EXPECT_FALSE(out.triggerEnd);
-    EXPECT_FALSE(out.swallow);
+    TypingState s = typedTie();  // the reading said no: the keys stay, the word is foreign
+    EXPECT_EQ(decideKeyDown(s, {.composing = false}, KeyGroup::wordKey), KeyDownStep::pass);
+    EXPECT_FALSE(s.unconfirmed);
+  }
+  {
+    TypingState s;  // more keys than a word can hold: the rest passes, nothing corrected
+    for (int i = 0; i < 70; ++i) {
+      if (decideKeyDown(s, {.composing = false, .pending = true}, KeyGroup::wordKey) ==
+          KeyDownStep::unconfirmedTranslate) {
+        decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, U'a');
+      }
+    }
+    EXPECT_TRUE(s.foreignWord);
+    EXPECT_FALSE(confirmField(s, o).inject);
   }
 }
 
@@ -485,11 +496,21 @@ TEST(KeyDecision, FocusMovedByTheFirstLetter) {
     EXPECT_EQ(s.unconfirmed, r.unconfirmed);
     EXPECT_EQ(s.foreignWord, r.foreign);
   }
+  {
+    TypingState s;  // the letter itself was typed before the grid's reading came
+    decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, U't');
+    focusMovedDuringWord(s, true);
+    EXPECT_TRUE(s.unconfirmed);
+    decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, U'i');
+    focusMovedDuringWord(s, true);  // two letters: the editor was open already
+    EXPECT_FALSE(s.unconfirmed);
+    EXPECT_TRUE(s.foreignWord);
+  }
   TypingState s;  // the word goes on in the editor and is corrected there
   decideTypedKey(s, o, TypedKind::character, U't');
   focusMovedDuringWord(s, true);
   for (char32_t k : std::u32string_view(U"ieeng")) decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, k);
-  const KeyOutcome out = confirmField(s);
+  const KeyOutcome out = confirmField(s, o);
   EXPECT_EQ(out.oldWord.view(), U"tieeng");
   EXPECT_EQ(out.newWord.view(), U"tiêng");
 }

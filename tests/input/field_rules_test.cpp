@@ -172,5 +172,12 @@ TEST(FieldRules, FocusMovedByTheLetterJustTyped) {
   EXPECT_FALSE(focusMovedByLetter(0, 40, true));        // no letter passed yet
 }
 
+TEST(FieldRules, CorrectionBetweenKeysWaitsForTheLastKey) {
+  EXPECT_FALSE(mayCorrectBetweenKeys(1000, 1000));
+  EXPECT_FALSE(mayCorrectBetweenKeys(1000, 1000 + kKeyInFlightMs - 1));
+  EXPECT_TRUE(mayCorrectBetweenKeys(1000, 1000 + kKeyInFlightMs));
+  EXPECT_TRUE(mayCorrectBetweenKeys(0, 5000));  // nothing typed yet
+}
+
 }  // namespace
 }  // namespace quillmar

@@ -1,0 +1,134 @@
+# Program cases: typing where real applications differ from Wine's edits:
+# a field whose reading is slow (a busy Chromium or spreadsheet application),
+# a cell that shows a selected suggestion after each character, a grid that
+# opens its cell editor on the first key, another Vietnamese input method.
+# Sourced by run.sh after program_cases.sh.
+
+prog_uia_delay() { e2e_ctl uia-delay "$1" || { e2e_error "uia-delay $1"; return 1; }; }
+
+# prog_declare EDIT TYPE VALUE: the stand-in answers for EDIT like that control.
+prog_declare() { e2e_ctl uia-declare "$@" || { e2e_error "uia-declare $*"; return 1; }; }
+
+# A chat box: the word typed right after Enter is composed although the field
+# is read again after Enter and the reading is slow; the keys typed before it
+# came are corrected in one injection.
+case_word_right_after_enter() {
+  prog_config plain || return 1
+  prog_focus_settled memo Notes || return 1
+  local ms rc=0
+  for ms in 30 80 200; do
+    prog_uia_delay "$ms" || return 1
+    e2e_clear memo
+    e2e_type 'tieengs' && e2e_keys Return && sleep 0.04 && e2e_type 'tieengs '
+    e2e_expect_text memo $'tiếng\r\ntiếng ' || { e2e_error "readings of $ms ms"; rc=1; break; }
+  done
+  if [ "$rc" = 0 ]; then  # a person 120 ms after Enter, a reading of 200 ms
+    e2e_clear memo
+    E2E_KEY_DELAY=70 e2e_type 'xin' && e2e_keys Return && sleep 0.12 &&
+      E2E_KEY_DELAY=70 e2e_type 'chaof '
+    e2e_expect_text memo $'xin\r\nchào ' || rc=1
+  fi
+  prog_uia_delay 0
+  return "$rc"
+}
+
+# Typing at once after the focus moved, while the reading of the new field
+# takes 200 ms: composed in a text field, never a key changed in a password
+# field or an address bar.
+case_typing_at_once_after_focus_change() {
+  prog_config plain || return 1
+  prog_uia_delay 200 || return 1
+  local rc=0 edit want text='tieengs vieejt '
+  for edit in normal password address normal; do
+    want="$text"
+    [ "$edit" = normal ] && want='tiếng việt '
+    e2e_clear "$edit"
+    e2e_focus_edit "$edit" && e2e_type "$text" && e2e_expect_text "$edit" "$want" &&
+      e2e_expect_text_stays "$edit" "$want" 0.5 || { e2e_error "in $edit"; rc=1; break; }
+  done
+  prog_uia_delay 0
+  return "$rc"
+}
+
+# A spreadsheet cell with AutoComplete: corrections first replace the selected
+# suggestion, so letters are not doubled; a suggestion typed out stays clean.
+case_suggesting_cell() {
+  prog_config plain || return 1
+  prog_declare cell 50029 1 || return 1
+  prog_focus_settled cell Cell || return 1
+  local row keys want rc=0
+  for row in 'oong |ông ' 'haif |hài ' 'Ddaauf |Đầu ' 'tieeps |tiếp ' 'Oanh |Oanh '; do
+    keys="${row%%|*}"
+    want="${row#*|}"
+    prog_typed cell "$keys" "$want" || { rc=1; break; }
+  done
+  return "$rc"
+}
+
+# A grid that opens its cell editor on the first letter: that letter moves the
+# focus, and the word goes on in the editor, composed.
+case_grid_opens_editor() {
+  prog_config plain || return 1
+  prog_declare grid 50029 1 && prog_declare gridedit 50029 1 || return 1
+  local row keys want rc=0
+  for row in 'tieengs |tiếng ' 'Ddaauf |Đầu ' 'xin |xin '; do
+    keys="${row%%|*}"
+    want="${row#*|}"
+    e2e_clear grid
+    prog_focus_settled grid Grid || { rc=1; break; }
+    e2e_type "$keys"
+    e2e_expect_text gridedit "$want" || { rc=1; break; }
+  done
+  return "$rc"
+}
+
+# Another program answering our letters with Backspaces and Unicode
+# characters, as a second Vietnamese input method does: the user is told once.
+case_second_input_method() {
+  prog_config plain || return 1
+  prog_focus_settled normal Text || return 1
+  e2e_ctl second-ime 1 || { e2e_error "no second input method"; return 1; }
+  e2e_clear normal
+  e2e_type 'a1 a1 a1 '
+  local rc=0
+  e2e_wait_until "$E2E_TIMEOUT" prog_notice_shown || { e2e_error "no notice"; rc=1; }
+  [ "$rc" = 0 ] && e2e_ctl texts =Quillmar | grep -q 'bộ gõ tiếng Việt khác' ||
+    { e2e_error "notice: $(e2e_ctl texts =Quillmar)"; rc=1; }
+  e2e_ctl second-ime 0
+  prog_dismiss_notices
+  [ "$rc" = 0 ] || return 1
+  # Told once: typing on with the other method gives no second notice.
+  e2e_ctl second-ime 1
+  e2e_focus_edit normal && e2e_type 'a1 a1 a1 a1 '
+  sleep 1
+  prog_notice_shown && { e2e_error "told twice"; rc=1; }
+  e2e_ctl second-ime 0
+  prog_dismiss_notices
+  return "$rc"
+}
+
+# Windows' own Vietnamese keyboard in the target: Quillmar lets every key
+# pass and says once what to do. Wine may not switch the layout of another
+# program's thread; the case says so and is skipped then.
+case_vietnamese_layout() {
+  prog_config plain || return 1
+  prog_focus_settled normal Text || return 1
+  local layout
+  layout="$(e2e_ctl layout 042A)"
+  case "$layout" in
+    *042A) ;;
+    *) e2e_note "Wine gives the target layout $layout, not 042A"; e2e_ctl layout 0409 >/dev/null; return 77 ;;
+  esac
+  e2e_focus_edit normal
+  prog_typed normal 'tieengs ' 'tieengs '
+  local rc=$?
+  e2e_wait_until "$E2E_TIMEOUT" prog_notice_shown || { e2e_error "no notice"; rc=1; }
+  e2e_ctl layout 0409 >/dev/null
+  prog_dismiss_notices
+  return "$rc"
+}
+
+E2E_PROGRAM_CASE_LIST+=(
+  word_right_after_enter typing_at_once_after_focus_change suggesting_cell grid_opens_editor
+  second_input_method vietnamese_layout
+)
