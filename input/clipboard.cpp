@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 #include "library/gdiplus_win.h"
 #include "state/shared_state.h"
@@ -115,6 +116,78 @@ void markPrivate() {
 }
 
 }  // namespace
+
+namespace {
+
+// The clipboard is open. What it holds, for a later restore.
+void lookAtContent(ClipboardWrite& out) {
+  std::vector<std::wstring> names;
+  std::vector<ClipboardFormat> formats;
+  for (UINT f = EnumClipboardFormats(0); f != 0 && formats.size() < 256; f = EnumClipboardFormats(f)) {
+    wchar_t name[128];
+    const int n = f >= 0xC000 ? GetClipboardFormatNameW(f, name, 128) : 0;
+    names.emplace_back(name, n > 0 ? static_cast<std::size_t>(n) : 0);
+    formats.push_back({f, {}});
+  }
+  for (std::size_t i = 0; i < formats.size(); ++i) formats[i].name = names[i];
+  HANDLE data = IsClipboardFormatAvailable(CF_UNICODETEXT) ? GetClipboardData(CF_UNICODETEXT) : nullptr;
+  const std::size_t units = data ? GlobalSize(data) / sizeof(wchar_t) : 0;
+  out.saved = classifySavedClipboard(formats, data != nullptr, units);
+  if (out.saved != SavedClipboard::text) return;
+  const auto* text = static_cast<const wchar_t*>(GlobalLock(data));
+  if (!text) {
+    out.saved = SavedClipboard::empty;
+    return;
+  }
+  out.savedText.assign(text, wcsnlen(text, units));
+  GlobalUnlock(data);
+}
+
+}  // namespace
+
+ClipboardWrite clipboardWritePart(const std::wstring* text, ClipboardPicture* picture, bool save) {
+  ClipboardWrite out;
+  GlobalPtr memory;
+  if (text) {
+    memory = globalCopy(text->c_str(), (text->size() + 1) * sizeof(wchar_t));
+    if (!memory) return out;
+  } else if (!picture || !picture->dib) {
+    return out;
+  }
+  ClipboardSession session;
+  if (!session.open) return out;
+  if (save) lookAtContent(out);
+  EmptyClipboard();
+  if (text) {
+    if (!SetClipboardData(CF_UNICODETEXT, memory.get())) return out;
+    memory.release();  // the clipboard owns it now
+  } else {
+    if (!SetClipboardData(CF_DIB, picture->dib.get())) return out;
+    picture->dib.release();
+    if (UINT pngFormat = RegisterClipboardFormatW(L"PNG"); pngFormat && picture->png) {
+      if (SetClipboardData(pngFormat, picture->png.get())) picture->png.release();
+    }
+  }
+  markPrivate();
+  out.ok = true;
+  out.sequence = GetClipboardSequenceNumber();
+  return out;
+}
+
+PutBack clipboardPutBack(std::wstring_view text, DWORD ourSequence) {
+  if (GetClipboardSequenceNumber() != ourSequence) return PutBack::changed;
+  std::wstring terminated(text);
+  GlobalPtr memory = globalCopy(terminated.c_str(), (terminated.size() + 1) * sizeof(wchar_t));
+  if (!memory) return PutBack::changed;  // no memory for it: the paste's content stays
+  ClipboardSession session;
+  if (!session.open) return PutBack::busy;
+  // A copy made between the first look and the opening.
+  if (GetClipboardSequenceNumber() != ourSequence) return PutBack::changed;
+  EmptyClipboard();
+  if (!SetClipboardData(CF_UNICODETEXT, memory.get())) return PutBack::busy;
+  memory.release();
+  return PutBack::done;
+}
 
 bool clipboardSetText(std::wstring_view text) {
   std::wstring terminated(text);

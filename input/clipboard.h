@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "input/clipboard_restore.h"
+
 namespace quillmar {
 
 // Puts the text on the clipboard as CF_UNICODETEXT; false when the clipboard
@@ -53,6 +55,26 @@ ClipboardPicture prepareClipboardPicture(std::span<const uint8_t> png);
 // refuses; the blocks then stay with `picture` for another try. True when
 // CF_DIB was set.
 bool clipboardSetPicture(ClipboardPicture& picture);
+
+// A paste's write: its text (or, without text, its picture) replaces what the
+// clipboard holds. With `save`, what it held is looked at first, in the same
+// opening of the clipboard, so that no copy can come in between.
+struct ClipboardWrite {
+  bool ok = false;
+  DWORD sequence = 0;  // GetClipboardSequenceNumber after the write
+  SavedClipboard saved = SavedClipboard::empty;
+  std::wstring savedText;  // when saved is text
+};
+ClipboardWrite clipboardWritePart(const std::wstring* text, ClipboardPicture* picture, bool save);
+
+enum class PutBack : uint8_t {
+  done,
+  busy,     // another program holds the clipboard: try again
+  changed,  // something was copied since our write: it stays
+};
+// Puts the saved text back while the clipboard still holds our write; the
+// number is checked again once the clipboard is open, right before emptying.
+PutBack clipboardPutBack(std::wstring_view text, DWORD ourSequence);
 
 // prepareClipboardPicture then clipboardSetPicture, for the UI thread's copies.
 bool clipboardSetPicture(std::span<const uint8_t> png);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace quillmar {
 
@@ -45,6 +47,55 @@ constexpr RestoreAction restoreAction(const ClipboardRestore& r, uint64_t now, u
 // earlier paste saved, as long as nobody copied anything since.
 constexpr bool keepsWaitingText(const ClipboardRestore& waiting, uint32_t sequence) {
   return waiting.armed && waiting.sequence == sequence;
+}
+
+// A paste that ended early (a key, a click, a focus change, the time-out)
+// after its content went on the clipboard: the saved text goes back at once,
+// unless a Ctrl+V of it already went out, which the target reads late.
+constexpr uint64_t restoreDueAfterEarlyEnd(uint64_t lastPasteKeysAt, uint64_t now) {
+  return lastPasteKeysAt == 0 ? now : lastPasteKeysAt + kRestoreDelayMs;
+}
+
+// What the clipboard held before a paste, as far as a later restore goes.
+enum class SavedClipboard : uint8_t {
+  text,          // text only: it can go back
+  empty,         // nothing to put back
+  moreThanText,  // a range, a picture, files, formatted text: a text copy would lose it
+  tooLarge,      // a text too large to hold a copy of
+};
+
+// Texts larger than this are not copied for a restore (2 MB of UTF-16).
+inline constexpr std::size_t kRestoreMaxUnits = 1'000'000;
+
+struct ClipboardFormat {
+  uint32_t id = 0;
+  std::wstring_view name;  // registered formats only
+};
+
+// The text formats and the locale that Windows adds to any text, and the
+// formats that only keep content out of clipboard history, say nothing the
+// text does not.
+constexpr bool formatGoesWithText(const ClipboardFormat& f) {
+  switch (f.id) {
+    case 1:   // CF_TEXT
+    case 7:   // CF_OEMTEXT
+    case 13:  // CF_UNICODETEXT
+    case 16:  // CF_LOCALE
+      return true;
+    default:
+      break;
+  }
+  return f.name == L"CanIncludeInClipboardHistory" || f.name == L"CanUploadToCloudClipboard" ||
+         f.name == L"ExcludeClipboardContentFromMonitorProcessing";
+}
+
+constexpr SavedClipboard classifySavedClipboard(std::span<const ClipboardFormat> formats,
+                                                bool hasText, std::size_t textUnits) {
+  for (const ClipboardFormat& f : formats) {
+    if (!formatGoesWithText(f)) return SavedClipboard::moreThanText;
+  }
+  if (!hasText) return SavedClipboard::empty;
+  return textUnits > kRestoreMaxUnits ? SavedClipboard::tooLarge : SavedClipboard::text;
 }
 
 }  // namespace quillmar

@@ -29,9 +29,14 @@ struct PasteRequest {
 };
 
 // A paste on its way into the target, and the clipboard text to put back
-// after the last one. Part of the hook thread's state record.
+// after the last one. Part of the hook thread's state record. The clipboard
+// itself is touched only by the clipboard thread (clipboard_worker.h).
 struct PendingPaste {
   bool active = false;
+  uint64_t id = 0;
+  // The focus was elsewhere when the content came back: it is only left on
+  // the clipboard, with a notice.
+  bool clipboardOnly = false;
   FocusRecord target;
   std::wstring text;
   uint64_t eraseCount = 0;
@@ -39,18 +44,23 @@ struct PendingPaste {
   ClipboardPicture picture;
   bool textDone = false;
   uint64_t notBefore = 0;
+  bool written = false;  // a part of this paste went on the clipboard
   // The current part is on the clipboard; its Ctrl+V goes on a later tick.
   bool partOnClipboard = false;
   DWORD clipboardSequence = 0;  // GetClipboardSequenceNumber after the write
-  int freeTicks = 0;            // ticks in a row that found the clipboard free since
+  int freeTicks = 0;            // checks in a row that found the clipboard free since
+  uint64_t keysSentAt = 0;      // the last Ctrl+V of this paste
   // The clipboard's text before the paste, to put back after it (restore option).
   std::optional<std::wstring> saved;
 };
 
 struct PasteState {
   PendingPaste pending;
-  ClipboardRestore restore;  // after a finished paste: when the text goes back
+  uint64_t lastId = 0;
+  ClipboardRestore restore;  // when the saved text goes back
   std::wstring restoreText;
+  uint64_t restorePaste = 0;  // the paste whose write it waits to replace
+  HWND restoreTarget = nullptr;
 };
 
 // Space after a trigger code (hook thread): true when a paste was requested.
@@ -70,6 +80,8 @@ void startPaste(PasteState& state, std::unique_ptr<PasteRequest> request, const 
 // `keysHeld`: the user holds Shift, Ctrl, Alt or Windows.
 void pasteStep(PasteState& state, bool keysHeld);
 
+// A key, a click, a focus change or another program's input: the paste ends
+// here; what it put on the clipboard makes way for the saved text.
 void cancelPaste(PasteState& state);
 
 }  // namespace quillmar

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "input/clipboard_worker.h"
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
 #include "library/data_folder.h"
@@ -126,6 +127,7 @@ int runProgram(HINSTANCE instance) {
 
   startHookThread();
   std::thread inspectionThread(runInspectionThread);
+  std::thread clipboardThread(runClipboardThread);
   const UINT_PTR supervisor = SetTimer(nullptr, 0, kSuperviseMs, superviseHookThread);
 #ifdef QUILLMAR_HOOK_TEST_SWITCH
   // Test builds: the e2e tests post this to the main window to take the
@@ -167,6 +169,12 @@ int runProgram(HINSTANCE instance) {
   runFlag.exchange(0);
   stopHookThread();
   inspectionThread.join();
+  // A clipboard owner that never answers holds its thread: the process ends without it.
+  if (wakeClipboardThreadToEnd()) {
+    clipboardThread.join();
+  } else {
+    clipboardThread.detach();
+  }
   releaseMainWindowResources();
   return 0;
 }

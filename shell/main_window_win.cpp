@@ -376,6 +376,9 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (text) askUser(*text, L"Quillmar", MB_OK | MB_ICONINFORMATION);
       return 0;
     }
+    case msgStatus:
+      if (const auto text = takePayload<std::wstring>(msgStatus, lParam)) setStatus(*text);
+      return 0;
     case msgExpandTemplate:
       if (auto request = takePayload<PasteRequest>(msgExpandTemplate, lParam))
         preparePaste(request.release());

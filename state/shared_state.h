@@ -27,6 +27,8 @@ inline constexpr UINT msgOpenPicker = 0x800C;      // hook thread -> main window
 // Inspection thread -> hook thread (thread message, no payload): a reading was
 // published; a word typed while it was pending can be put right now.
 inline constexpr UINT msgFieldRead = 0x800D;
+// Hook thread -> main window: lParam std::wstring*, shown in the status line.
+inline constexpr UINT msgStatus = 0x800E;
 
 // 1 = Vietnamese, 0 = English. Every start begins in Vietnamese; never stored.
 inline std::atomic<uint8_t> vietnameseMode{1};
@@ -84,6 +86,7 @@ inline PayloadRegistry noticePayloads;  // msgNotice
 inline PayloadRegistry expandPayloads;  // msgExpandTemplate
 inline PayloadRegistry pastePayloads;   // msgPasteRequest
 inline PayloadRegistry pickerPayloads;  // msgOpenPicker
+inline PayloadRegistry statusPayloads;  // msgStatus
 
 // Private messages whose lParam this program never handed out (ignored).
 inline std::atomic<uint32_t> forgedMessages{0};
@@ -98,6 +101,8 @@ inline PayloadRegistry* payloadRegistry(UINT message) {
       return &pastePayloads;
     case msgOpenPicker:
       return &pickerPayloads;
+    case msgStatus:
+      return &statusPayloads;
     default:
       return nullptr;
   }

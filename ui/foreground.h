@@ -21,6 +21,7 @@ struct ForegroundView {
   bool inFront = false;      // GetForegroundWindow() is the window
   bool otherThread = false;  // the foreground window belongs to another thread
   bool mayRaise = false;     // the window is this program's own (never another's)
+  bool frontHung = false;    // the foreground window does not answer: its input is not shared
 };
 
 // What to try after `tried`, seeing `now`. Attaching needs a foreground
@@ -31,7 +32,8 @@ constexpr ForegroundStep nextForegroundStep(ForegroundStep tried, const Foregrou
     case ForegroundStep::none:
       return ForegroundStep::request;
     case ForegroundStep::request:
-      if (now.otherThread) return ForegroundStep::attachedRequest;
+      // Attached to a hung thread, this one would wait with it.
+      if (now.otherThread && !now.frontHung) return ForegroundStep::attachedRequest;
       [[fallthrough]];
     case ForegroundStep::attachedRequest:
       return now.mayRaise ? ForegroundStep::raise : ForegroundStep::done;

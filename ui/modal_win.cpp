@@ -26,8 +26,8 @@ bool bringToForeground(HWND window, bool ours) {
   for (;;) {
     const HWND front = GetForegroundWindow();
     const DWORD frontThread = front ? GetWindowThreadProcessId(front, nullptr) : 0;
-    step =
-        nextForegroundStep(step, {front == window, frontThread != 0 && frontThread != self, ours});
+    step = nextForegroundStep(step, {front == window, frontThread != 0 && frontThread != self, ours,
+                                     front != nullptr && IsHungAppWindow(front) != FALSE});
     switch (step) {
       case ForegroundStep::request:
         SetForegroundWindow(window);

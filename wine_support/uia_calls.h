@@ -21,6 +21,9 @@ struct UiaCallTable {
   // one across processes does while the application is busy (a Chromium tree
   // being built, a spreadsheet at work). Set by the tests; 0 at first.
   LONG readingDelayMs;
+  // QueryPerformanceCounter when the last reading of the focused element
+  // answered, for the time from a reading to what it causes.
+  LONGLONG lastReadingQpc;
 };
 
 inline constexpr wchar_t kUiaCallTableName[] = L"Local\\QuillmarWineUiaCalls";

@@ -588,7 +588,13 @@ HRESULT focusedElement(IUIAutomation* self, IUIAutomationElement** out, bool cac
   const HWND hwnd = focusedWindow();
   logAnswer(asAutomation(self), hwnd);
   if (!hwnd) return static_cast<HRESULT>(0x80040201);  // UIA_E_ELEMENTNOTAVAILABLE
-  return newElement(hwnd, out, cache);
+  const HRESULT hr = newElement(hwnd, out, cache);
+  if (gCallTable) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    InterlockedExchange64(&gCallTable->lastReadingQpc, now.QuadPart);
+  }
+  return hr;
 }
 
 HRESULT STDMETHODCALLTYPE auGetFocusedElement(IUIAutomation* self, IUIAutomationElement** out) {

@@ -12,9 +12,10 @@ namespace {
 
 // Walks the steps as bringToForeground does, against a desktop where the
 // window comes to the front after the step `worksAt` (none: never).
-std::string stepsTaken(ForegroundStep worksAt, bool otherThread, bool mayRaise) {
+std::string stepsTaken(ForegroundStep worksAt, bool otherThread, bool mayRaise,
+                       bool frontHung = false) {
   std::string taken;
-  ForegroundView view{false, otherThread, mayRaise};
+  ForegroundView view{false, otherThread, mayRaise, frontHung};
   ForegroundStep step = ForegroundStep::none;
   for (int guard = 0; guard < 10; ++guard) {
     step = nextForegroundStep(step, view);
@@ -62,6 +63,9 @@ TEST(Foreground, StepsInOrderUntilTheWindowIsInFront) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(stepsTaken(row.worksAt, row.otherThread, row.mayRaise), row.steps);
   }
+  // A hung application in front: never attached to, whatever else is tried.
+  EXPECT_EQ(stepsTaken(ForegroundStep::none, true, true, true), "request raise behind");
+  EXPECT_EQ(stepsTaken(ForegroundStep::none, true, false, true), "request behind");
 }
 
 TEST(Foreground, AlreadyInFrontNeedsNothing) {

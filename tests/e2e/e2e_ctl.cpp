@@ -23,6 +23,8 @@
 //                       stand-in: "calls readings" (wine_support/uia_calls.h)
 //   uia-delay MS        every reading of the focused element through the stand-in
 //                       waits MS ms first, as in a busy application
+//   uia-last            when the last reading through the stand-in answered, in
+//                       microseconds of the clock of the target's timing probe
 //   foreground          class and title of the foreground window and its focus
 //   windows             visible top-level windows: "hwnd pid class|title" lines
 //   rect-of TITLE       screen rectangle of the first visible top-level window
@@ -172,6 +174,24 @@ int cmdUiaDelay(const wchar_t* ms) {
   InterlockedExchange(&table->readingDelayMs, _wtoi(ms));
   UnmapViewOfFile(table);
   // The mapping lives while a process has it open: the program's stand-in does.
+  CloseHandle(map);
+  return 0;
+}
+
+int cmdUiaLast() {
+  HANDLE map = OpenFileMappingW(FILE_MAP_READ, FALSE, quillmar::kUiaCallTableName);
+  if (!map) return 1;
+  const auto* table = static_cast<const quillmar::UiaCallTable*>(
+      MapViewOfFile(map, FILE_MAP_READ, 0, 0, sizeof(quillmar::UiaCallTable)));
+  if (!table) {
+    CloseHandle(map);
+    return 1;
+  }
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  const long long t = table->lastReadingQpc;
+  print(std::to_wstring(t / f.QuadPart * 1000000 + t % f.QuadPart * 1000000 / f.QuadPart));
+  UnmapViewOfFile(table);
   CloseHandle(map);
   return 0;
 }
@@ -649,6 +669,7 @@ int run(int argc, wchar_t** argv) {
   if (cmd == L"uia-declare") return cmdUiaDeclare(argc, argv);
   if (cmd == L"uia-calls") return cmdUiaCalls(arg);
   if (cmd == L"uia-delay") return cmdUiaDelay(arg);
+  if (cmd == L"uia-last") return cmdUiaLast();
   if (cmd == L"foreground") return cmdForeground();
   if (cmd == L"windows") return cmdWindows();
   if (cmd == L"rect-of") return printRect(topWindowWithTitle(arg));

@@ -128,7 +128,29 @@ case_vietnamese_layout() {
   return "$rc"
 }
 
+# How long after a confirming reading the word typed before it is corrected in
+# the field: the stand-in stamps its answer, the target's probe the changes of
+# the edit, both with the same clock. Reported, not checked.
+case_correction_delay() {
+  prog_config plain || return 1
+  prog_focus_settled memo Notes || return 1
+  prog_uia_delay 300 || return 1
+  local i t last delays=()
+  for i in 1 2 3 4 5; do
+    e2e_clear memo
+    e2e_ctl probe-arm >/dev/null || { e2e_error "probe hook not installed"; prog_uia_delay 0; return 1; }
+    e2e_type 'xin' && e2e_keys Return && e2e_type 'tieengs'
+    e2e_expect_text memo $'xin\r\ntiếng' || { prog_uia_delay 0; return 1; }
+    t="$(e2e_ctl uia-last)"
+    e2e_ctl probe-dump >/dev/null || { prog_uia_delay 0; return 1; }
+    last="$(awk '$1 == "c" && $3 == 104 { c = $2 } END { print c }' "$E2E_PROBE_FILE")"
+    delays+=($(((last - t) / 1000)))
+  done
+  prog_uia_delay 0
+  e2e_note "reading to corrected word: ${delays[*]} ms" | tee "$E2E_ARTIFACTS/correction-delay.txt"
+}
+
 E2E_PROGRAM_CASE_LIST+=(
   word_right_after_enter typing_at_once_after_focus_change suggesting_cell grid_opens_editor
-  second_input_method vietnamese_layout
+  second_input_method vietnamese_layout correction_delay
 )

@@ -53,5 +53,30 @@ TEST(ClipboardRestore, NextPasteKeepsTheTextStillWaiting) {
   for (const Case& c : cases) EXPECT_EQ(keepsWaitingText(c.restore, c.sequence), c.keeps) << c.name;
 }
 
+TEST(ClipboardRestore, EarlyEndPutsTextBackAtOnceUnlessAPasteWentOut) {
+  EXPECT_EQ(restoreDueAfterEarlyEnd(0, 7000), 7000u);
+  EXPECT_EQ(restoreDueAfterEarlyEnd(6000, 7000), 6000 + kRestoreDelayMs);
+}
+
+// Only a clipboard that held text alone can be put back as a text copy.
+TEST(ClipboardRestore, WhatCanBePutBack) {
+  using S = SavedClipboard;
+  const ClipboardFormat text[] = {{13, {}}, {1, {}}, {16, {}}, {7, {}}};
+  const ClipboardFormat ours[] = {{13, {}}, {0xC0F1, L"CanIncludeInClipboardHistory"}};
+  const ClipboardFormat html[] = {{13, {}}, {0xC0A2, L"HTML Format"}};
+  const ClipboardFormat picture[] = {{8, {}}, {2, {}}};     // CF_DIB, CF_BITMAP
+  const ClipboardFormat files[] = {{15, {}}};               // CF_HDROP
+  const ClipboardFormat range[] = {{13, {}}, {0xC00B, L"Biff12"}, {0xC0D4, L"XML Spreadsheet"}};
+  EXPECT_EQ(classifySavedClipboard(text, true, 12), S::text);
+  EXPECT_EQ(classifySavedClipboard(ours, true, 12), S::text);
+  EXPECT_EQ(classifySavedClipboard(text, true, kRestoreMaxUnits), S::text);
+  EXPECT_EQ(classifySavedClipboard(text, true, kRestoreMaxUnits + 1), S::tooLarge);
+  EXPECT_EQ(classifySavedClipboard({}, false, 0), S::empty);
+  EXPECT_EQ(classifySavedClipboard(html, true, 12), S::moreThanText);
+  EXPECT_EQ(classifySavedClipboard(picture, false, 0), S::moreThanText);
+  EXPECT_EQ(classifySavedClipboard(files, false, 0), S::moreThanText);
+  EXPECT_EQ(classifySavedClipboard(range, true, 40), S::moreThanText);
+}
+
 }  // namespace
 }  // namespace quillmar
