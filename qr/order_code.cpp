@@ -40,6 +40,16 @@ std::string orderMemoReadBack(const OrderMemo& memo) {
   return text;
 }
 
+std::optional<FieldReadBack> orderFieldReadBack(std::string_view name, std::string_view typed) {
+  if (name != kAmountPlaceholder && name != kOrderPlaceholder) return std::nullopt;
+  try {
+    if (name == kAmountPlaceholder) return FieldReadBack{true, amountReadBack(parseAmount(typed))};
+    return FieldReadBack{true, orderMemoReadBack(orderMemo(typed))};
+  } catch (const std::exception& refusal) {
+    return FieldReadBack{false, refusal.what()};
+  }
+}
+
 Order takeOrder(std::map<std::string, std::string>& values, bool qrTemplate) {
   Order order;
   if (!qrTemplate) return order;
@@ -63,14 +73,15 @@ std::string orderQrMemo(const QrProfile& account, const Order& order) {
   return order.memo ? *order.memo : memoForPicture(account);
 }
 
-std::vector<std::string> orderCaption(const QrProfile& account, const Order& order,
+std::vector<CaptionLine> orderCaption(const QrProfile& account, const Order& order,
                                       std::string_view memo) {
-  std::vector<std::string> lines;
-  lines.push_back(bankDisplayName(account.bankID) + " – " + account.accountNumber);
-  if (!account.accountName.empty()) lines.push_back(account.accountName);
   const std::string& amount = order.amount.empty() ? account.amount : order.amount;
-  lines.push_back("Số tiền: " + formatAmount(amount));
-  if (!memo.empty()) lines.push_back("Nội dung: " + std::string(memo));
+  if (amount.empty()) return {};
+  std::vector<CaptionLine> lines;
+  lines.push_back({bankDisplayName(account.bankID) + " – " + account.accountNumber});
+  if (!account.accountName.empty()) lines.push_back({account.accountName});
+  lines.push_back({"Số tiền: " + formatAmount(amount), true});
+  if (!memo.empty()) lines.push_back({"Nội dung: " + std::string(memo)});
   return lines;
 }
 

@@ -35,6 +35,16 @@ OrderMemo orderMemo(std::string_view code);
 // shortened, and the warning past 19 characters.
 std::string orderMemoReadBack(const OrderMemo& memo);
 
+// The line the fill-in form shows under a field as it is typed, and whether
+// the value may go on: for {so_tien} the amount read back ("350.000đ – ba trăm
+// năm mươi nghìn đồng") or the refusal, for {ma_don} the memo it gives. Nothing
+// for other names.
+struct FieldReadBack {
+  bool ok = true;
+  std::string text;  // UTF-8
+};
+std::optional<FieldReadBack> orderFieldReadBack(std::string_view name, std::string_view typed);
+
 // What an order template's answers give the paste.
 struct Order {
   std::string amount;               // digits; empty when the template has no {so_tien}
@@ -57,9 +67,17 @@ QrProfile orderProfile(QrProfile account, const Order& order);
 // {ma_don} (a random memo draws a wish). Raises as memoForPicture.
 std::string orderQrMemo(const QrProfile& account, const Order& order);
 
+struct CaptionLine {
+  std::string text;     // UTF-8
+  bool strong = false;  // the amount: bold and larger
+
+  bool operator==(const CaptionLine&) const = default;
+};
+
 // The lines written under an order's code: bank and account number, holder
-// (when there is one), amount, memo (when there is one). UTF-8.
-std::vector<std::string> orderCaption(const QrProfile& account, const Order& order,
+// (when there is one), amount, memo (when there is one); nothing when the
+// code carries no amount.
+std::vector<CaptionLine> orderCaption(const QrProfile& account, const Order& order,
                                       std::string_view memo);
 
 }  // namespace quillmar

@@ -56,6 +56,32 @@ TEST(OrderMemo, ReadBackWarnsPastNineteenAndSaysWhenCut) {
                 " (đã rút gọn còn 25 ký tự) – một số ngân hàng cắt nội dung dài hơn 19 ký tự");
 }
 
+TEST(OrderFieldReadBack, AmountAndCodeAsTypedOthersNothing) {
+  struct Row {
+    const char* name;
+    const char* typed;
+    bool ok;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"so_tien", "350k", true, "350.000đ – ba trăm năm mươi nghìn đồng"},
+      {"so_tien", "1tr2", true, "1.200.000đ – một triệu hai trăm nghìn đồng"},
+      {"so_tien", "", false, "Nhap so tien"},
+      {"so_tien", "012", false, "So tien khong bat dau bang so 0"},
+      {"ma_don", "dh-42", true, "Nội dung CK: DH 42"},
+      {"ma_don", "#", false, "Ma don can co chu hoac so"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + " " + row.typed);
+    const auto got = orderFieldReadBack(row.name, row.typed);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->ok, row.ok);
+    EXPECT_EQ(got->text, row.text);
+  }
+  EXPECT_FALSE(orderFieldReadBack("ten_khach", "350k").has_value());
+  EXPECT_FALSE(orderFieldReadBack("So_tien", "350k").has_value());
+}
+
 TEST(TakeOrder, OnlyQrTemplatesReadTheirAmountAndCode) {
   std::map<std::string, std::string> values = {
       {"so_tien", "1tr2"}, {"ma_don", "#dh-042"}, {"ten_khach", "Lan"}, {"ghi_chu", "350k"}};
@@ -129,11 +155,18 @@ TEST(OrderCaption, BankHolderAccountAmountMemo) {
   Order order;
   order.amount = "350000";
   EXPECT_EQ(orderCaption(account, order, "DH 0042"),
-            (std::vector<std::string>{"Vietcombank – 0123456789", "NGUYEN VAN A",
-                                      "Số tiền: 350.000đ", "Nội dung: DH 0042"}));
-  const QrProfile unnamed{"Ngân hàng X", "0123456789", "", "", "", true};
+            (std::vector<CaptionLine>{{"Vietcombank – 0123456789"},
+                                      {"NGUYEN VAN A"},
+                                      {"Số tiền: 350.000đ", true},
+                                      {"Nội dung: DH 0042"}}));
+  QrProfile unnamed{"Ngân hàng X", "0123456789", "", "", "", true};
   EXPECT_EQ(orderCaption(unnamed, order, ""),
-            (std::vector<std::string>{"Ngân hàng X – 0123456789", "Số tiền: 350.000đ"}));
+            (std::vector<CaptionLine>{{"Ngân hàng X – 0123456789"}, {"Số tiền: 350.000đ", true}}));
+  // A code without an amount gets no caption; the account's fixed amount counts.
+  const Order codeOnly{"", "DH 1", ""};
+  EXPECT_TRUE(orderCaption(unnamed, codeOnly, "DH 1").empty());
+  unnamed.amount = "5000";
+  EXPECT_EQ(orderCaption(unnamed, codeOnly, "DH 1").at(1).text, "Số tiền: 5.000đ");
 }
 
 TEST(BankDisplayName, AliasBinOrAsTyped) {
