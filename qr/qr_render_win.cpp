@@ -32,20 +32,7 @@ int captionLineHeight(const CaptionLine& line) {
   return (line.strong ? kCaptionStrong : kCaptionText) * 3 / 2;
 }
 
-struct FontFamilyDeleter {
-  void operator()(Gdiplus::GpFontFamily* family) const { gdip::GdipDeleteFontFamily(family); }
-};
-struct FontDeleter {
-  void operator()(Gdiplus::GpFont* font) const { gdip::GdipDeleteFont(font); }
-};
-struct StringFormatDeleter {
-  void operator()(Gdiplus::GpStringFormat* format) const { gdip::GdipDeleteStringFormat(format); }
-};
-using FontFamilyPtr = std::unique_ptr<Gdiplus::GpFontFamily, FontFamilyDeleter>;
-using FontPtr = std::unique_ptr<Gdiplus::GpFont, FontDeleter>;
-using StringFormatPtr = std::unique_ptr<Gdiplus::GpStringFormat, StringFormatDeleter>;
-
-FontFamilyPtr captionFamily() {
+GdipFontFamilyPtr captionFamily() {
   Gdiplus::GpFontFamily* family = nullptr;
   if (gdip::GdipCreateFontFamilyFromName(L"Segoe UI", nullptr, &family) != Gdiplus::Ok) {
     family = nullptr;
@@ -54,7 +41,7 @@ FontFamilyPtr captionFamily() {
     if (gdip::GdipGetGenericFontFamilySansSerif(&generic) == Gdiplus::Ok)
       gdip::GdipCloneFontFamily(generic, &family);
   }
-  return FontFamilyPtr(family);
+  return GdipFontFamilyPtr(family);
 }
 
 // Each line centred under the code, in near-black on the white picture;
@@ -66,10 +53,10 @@ void drawCaption(Gdiplus::GpBitmap* bitmap, int width, const std::vector<Caption
   if (gdip::GdipGetImageGraphicsContext(bitmap, &raw) != Gdiplus::Ok) return;
   GdipGraphicsPtr graphics(raw);
   gdip::GdipSetTextRenderingHint(raw, Gdiplus::TextRenderingHintAntiAliasGridFit);
-  const FontFamilyPtr family = captionFamily();
+  const GdipFontFamilyPtr family = captionFamily();
   Gdiplus::GpStringFormat* rawFormat = nullptr;
   gdip::GdipCreateStringFormat(Gdiplus::StringFormatFlagsNoWrap, LANG_NEUTRAL, &rawFormat);
-  const StringFormatPtr format(rawFormat);
+  const GdipStringFormatPtr format(rawFormat);
   Gdiplus::GpSolidFill* rawBrush = nullptr;
   gdip::GdipCreateSolidFill(0xFF161616, &rawBrush);
   const GdipBrushPtr brush(rawBrush);
@@ -88,7 +75,7 @@ void drawCaption(Gdiplus::GpBitmap* bitmap, int width, const std::vector<Caption
       if (gdip::GdipCreateFont(family.get(), static_cast<float>(size), style, Gdiplus::UnitPixel,
                                &rawFont) != Gdiplus::Ok)
         break;
-      const FontPtr font(rawFont);
+      const GdipFontPtr font(rawFont);
       const Gdiplus::RectF layout(0, 0, 10000, 1000);
       Gdiplus::RectF bounds;
       gdip::GdipMeasureString(raw, text.c_str(), static_cast<int>(text.size()), font.get(), &layout,

@@ -78,42 +78,22 @@ void clearList(HWND window, OrderListState& state) {
   }
 }
 
-LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<OrderListState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (state && message == WM_COMMAND) {
+LRESULT handleMessage(HWND window, OrderListState& state, UINT message, WPARAM wParam,
+                      LPARAM lParam) {
+  if (message == WM_COMMAND) {
     const int id = LOWORD(wParam);
     if (id == kSearch && HIWORD(wParam) == EN_CHANGE) {
-      refreshList(*state);
+      refreshList(state);
     } else if (id == kKeep) {
-      writeKeepOrderList(SendMessageW(state->keep, BM_GETCHECK, 0, 0) == BST_CHECKED);
+      writeKeepOrderList(SendMessageW(state.keep, BM_GETCHECK, 0, 0) == BST_CHECKED);
     } else if (id == kClear) {
-      clearList(window, *state);
+      clearList(window, state);
     } else if (id == IDCANCEL || id == IDOK) {
-      state->done = true;
+      state.done = true;
     }
     return 0;
   }
-  if (state && message == WM_CLOSE) {
-    state->done = true;
-    return 0;
-  }
   return DefWindowProcW(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK orderListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  try {
-    LRESULT themed = 0;
-    if (themeMessage(window, message, wParam, lParam, &themed)) return themed;
-    return handleMessage(window, message, wParam, lParam);
-  } catch (...) {
-    if (auto* state = reinterpret_cast<OrderListState*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
-      state->done = true;
-    return 0;
-  }
 }
 
 HWND createOrderList(OrderListState& state) {
@@ -161,7 +141,7 @@ void openOrderList() {
     showErrorBox(error);  // the list opens empty; clearing it writes a good file again
   }
   HWND window =
-      registerModalClass(kOrderListClass, orderListProc) ? createOrderList(*state) : nullptr;
+      registerModalClass(kOrderListClass, modalWindowProc<OrderListState, handleMessage>) ? createOrderList(*state) : nullptr;
   if (!window) throw std::runtime_error("Khong mo duoc danh sach ma don");
   refreshList(*state);
   applyFrameTheme(window);
