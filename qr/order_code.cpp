@@ -78,8 +78,9 @@ std::vector<CaptionLine> orderCaption(const QrProfile& account, const Order& ord
   const std::string& amount = order.amount.empty() ? account.amount : order.amount;
   if (amount.empty()) return {};
   std::vector<CaptionLine> lines;
-  lines.push_back({bankDisplayName(account.bankID) + " – " + account.accountNumber});
+  lines.push_back({bankDisplayName(account.bankID)});
   if (!account.accountName.empty()) lines.push_back({account.accountName});
+  lines.push_back({"STK: " + account.accountNumber});
   lines.push_back({"Số tiền: " + formatAmount(amount), true});
   if (!memo.empty()) lines.push_back({"Nội dung: " + std::string(memo)});
   return lines;

@@ -74,9 +74,9 @@ struct CaptionLine {
   bool operator==(const CaptionLine&) const = default;
 };
 
-// The lines written under an order's code: bank and account number, holder
-// (when there is one), amount, memo (when there is one); nothing when the
-// code carries no amount.
+// The lines written under an order's code: bank, holder (when there is one),
+// account number, amount, memo (when there is one); nothing when the code
+// carries no amount.
 std::vector<CaptionLine> orderCaption(const QrProfile& account, const Order& order,
                                       std::string_view memo);
 

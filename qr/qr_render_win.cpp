@@ -21,9 +21,9 @@ namespace quillmar {
 namespace {
 
 // Pixel sizes in the picture. Chats show a picture of about 400 pixels at
-// half size or more: 24 pixels stay 12 there, the amount 30.
-constexpr int kCaptionText = 24;
-constexpr int kCaptionStrong = 30;
+// half size or more: 26 pixels stay 13 there, the amount 17.
+constexpr int kCaptionText = 26;
+constexpr int kCaptionStrong = 34;
 constexpr int kCaptionBottom = 24;
 constexpr int kCaptionMargin = 16;
 constexpr int kCaptionSmallest = 14;

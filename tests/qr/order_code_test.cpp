@@ -155,18 +155,20 @@ TEST(OrderCaption, BankHolderAccountAmountMemo) {
   Order order;
   order.amount = "350000";
   EXPECT_EQ(orderCaption(account, order, "DH 0042"),
-            (std::vector<CaptionLine>{{"Vietcombank – 0123456789"},
+            (std::vector<CaptionLine>{{"Vietcombank"},
                                       {"NGUYEN VAN A"},
+                                      {"STK: 0123456789"},
                                       {"Số tiền: 350.000đ", true},
                                       {"Nội dung: DH 0042"}}));
   QrProfile unnamed{"Ngân hàng X", "0123456789", "", "", "", true};
   EXPECT_EQ(orderCaption(unnamed, order, ""),
-            (std::vector<CaptionLine>{{"Ngân hàng X – 0123456789"}, {"Số tiền: 350.000đ", true}}));
+            (std::vector<CaptionLine>{
+                {"Ngân hàng X"}, {"STK: 0123456789"}, {"Số tiền: 350.000đ", true}}));
   // A code without an amount gets no caption; the account's fixed amount counts.
   const Order codeOnly{"", "DH 1", ""};
   EXPECT_TRUE(orderCaption(unnamed, codeOnly, "DH 1").empty());
   unnamed.amount = "5000";
-  EXPECT_EQ(orderCaption(unnamed, codeOnly, "DH 1").at(1).text, "Số tiền: 5.000đ");
+  EXPECT_EQ(orderCaption(unnamed, codeOnly, "DH 1").at(2).text, "Số tiền: 5.000đ");
 }
 
 TEST(BankDisplayName, AliasBinOrAsTyped) {

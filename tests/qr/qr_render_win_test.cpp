@@ -136,17 +136,17 @@ TEST(QrRender, AnOrderWithAnAmountGetsACaptionUnderTheSameCode) {
   const test::Pixels plain = test::decodePixels(qrPngFromPayload(payload));
   const test::Pixels captioned = test::decodePixels(png);
   ASSERT_EQ(captioned.width, plain.width);
-  ASSERT_GT(captioned.height, plain.height + 4 * 30);
+  ASSERT_GT(captioned.height, plain.height + 5 * 36);
   int changed = 0;
   for (int y = 0; y < plain.height - 16; ++y)
     for (int x = 0; x < plain.width; ++x) changed += plain.at(x, y) != captioned.at(x, y);
   EXPECT_EQ(changed, 0) << "the code and most of its quiet zone are untouched";
-  // Four lines of text: ink in each 36-to-45-pixel band below the code, none
-  // in the margins left and right.
+  // Five lines of text: ink in each band of a line's height below the code,
+  // none in the margins left and right.
   int inkedBands = 0, marginInk = 0;
-  for (int band = plain.height - 16; band + 36 <= captioned.height; band += 40) {
+  for (int band = plain.height - 16; band + 39 <= captioned.height; band += 39) {
     int ink = 0;
-    for (int y = band; y < band + 36 && y < captioned.height; ++y)
+    for (int y = band; y < band + 39; ++y)
       for (int x = 0; x < captioned.width; ++x) {
         const bool dark = (captioned.at(x, y) & 0xFF) < 0x80;
         ink += dark;
@@ -154,7 +154,7 @@ TEST(QrRender, AnOrderWithAnAmountGetsACaptionUnderTheSameCode) {
       }
     inkedBands += ink > 40;
   }
-  EXPECT_GE(inkedBands, 4);
+  EXPECT_GE(inkedBands, 5);
   EXPECT_EQ(marginInk, 0);
 
   // No amount anywhere: the code alone, as any other.
