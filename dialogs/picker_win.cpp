@@ -56,21 +56,14 @@ void choose(PickerState& state) {
 }
 
 // Out of memory while filtering: the picker closes without a choice.
-LRESULT handlePickerMessage(HWND window, PickerState& state, UINT message, WPARAM wParam,
-                            LPARAM lParam) {
-  if (message == WM_COMMAND) {
-    const int id = LOWORD(wParam);
-    const int code = HIWORD(wParam);
-    if (id == kSearchId && code == EN_CHANGE) {
-      refreshList(state);
-    } else if ((id == kListId && code == LBN_DBLCLK) || id == IDOK) {
-      choose(state);
-    } else if (id == IDCANCEL) {
-      state.done = true;
-    }
-    return 0;
+void onPickerCommand(HWND, PickerState& state, int id, int code) {
+  if (id == kSearchId && code == EN_CHANGE) {
+    refreshList(state);
+  } else if ((id == kListId && code == LBN_DBLCLK) || id == IDOK) {
+    choose(state);
+  } else if (id == IDCANCEL) {
+    state.done = true;
   }
-  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 HWND createPicker(PickerState& state) {
@@ -109,7 +102,7 @@ bool arrowInSearch(const PickerState& state, const MSG& msg) {
 void openTemplatePicker(const FocusRecord& target) {
   if (modalUiOpen()) return;  // the hotkey press is dropped
   auto state = std::make_unique<PickerState>();
-  HWND picker = registerModalClass(kPickerClass, modalWindowProc<PickerState, handlePickerMessage>) ? createPicker(*state) : nullptr;
+  HWND picker = registerModalClass(kPickerClass, modalWindowProc<PickerState, onPickerCommand>) ? createPicker(*state) : nullptr;
   if (!picker) throw std::runtime_error("Khong mo duoc cua so tim mau");
   state->snapshot = snapshotLibrary().snippets;
   refreshList(*state);

@@ -78,22 +78,16 @@ void clearList(HWND window, OrderListState& state) {
   }
 }
 
-LRESULT handleMessage(HWND window, OrderListState& state, UINT message, WPARAM wParam,
-                      LPARAM lParam) {
-  if (message == WM_COMMAND) {
-    const int id = LOWORD(wParam);
-    if (id == kSearch && HIWORD(wParam) == EN_CHANGE) {
-      refreshList(state);
-    } else if (id == kKeep) {
-      writeKeepOrderList(SendMessageW(state.keep, BM_GETCHECK, 0, 0) == BST_CHECKED);
-    } else if (id == kClear) {
-      clearList(window, state);
-    } else if (id == IDCANCEL || id == IDOK) {
-      state.done = true;
-    }
-    return 0;
+void onCommand(HWND window, OrderListState& state, int id, int code) {
+  if (id == kSearch && code == EN_CHANGE) {
+    refreshList(state);
+  } else if (id == kKeep) {
+    writeKeepOrderList(SendMessageW(state.keep, BM_GETCHECK, 0, 0) == BST_CHECKED);
+  } else if (id == kClear) {
+    clearList(window, state);
+  } else if (id == IDCANCEL || id == IDOK) {
+    state.done = true;
   }
-  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 HWND createOrderList(OrderListState& state) {
@@ -141,7 +135,7 @@ void openOrderList() {
     showErrorBox(error);  // the list opens empty; clearing it writes a good file again
   }
   HWND window =
-      registerModalClass(kOrderListClass, modalWindowProc<OrderListState, handleMessage>) ? createOrderList(*state) : nullptr;
+      registerModalClass(kOrderListClass, modalWindowProc<OrderListState, onCommand>) ? createOrderList(*state) : nullptr;
   if (!window) throw std::runtime_error("Khong mo duoc danh sach ma don");
   refreshList(*state);
   applyFrameTheme(window);

@@ -30,10 +30,11 @@ bool runModal(HWND window, HWND owner, HWND focus, const std::function<bool()>& 
 
 // The window procedure of a modal window whose creation parameter is its
 // state (a record with a `done` flag): the theme sees each message first,
-// WM_CLOSE ends the window, everything else goes to `handle`. An error in
-// `handle` (out of memory) ends the window as closed, never unwinding into
+// WM_CLOSE ends the window, WM_COMMAND goes to `onCommand` (control id and
+// notification code), the rest to the system's default. An error in
+// `onCommand` (out of memory) ends the window as closed, never unwinding into
 // the system.
-template <typename State, LRESULT (*handle)(HWND, State&, UINT, WPARAM, LPARAM)>
+template <typename State, void (*onCommand)(HWND, State&, int id, int code)>
 LRESULT CALLBACK modalWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -47,7 +48,10 @@ LRESULT CALLBACK modalWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       state->done = true;
       return 0;
     }
-    if (state) return handle(window, *state, message, wParam, lParam);
+    if (state && message == WM_COMMAND) {
+      onCommand(window, *state, LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    }
   } catch (...) {
     if (state) state->done = true;
     return 0;
