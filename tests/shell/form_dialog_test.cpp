@@ -16,10 +16,10 @@ namespace quillmar {
 namespace {
 
 FormField text(std::wstring label, std::wstring value, bool multiLine = false) {
-  return {std::move(label), std::move(value), false, multiLine, false};
+  return {std::move(label), std::move(value), false, multiLine, false, {}};
 }
 FormField check(std::wstring label, std::wstring value) {
-  return {std::move(label), std::move(value), true, false, false};
+  return {std::move(label), std::move(value), true, false, false, {}};
 }
 
 // A field that accepts only "ok" and reads back what it was given.
