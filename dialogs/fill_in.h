@@ -14,6 +14,7 @@ namespace quillmar {
 void preparePaste(PasteRequest* request);
 
 // The editor's trial fill of `text` (no paste); "Sao chép" copies the result.
-void previewTemplate(std::u16string_view text);
+// A QR template's amount and order code are asked as at a paste.
+void previewTemplate(std::u16string_view text, bool qrTemplate);
 
 }  // namespace quillmar

@@ -1,5 +1,7 @@
 #include "dialogs/fill_in.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +17,8 @@
 #include "library/pictures.h"
 #include "library/placeholders.h"
 #include "library/text_encoding.h"
+#include "qr/order_code.h"
+#include "qr/order_log.h"
 #include "qr/qr_render.h"
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
@@ -29,12 +33,20 @@ std::string utf8FromWide(const std::wstring& text) {
   return utf16ToUtf8(std::u16string(text.begin(), text.end()));
 }
 
-// One question per placeholder, in order. False when the user cancels.
+// One question per placeholder, in order. False when the user cancels. In a
+// QR template the amount and the order code are read back as they are typed,
+// and a value they refuse keeps the question open.
 bool askValues(const std::vector<std::string>& names, std::wstring_view title,
-               std::map<std::string, std::string>& values) {
+               std::map<std::string, std::string>& values, bool qrTemplate) {
   for (const std::string& name : names) {
     std::vector<FormField> fields(1);
     fields[0].label = wideFromUtf8(name);
+    if (qrTemplate && orderFieldReadBack(name, "")) {
+      fields[0].check = [name](const std::wstring& typed) {
+        const auto line = orderFieldReadBack(name, utf8FromWide(typed));
+        return FormField::Check{line->ok, wideFromUtf8(line->text)};
+      };
+    }
     if (!runFormDialog(title, fields, L"Tiếp tục", L"")) return false;
     values[name] = utf8FromWide(fields[0].value);  // not trimmed: spaces are the user's
   }
@@ -60,6 +72,32 @@ void bringBackTarget(const PasteRequest& request) {
   for (int waited = 0; waited < 1000 && !(captureFocus() == target); waited += 10) Sleep(10);
 }
 
+// "2026-12-14 19:30", the machine's local time.
+std::string localTimeText() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u", now.wYear, now.wMonth, now.wDay,
+                now.wHour, now.wMinute);
+  return text;
+}
+
+// The order joins the list of codes sent, unless the user turned the list
+// off. The paste is already on its way: a list that cannot be written is
+// said on the status line, not in a box over the chat.
+void recordOrder(const QrProfile& account, const Order& order, const std::string& memo) {
+  if (!readKeepOrderList()) return;
+  try {
+    const std::filesystem::path file = dataFolder() / std::string(kOrderLogFileName);
+    OrderLog log = readOrderLog(file);
+    const std::string& amount = order.amount.empty() ? account.amount : order.amount;
+    addOrderRecord(log, {localTimeText(), amount, memo, order.customer});
+    writeOrderLog(file, log);
+  } catch (const std::exception& error) {
+    setStatus(L"Không ghi được danh sách mã đơn: " + wideFromUtf8(error.what()));
+  }
+}
+
 }  // namespace
 
 void preparePaste(PasteRequest* raw) {
@@ -69,13 +107,16 @@ void preparePaste(PasteRequest* raw) {
   try {
     const std::string text = utf16ToUtf8(request->snippet.text);
     const std::vector<std::string> names = extractPlaceholders(text);
+    const bool qrTemplate = request->snippet.dynamicQR;
+    Order order;
     if (!names.empty()) {
       std::map<std::string, std::string> values;
       // Cancelled, the user is back where the code was typed, not at a hidden main window.
-      if (!askValues(names, L"Điền thông tin mẫu", values)) {
+      if (!askValues(names, L"Điền thông tin mẫu", values, qrTemplate)) {
         bringBackTarget(*request);
         return;
       }
+      order = takeOrder(values, qrTemplate);  // the text gets "350.000đ"
       const std::string filled = fillPlaceholders(text, values);
       request->snippet.text = utf8ToUtf16(filled);
       if (!showResult(L"Xem trước", L"Nội dung sẽ dán", filled, L"Dán")) {
@@ -83,13 +124,18 @@ void preparePaste(PasteRequest* raw) {
         return;
       }
     }
-    if (request->snippet.dynamicQR) {
-      QrProfile profile;
+    QrProfile account;
+    std::string sentMemo;
+    if (qrTemplate) {
       {
         std::lock_guard lock(libraryMutex);
-        profile = liveLibrary.profile;
+        account = liveLibrary.profile;
       }
-      request->picture = prepareClipboardPicture(makeQrPng(profile));  // memo drawn after "Dán"
+      QrProfile working = account;
+      // A random memo is drawn only after "Dán".
+      request->picture = prepareClipboardPicture(order.any()
+                                                     ? makeOrderQrPng(working, order, sentMemo)
+                                                     : makeQrPng(working));
     } else if (!request->snippet.imageData.empty()) {
       // Stored pictures are PNG already: encoding one again took seconds for a
       // photo. Only bytes the clipboard cannot take go through the decoder,
@@ -101,17 +147,19 @@ void preparePaste(PasteRequest* raw) {
       }
     }
     if (!names.empty()) bringBackTarget(*request);
-    postPayload(nullptr, hookThreadId.load(), msgPasteRequest, request);
+    if (postPayload(nullptr, hookThreadId.load(), msgPasteRequest, request) && order.any())
+      recordOrder(account, order, sentMemo);
   } catch (const std::exception& error) {
     showErrorBox(error);
   }
 }
 
-void previewTemplate(std::u16string_view editorText) {
+void previewTemplate(std::u16string_view editorText, bool qrTemplate) {
   try {
     const std::string text = utf16ToUtf8(editorText);
     std::map<std::string, std::string> values;
-    if (!askValues(extractPlaceholders(text), L"Điền thử thông tin", values)) return;
+    if (!askValues(extractPlaceholders(text), L"Điền thử thông tin", values, qrTemplate)) return;
+    takeOrder(values, qrTemplate);
     const std::string filled = fillPlaceholders(text, values);
     if (showResult(L"Xem trước văn bản", L"Nội dung mẫu", filled, L"Sao chép")) {
       clipboardSetText(wideFromUtf8(filled));

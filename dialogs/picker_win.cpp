@@ -55,41 +55,14 @@ void choose(PickerState& state) {
   state.done = true;
 }
 
-LRESULT handlePickerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<PickerState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (state && message == WM_COMMAND) {
-    const int id = LOWORD(wParam);
-    const int code = HIWORD(wParam);
-    if (id == kSearchId && code == EN_CHANGE) {
-      refreshList(*state);
-    } else if ((id == kListId && code == LBN_DBLCLK) || id == IDOK) {
-      choose(*state);
-    } else if (id == IDCANCEL) {
-      state->done = true;
-    }
-    return 0;
-  }
-  if (state && message == WM_CLOSE) {
-    state->done = true;
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK pickerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  try {
-    LRESULT themed = 0;
-    if (themeMessage(window, message, wParam, lParam, &themed)) return themed;
-    return handlePickerMessage(window, message, wParam, lParam);
-  } catch (...) {
-    // Out of memory while filtering: the picker closes without a choice.
-    if (auto* state = reinterpret_cast<PickerState*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
-      state->done = true;
-    return 0;
+// Out of memory while filtering: the picker closes without a choice.
+void onPickerCommand(HWND, PickerState& state, int id, int code) {
+  if (id == kSearchId && code == EN_CHANGE) {
+    refreshList(state);
+  } else if ((id == kListId && code == LBN_DBLCLK) || id == IDOK) {
+    choose(state);
+  } else if (id == IDCANCEL) {
+    state.done = true;
   }
 }
 
@@ -129,7 +102,7 @@ bool arrowInSearch(const PickerState& state, const MSG& msg) {
 void openTemplatePicker(const FocusRecord& target) {
   if (modalUiOpen()) return;  // the hotkey press is dropped
   auto state = std::make_unique<PickerState>();
-  HWND picker = registerModalClass(kPickerClass, pickerProc) ? createPicker(*state) : nullptr;
+  HWND picker = registerModalClass(kPickerClass, modalWindowProc<PickerState, onPickerCommand>) ? createPicker(*state) : nullptr;
   if (!picker) throw std::runtime_error("Khong mo duoc cua so tim mau");
   state->snapshot = snapshotLibrary().snippets;
   refreshList(*state);

@@ -29,6 +29,11 @@ void writeKeyboardSettings();
 bool readDarkTheme();
 void writeDarkTheme(bool dark);
 
+// "Orders"/"Keep": whether pasted order codes are listed on this machine
+// (on unless turned off).
+bool readKeepOrderList();
+void writeKeepOrderList(bool keep);
+
 // The error's UTF-8 text in a message box owned by the main window, caption
 // "Quillmar", error icon. Bytes that are not UTF-8 show as \xNN (readableText).
 void showErrorBox(const std::exception& error);

@@ -110,6 +110,10 @@ bool readDarkTheme() { return readFlag(L"Appearance", L"Dark", L"0"); }
 
 void writeDarkTheme(bool dark) { writeFlag(L"Appearance", L"Dark", dark); }
 
+bool readKeepOrderList() { return readFlag(L"Orders", L"Keep", L"1"); }
+
+void writeKeepOrderList(bool keep) { writeFlag(L"Orders", L"Keep", keep); }
+
 void showErrorBox(const std::exception& error) {
   // The JSON library copies offending bytes into its messages; shown as \xFF.
   const std::u16string text = utf8ToUtf16(readableText(error.what()));

@@ -24,6 +24,15 @@ struct GdipGraphicsDeleter {
 struct GdipBrushDeleter {
   void operator()(Gdiplus::GpBrush* brush) const { gdip::GdipDeleteBrush(brush); }
 };
+struct GdipFontFamilyDeleter {
+  void operator()(Gdiplus::GpFontFamily* family) const { gdip::GdipDeleteFontFamily(family); }
+};
+struct GdipFontDeleter {
+  void operator()(Gdiplus::GpFont* font) const { gdip::GdipDeleteFont(font); }
+};
+struct GdipStringFormatDeleter {
+  void operator()(Gdiplus::GpStringFormat* format) const { gdip::GdipDeleteStringFormat(format); }
+};
 struct ComReleaser {
   void operator()(IUnknown* object) const { object->Release(); }
 };
@@ -31,6 +40,9 @@ struct ComReleaser {
 using GdipBitmapPtr = std::unique_ptr<Gdiplus::GpBitmap, GdipImageDeleter>;
 using GdipGraphicsPtr = std::unique_ptr<Gdiplus::GpGraphics, GdipGraphicsDeleter>;
 using GdipBrushPtr = std::unique_ptr<Gdiplus::GpBrush, GdipBrushDeleter>;
+using GdipFontFamilyPtr = std::unique_ptr<Gdiplus::GpFontFamily, GdipFontFamilyDeleter>;
+using GdipFontPtr = std::unique_ptr<Gdiplus::GpFont, GdipFontDeleter>;
+using GdipStringFormatPtr = std::unique_ptr<Gdiplus::GpStringFormat, GdipStringFormatDeleter>;
 using StreamPtr = std::unique_ptr<IStream, ComReleaser>;
 
 // A read-only memory stream holding a copy of the bytes; null when the system

@@ -75,6 +75,22 @@ std::string normalizeQrText(std::u16string_view text) {
   return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
+std::string bankDisplayName(std::string_view bankEntry) {
+  std::string key;
+  try {
+    key = normalizeQrText(utf8ToUtf16(bankEntry));
+  } catch (const std::exception&) {
+    return std::string(bankEntry);
+  }
+  const auto bin = findBankBin(key);
+  for (const std::string_view entry : kBankPickerList) {
+    const std::string_view alias = bankEntryFromPicker(entry);
+    if (alias == key || (bin ? findBankBin(alias) == bin : findBankBin(alias) == key))
+      return std::string(entry.substr(alias.size() + 3));
+  }
+  return std::string(bankEntry);
+}
+
 QrProfile resolveBank(QrProfile profile) {
   profile.bankID = normalizeQrText(utf8ToUtf16(profile.bankID));
   if (const auto bin = findBankBin(profile.bankID)) profile.bankID = std::string(*bin);

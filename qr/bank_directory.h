@@ -24,6 +24,10 @@ std::string_view bankEntryFromPicker(std::string_view fieldText);
 // BIN of an upper-case alias ("VCB" -> "970436"), exact byte comparison.
 std::optional<std::string_view> findBankBin(std::string_view alias);
 
+// The bank's name as the picker shows it ("VCB", "vietcombank" or "970436" ->
+// "Vietcombank"); a bank the picker does not list keeps the entry as typed.
+std::string bankDisplayName(std::string_view bankEntry);
+
 // UTF-16 -> upper-case ASCII: Vietnamese letters lose their marks, a-z are
 // upped, other ASCII stays; leading and trailing spaces are dropped. Raises
 // "Noi dung QR chi dung chu va so" for anything else (e.g. ç, €, combining marks).

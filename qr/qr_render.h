@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/template_model.h"
+#include "qr/order_code.h"
 
 namespace quillmar {
 
@@ -19,9 +20,19 @@ inline constexpr int qrQuietZonePixels = 32;
 // code unchanged, or the PNG encoder's errors.
 std::vector<uint8_t> makeQrPng(QrProfile& profile);
 
+// An order's code: the order's amount and memo in place of the account's (the
+// account's memo mode when the order has no code). When the code carries an
+// amount, the caption of orderCaption is written under it. `memo` gets the
+// memo the code carries. Raises as makeQrPng.
+std::vector<uint8_t> makeOrderQrPng(QrProfile& account, const Order& order, std::string& memo);
+
 // The drawing half: payload text -> QR symbol at level MEDIUM (qrcodegen's
 // automatic version, mask and level boost) -> PNG of (n * 8 + 64) pixels per
 // side in 32bppRGB, black 8 x 8 modules on white with a 32-pixel quiet zone.
-std::vector<uint8_t> qrPngFromPayload(std::string_view payload);
+// Caption lines make the picture taller: they are written under the code,
+// centred, with the system's text drawing, at sizes that stay readable when a
+// chat shows the picture at half size.
+std::vector<uint8_t> qrPngFromPayload(std::string_view payload,
+                                      const std::vector<CaptionLine>& caption = {});
 
 }  // namespace quillmar

@@ -9,7 +9,7 @@ seconds="${1:-30}"
 
 cmake --preset fuzz >/dev/null
 targets=(fuzz_library_file fuzz_base64 fuzz_qr_text fuzz_key_stream fuzz_picture_header
-  fuzz_tool_import)
+  fuzz_tool_import fuzz_order_input)
 cmake --build --preset fuzz --target "${targets[@]}"
 
 out=build/fuzz/runs

@@ -24,5 +24,7 @@ bool qrPageLeaveCheck();
 bool qrPageHasUnsavedEdits();
 // Deletes the preview bitmap (exit).
 void releaseQrPreview();
+// The list of order codes sent ("Mã đơn đã gửi"), modal over the main window.
+void openOrderList();
 
 }  // namespace quillmar

@@ -23,6 +23,7 @@ enum QrAccountId : int {
   kSave = 420,
   kPreview = 421,
   kFirstModeButton = 422,
+  kOrderList = 425,
   kBank = 430,
   kAccountNumber = 431,
   kAccountName = 432,
@@ -59,6 +60,7 @@ constexpr ControlRow kQrControls[] = {
     {kPreview, L"BUTTON", L"Xem trước", kButton, 668, 410, 190, 36},
     {0, L"STATIC", L"Tạo ngay trên máy", 0, 684, 470, 170, 20},
     {0, L"STATIC", L"Không cần Internet", 0, 684, 493, 170, 20},
+    {kOrderList, L"BUTTON", L"Mã đơn đã gửi…", kButton, 210, 566, 170, 36},
     {kSave, L"BUTTON", L"Lưu tài khoản", kButton, 748, 566, 130, 36, Role::primary},
 };
 
@@ -184,13 +186,19 @@ void onCommand(int id, int) {
     previewQrPage();
   } else if (id >= kFirstModeButton && id < kFirstModeButton + 3) {
     setMemoMode(id - kFirstModeButton);
+  } else if (id == kOrderList) {
+    try {
+      openOrderList();
+    } catch (const std::exception& error) {
+      showErrorBox(error);
+    }
   }
 }
 
 void onDestroy() { releaseQrPreview(); }
 
 constexpr int kCommands[] = {kSave, kPreview, kFirstModeButton, kFirstModeButton + 1,
-                             kFirstModeButton + 2};
+                             kFirstModeButton + 2, kOrderList};
 constexpr Card kCards[] = {{{210, 108, 630, 562}, Surface::card, 18},
                            {{648, 108, 878, 542}, Surface::card, 18},
                            {{668, 182, 858, 386}, Surface::field, 14}};

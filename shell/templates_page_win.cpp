@@ -351,7 +351,7 @@ void insertPlaceholderIntoText() {
   SetFocus(text);
 }
 
-void previewDraft() { previewTemplate(toU16(controlText(kText))); }
+void previewDraft() { previewTemplate(toU16(controlText(kText)), state.draft.dynamicQR); }
 
 void afterLibraryImported() {
   state.current = 0;

@@ -8,6 +8,8 @@ int runType(int argc, char** argv);
 
 int runCheckLibrary(int argc, char** argv);
 int runPayload(int argc, char** argv);
+// amount TEXT: DIGITS<TAB>FORMATTED<TAB>WORDS, or the refusal on stderr and exit 1.
+int runAmount(int argc, char** argv);
 int runConvert(int argc, char** argv);
 // import-preview FILE: another tool's abbreviation file as the import would read it.
 int runImportPreview(int argc, char** argv);

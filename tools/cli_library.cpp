@@ -1,4 +1,4 @@
-// check-library, payload and convert: the library file, the transfer QR and the
+// check-library, payload, amount and convert: the library file, the transfer QR and the
 // text tool on the command line, for support staff on any machine.
 #include <cstdio>
 #include <exception>
@@ -16,6 +16,7 @@
 #include "library/library_file.h"
 #include "library/readable_text.h"
 #include "library/text_encoding.h"
+#include "qr/amount.h"
 #include "qr/bank_directory.h"
 #include "qr/vietqr_payload.h"
 #include "tools/cli_commands.h"
@@ -72,6 +73,20 @@ int runPayload(int argc, char** argv) {
     if (memoText.empty() && !memo.empty()) return fail("Ghi chu khong phai UTF-8");
     profile = resolveBank(profile);
     std::cout << buildVietQrPayload(profile, normalizeQrText(memoText)) << '\n';
+    return 0;
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+}
+
+int runAmount(int argc, char** argv) {
+  if (argc != 1) {
+    std::cerr << "usage: quillmar-cli amount TEXT\n";
+    return 2;
+  }
+  try {
+    const std::string digits = parseAmount(argv[0]);
+    std::cout << digits << '\t' << formatAmount(digits) << '\t' << amountInWords(digits) << '\n';
     return 0;
   } catch (const std::exception& e) {
     return fail(e.what());

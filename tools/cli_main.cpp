@@ -18,6 +18,7 @@ constexpr Command kCommands[] = {
 #ifdef QUILLMAR_CLI_LIBRARY
     {"check-library", quillmar::cli::runCheckLibrary},
     {"payload", quillmar::cli::runPayload},
+    {"amount", quillmar::cli::runAmount},
     {"convert", quillmar::cli::runConvert},
     {"import-preview", quillmar::cli::runImportPreview},
 #endif

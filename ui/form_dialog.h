@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,15 @@ struct FormField {
   bool isCheckBox = false;
   bool multiLine = false;  // ignored for check boxes
   bool readOnly = false;   // ignored for check boxes
+
+  // A single-line field may read its text back as it is typed: the line under
+  // it shows `text`, and OK keeps the form open (with the focus on the field)
+  // while `ok` is false. Such a field takes 40 more pixels of height.
+  struct Check {
+    bool ok = true;
+    std::wstring text;
+  };
+  std::function<Check(const std::wstring& value)> check;
 };
 
 // Client size of the form at 96 DPI for these fields and note.

@@ -17,14 +17,24 @@ namespace {
 
 constexpr wchar_t formClass[] = L"QuillmarForm";
 constexpr int firstValueId = 100;
+constexpr int firstCheckLineId = 300;
+constexpr int checkLineHeight = 40;  // two lines of the base font
 constexpr DWORD formStyle = WS_CAPTION | WS_SYSMENU;
 
 struct FormState {
   std::vector<FormField> fields;
   std::vector<HWND> valueControls;
+  std::vector<HWND> checkLines;  // per field; null for fields without a check
   bool closed = false;
   bool accepted = false;
 };
+
+// The field's read-back line from its current text; false when refused.
+bool readBack(FormState& state, size_t i) {
+  const FormField::Check result = state.fields[i].check(windowText(state.valueControls[i]));
+  setWindowText(state.checkLines[i], result.text);
+  return result.ok;
+}
 
 LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (message == WM_NCCREATE) {
@@ -34,7 +44,22 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   LRESULT themed = 0;
   if (themeMessage(window, message, wParam, lParam, &themed)) return themed;
   auto* state = reinterpret_cast<FormState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (state && message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) try {
+      const size_t i = static_cast<size_t>(LOWORD(wParam) - firstValueId);
+      if (i < state->checkLines.size() && state->checkLines[i])
+        readBack(*state, i);
+      return 0;
+    } catch (...) {
+      return 0;  // the line keeps what it said
+    }
   if (state && message == WM_COMMAND && LOWORD(wParam) == IDOK) try {
+      for (size_t i = 0; i < state->fields.size(); ++i) {
+        if (state->checkLines[i] && !readBack(*state, i)) {
+          SetFocus(state->valueControls[i]);
+          MessageBeep(MB_ICONWARNING);
+          return 0;  // refused: the form stays
+        }
+      }
       for (size_t i = 0; i < state->fields.size(); ++i) {
         HWND control = state->valueControls[i];
         if (state->fields[i].isCheckBox) {
@@ -88,6 +113,7 @@ void createControls(HWND dialog, FormState& state, std::wstring_view okText,
                             width, 26, id);
       SendMessageW(box, BM_SETCHECK, field.value == L"1" ? BST_CHECKED : BST_UNCHECKED, 0);
       state.valueControls.push_back(box);
+      state.checkLines.push_back(nullptr);
       y += 30;
       continue;
     }
@@ -101,6 +127,14 @@ void createControls(HWND dialog, FormState& state, std::wstring_view okText,
     SendMessageW(edit, EM_SETLIMITTEXT, field.multiLine ? 100000 : 2000, 0);
     state.valueControls.push_back(edit);
     y += field.multiLine ? 152 : 58;
+    HWND line = nullptr;
+    if (field.check && !field.multiLine) {
+      line = addControl(dialog, 0, L"STATIC", L"", SS_NOPREFIX, x, y - 4, width, 38,
+                        firstCheckLineId + static_cast<int>(i));
+      y += checkLineHeight;
+    }
+    state.checkLines.push_back(line);
+    if (line && !field.value.empty()) readBack(state, i);
   }
   if (!note.empty()) {
     addControl(dialog, 0, L"STATIC", note, 0, x, y, width, 44, 0);
@@ -115,8 +149,10 @@ void createControls(HWND dialog, FormState& state, std::wstring_view okText,
 
 SIZE formClientSize96(std::span<const FormField> fields, std::wstring_view note) {
   LONG height = 72;
-  for (const FormField& field : fields)
+  for (const FormField& field : fields) {
     height += field.isCheckBox ? 30 : field.multiLine ? 152 : 58;
+    if (field.check && !field.isCheckBox && !field.multiLine) height += checkLineHeight;
+  }
   if (!note.empty()) height += 48;
   return {520, height};
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "ui/theme.h"
+
 namespace quillmar {
 
 // Registers `name` once per process with `proc`, the arrow cursor and the
@@ -25,5 +27,36 @@ bool bringToForeground(HWND window, bool ours);
 // the program's own loop; false then.
 bool runModal(HWND window, HWND owner, HWND focus, const std::function<bool()>& done,
               const std::function<bool(const MSG&)>& takeMessage = {});
+
+// The window procedure of a modal window whose creation parameter is its
+// state (a record with a `done` flag): the theme sees each message first,
+// WM_CLOSE ends the window, WM_COMMAND goes to `onCommand` (control id and
+// notification code), the rest to the system's default. An error in
+// `onCommand` (out of memory) ends the window as closed, never unwinding into
+// the system.
+template <typename State, void (*onCommand)(HWND, State&, int id, int code)>
+LRESULT CALLBACK modalWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  try {
+    LRESULT themed = 0;
+    if (themeMessage(window, message, wParam, lParam, &themed)) return themed;
+    if (state && message == WM_CLOSE) {
+      state->done = true;
+      return 0;
+    }
+    if (state && message == WM_COMMAND) {
+      onCommand(window, *state, LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    }
+  } catch (...) {
+    if (state) state->done = true;
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
 
 }  // namespace quillmar

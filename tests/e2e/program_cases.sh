@@ -42,6 +42,18 @@ prog_library_json() {
 EOF
 }
 
+# One order template: a QR with the customer, the order code and the amount.
+prog_order_library_json() {
+  cat <<EOF
+{"version": 1,
+ "snippets": [{"id": "24242424-2424-4242-8242-242424242424", "title": "Đơn", "trigger": ";don",
+               "text": "Chào {ten_khach}, đơn {ma_don}: {so_tien}", "dynamicQR": true}],
+ "images": [],
+ "qrProfile": {"bankID": "VCB", "accountNumber": "$QR_ACCOUNT", "accountName": "NGUYEN VAN A",
+               "amount": "", "defaultMemo": "", "randomMemo": true}}
+EOF
+}
+
 # One template with a text and a 12-megapixel picture (4000 x 3000).
 prog_big_picture_json() {
   local id=66666666-6666-4666-8666-666666666666 png
@@ -96,6 +108,10 @@ prog_config() {
   fi
   if [ "$1" = library ] || [ "$1" = background ] || [ "$1" = restore ]; then
     prog_library_json >"$QUILLMAR_WINE_ROOT/library.json"
+    e2e_write_library "$QUILLMAR_WINE_ROOT/library.json"
+  elif [ "$1" = orders ]; then
+    e2e_write_settings 0 1 1
+    prog_order_library_json >"$QUILLMAR_WINE_ROOT/library.json"
     e2e_write_library "$QUILLMAR_WINE_ROOT/library.json"
   elif [ "$1" = bigpicture ]; then
     e2e_write_settings 0 1 1
@@ -769,6 +785,70 @@ case_qr_template() {
   e2e_note "QR payload: $payload"
 }
 
+# prog_new_question: the fill-in form shows a new, empty question and has the
+# X focus (keys reach Wine only through it).
+prog_new_question() {
+  local title='Điền thông tin mẫu' wid
+  e2e_wait_until "$E2E_TIMEOUT" prog_window_shown "$title" || { e2e_error "no question"; return 1; }
+  e2e_wait_until "$E2E_TIMEOUT" sh -c '[ -z "$(wine "$0" edit-of "$1" 2>/dev/null)" ]' \
+    "$E2E_BIN/quillmar-e2e-ctl.exe" "$title" || { e2e_error "the question is not new"; return 1; }
+  wid="$(xdotool search --name "$title" | head -1)"
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+}
+
+# prog_reads_back LINE: the open question shows LINE under its field.
+prog_reads_back() {
+  _prog_line_is() { e2e_ctl texts 'Điền thông tin mẫu' | tr -d '\r' | grep -qxF "Static|$1"; }
+  e2e_wait_until "$E2E_TIMEOUT" _prog_line_is "$1" ||
+    { e2e_error "no read-back \"$1\": $(e2e_ctl texts 'Điền thông tin mẫu' | tr '\r\n' '  ')"; return 1; }
+}
+
+prog_go_on() {
+  e2e_ctl click 'Điền thông tin mẫu' 'Tiếp tục' || { e2e_error "no Tiếp tục button"; return 1; }
+  sleep 0.3
+}
+
+# An order template: the customer, the order code and the amount typed once
+# reach the pasted text ("350.000đ") and the code (field 54, memo); a caption
+# goes under the code; the order joins ma-don.json. A wrong amount is refused
+# in the form.
+case_order_qr() {
+  prog_config orders || return 1
+  e2e_clear normal
+  e2e_type ';don '
+  prog_new_question && e2e_type 'Lan' && prog_go_on || return 1
+  prog_new_question && e2e_type 'DH0042' && prog_reads_back 'Nội dung CK: DH0042' && prog_go_on ||
+    return 1
+  prog_new_question && e2e_type '350kk' || return 1
+  prog_reads_back 'Khong hieu so tien (vi du: 350000, 350.000, 350k, 1tr2)' && prog_go_on || return 1
+  # Refused: the question stays, with its reason.
+  prog_reads_back 'Khong hieu so tien (vi du: 350000, 350.000, 350k, 1tr2)' || return 1
+  e2e_keys BackSpace
+  prog_reads_back '350.000đ – ba trăm năm mươi nghìn đồng' || return 1
+  e2e_shot order-amount
+  prog_go_on || return 1
+  e2e_wait_until "$E2E_TIMEOUT" prog_window_shown 'Xem trước' || { e2e_error "no preview"; return 1; }
+  e2e_ctl click 'Xem trước' 'Dán' || { e2e_error "no Dán button"; return 1; }
+  prog_back_to_target
+  e2e_expect_text normal 'Chào Lan, đơn DH0042: 350.000đ' && prog_pastes_are normal 2 || return 1
+
+  local png="$QUILLMAR_WINE_ROOT/order-qr.png" payload expected size data
+  e2e_ctl clip-png >"$png" || { e2e_error "no PNG on the clipboard"; return 1; }
+  cp "$png" "$E2E_ARTIFACTS/order-qr.png"
+  payload="$(zbarimg -q --raw "$png" 2>/dev/null | tr -d '\r\n')"
+  expected="$("$E2E_CLI" payload --bank VCB --account "$QR_ACCOUNT" --amount 350000 --memo DH0042)"
+  [ "$payload" = "$expected" ] || { e2e_error "QR payload [$payload], expected [$expected]"; return 1; }
+  e2e_note "order QR payload: $payload"
+  size="$(identify -format '%w %h' "$png")"
+  [ "${size#* }" -gt "${size% *}" ] || { e2e_error "no caption under the code: $size"; return 1; }
+  e2e_note "order QR picture $size; look at order-qr.png and order-amount.png"
+  data="$(e2e_data_dir)/ma-don.json"
+  e2e_wait_until "$E2E_TIMEOUT" grep -q '"memo": "DH0042"' "$data" ||
+    { e2e_error "the order is not in ma-don.json"; return 1; }
+  grep -q '"amount": "350000"' "$data" && grep -q '"customer": "Lan"' "$data" ||
+    { e2e_error "ma-don.json: $(cat "$data")"; return 1; }
+}
+
 # ---------- template picker (Ctrl+Alt+K) ----------
 
 readonly PICKER_TITLE='Tìm và dán mẫu'
@@ -1015,7 +1095,7 @@ E2E_PROGRAM_CASE_LIST=(
   forged_quit vni old_tone hook_watchdog elevated_notice
   trigger_paste forged_messages trigger_case_sensitive hotkey_slot forged_hotkeys fill_in_dialog
   fill_in_cancel fill_in_foreground missed_keyup busy_clipboard
-  picture_template private_clipboard restore_slow_target restore_keeps_new_copy qr_template
+  picture_template private_clipboard restore_slow_target restore_keeps_new_copy qr_template order_qr
   picker_search_paste picker_placeholder picker_esc
   picker_no_match second_start tray_exit picker_dark
   background_start uia_value_pattern address_bar_by_class uia_calls

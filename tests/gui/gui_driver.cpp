@@ -178,7 +178,8 @@ struct Driver {
     return program.hProcess && WaitForSingleObject(program.hProcess, 0) == WAIT_TIMEOUT;
   }
 
-  // A top-level dialog of the program (message box, form) with this caption.
+  // A top-level dialog of the program (message box, form) with this caption;
+  // a null class takes a window of any class.
   HWND findDialog(const std::wstring& caption, const wchar_t* cls = L"#32770") const {
     struct Search {
       DWORD pid;
@@ -194,7 +195,7 @@ struct Driver {
           wchar_t name[64] = {}, title[512] = {};
           GetClassNameW(window, name, 64);
           GetWindowTextW(window, title, 512);
-          if (pid == s->pid && IsWindowVisible(window) && wcscmp(name, s->cls) == 0 &&
+          if (pid == s->pid && IsWindowVisible(window) && (!s->cls || wcscmp(name, s->cls) == 0) &&
               (s->caption->empty() || *s->caption == title)) {
             s->found = window;
             return FALSE;
@@ -396,6 +397,10 @@ struct Driver {
                    reinterpret_cast<LPARAM>(control(id)));
       return true;
     }
+    if (c == "press") {  // press <id>: a button or check box clicked as by the mouse (posted)
+      PostMessageW(control(number(1)), BM_CLICK, 0, 0);
+      return true;
+    }
     if (c == "select") {  // select <position>: the user picks a list line
       HWND list = control(200);
       PostMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(number(1)), 0);
@@ -488,6 +493,32 @@ struct Driver {
       return waitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); })
                  ? true
                  : fail("the box stayed open");
+    }
+    if (c == "in") {  // in <caption> <command...>: the command on another window of the program
+      HWND window = nullptr;
+      if (!waitFor([&] { return (window = findDialog(wide(arg(1)), nullptr)) != nullptr; }))
+        return fail("no window \"" + arg(1) + "\"");
+      const HWND saved = main;
+      main = window;
+      const bool done = run(std::vector<std::string>(w.begin() + 2, w.end()));
+      main = saved;
+      return done;
+    }
+    if (c == "expect-lines") {  // expect-lines <id> <count> [first line]: a list box's lines
+      HWND list = control(number(1));
+      LRESULT count = 0;
+      std::wstring first;
+      return waitFor([&] {
+        count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        wchar_t line[1024] = {};
+        if (count > 0 && SendMessageW(list, LB_GETTEXTLEN, 0, 0) < 1024)
+          SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+        first = line;
+        return count == number(2) && (w.size() < 4 || first == wide(arg(3)));
+      })
+                 ? true
+                 : fail("list has " + std::to_string(count) + " lines, the first \"" +
+                        utf8(first) + "\"");
     }
     if (c == "form") {  // form <title> <value of the first field or -> <ok|cancel>
       HWND form = nullptr;

@@ -119,6 +119,53 @@ TEST(QrRender, CallerCopyGetsTheBinAndErrorsPassThrough) {
   EXPECT_THROW(makeQrPng(shortAccount), std::runtime_error);
 }
 
+TEST(QrRender, AnOrderWithAnAmountGetsACaptionUnderTheSameCode) {
+  QrProfile working = account("VCB", "0123456789", "", "", true);
+  working.accountName = "NGUYỄN VĂN A";
+  Order order;
+  order.amount = "350000";
+  order.memo = "DH 0042";
+  std::string memo;
+  const std::vector<uint8_t> png = makeOrderQrPng(working, order, memo);
+  EXPECT_EQ(memo, "DH 0042");
+  EXPECT_EQ(working.bankID, "970436");
+  EXPECT_EQ(working.amount, "350000");
+  const std::string payload = buildVietQrPayload(working, memo);
+  EXPECT_NE(payload.find("5406350000"), std::string::npos) << payload;
+
+  const test::Pixels plain = test::decodePixels(qrPngFromPayload(payload));
+  const test::Pixels captioned = test::decodePixels(png);
+  ASSERT_EQ(captioned.width, plain.width);
+  ASSERT_GT(captioned.height, plain.height + 5 * 36);
+  int changed = 0;
+  for (int y = 0; y < plain.height - 16; ++y)
+    for (int x = 0; x < plain.width; ++x) changed += plain.at(x, y) != captioned.at(x, y);
+  EXPECT_EQ(changed, 0) << "the code and most of its quiet zone are untouched";
+  // Five lines of text: ink in each band of a line's height below the code,
+  // none in the margins left and right.
+  int inkedBands = 0, marginInk = 0;
+  for (int band = plain.height - 16; band + 39 <= captioned.height; band += 39) {
+    int ink = 0;
+    for (int y = band; y < band + 39; ++y)
+      for (int x = 0; x < captioned.width; ++x) {
+        const bool dark = (captioned.at(x, y) & 0xFF) < 0x80;
+        ink += dark;
+        if (dark && (x < 12 || x >= captioned.width - 12)) ++marginInk;
+      }
+    inkedBands += ink > 40;
+  }
+  EXPECT_GE(inkedBands, 5);
+  EXPECT_EQ(marginInk, 0);
+
+  // No amount anywhere: the code alone, as any other.
+  Order codeOnly;
+  codeOnly.memo = "DH 0043";
+  QrProfile noAmount = account("VCB", "0123456789", "", "", true);
+  const test::Pixels square = test::decodePixels(makeOrderQrPng(noAmount, codeOnly, memo));
+  EXPECT_EQ(square.width, square.height);
+  EXPECT_EQ(memo, "DH 0043");
+}
+
 TEST(QrPreview, ShowsA166PixelSquareScaledToDpiAndFreesTheOldBitmap) {
   HWND control = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | SS_BITMAP, 0, 0, 10, 10, nullptr,
                                  nullptr, nullptr, nullptr);

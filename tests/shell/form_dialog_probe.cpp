@@ -15,15 +15,15 @@ namespace {
 using quillmar::FormField;
 
 std::vector<FormField> scenario(std::wstring_view name, std::wstring& note) {
-  if (name == L"single") return {{L"Tên khách hàng", L"An", false, false, false}};
+  if (name == L"single") return {{L"Tên khách hàng", L"An", false, false, false, {}}};
   if (name == L"multi") {
     note = L"Ghi chú: các ô trống sẽ được dán nguyên dạng {ten_khach}.";
-    return {{L"Nội dung trả lời", L"", false, true, false},
-            {L"Mã đơn hàng", L"", false, false, false}};
+    return {{L"Nội dung trả lời", L"", false, true, false, {}},
+            {L"Mã đơn hàng", L"", false, false, false, {}}};
   }
   if (name == L"check") {
-    return {{L"Đính kèm mã QR chuyển khoản", L"true", true, false, false},
-            {L"Ghi chú", L"giữ", false, false, false}};
+    return {{L"Đính kèm mã QR chuyển khoản", L"true", true, false, false, {}},
+            {L"Ghi chú", L"giữ", false, false, false, {}}};
   }
   return {};
 }

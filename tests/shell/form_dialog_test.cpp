@@ -8,6 +8,7 @@
 
 #include "state/shared_state.h"
 #include "ui/control_table.h"
+#include "ui/controls_win.h"
 #include "ui/dpi.h"
 #include "ui/form_dialog.h"
 
@@ -15,10 +16,19 @@ namespace quillmar {
 namespace {
 
 FormField text(std::wstring label, std::wstring value, bool multiLine = false) {
-  return {std::move(label), std::move(value), false, multiLine, false};
+  return {std::move(label), std::move(value), false, multiLine, false, {}};
 }
 FormField check(std::wstring label, std::wstring value) {
-  return {std::move(label), std::move(value), true, false, false};
+  return {std::move(label), std::move(value), true, false, false, {}};
+}
+
+// A field that accepts only "ok" and reads back what it was given.
+FormField checked(std::wstring label) {
+  FormField field = text(std::move(label), L"");
+  field.check = [](const std::wstring& value) {
+    return FormField::Check{value == L"ok", L"đọc lại: " + value};
+  };
+  return field;
 }
 
 TEST(FormDialogLayout, ClientSizeFollowsTheFields) {
@@ -32,6 +42,7 @@ TEST(FormDialogLayout, ClientSizeFollowsTheFields) {
       {{text(L"Nội dung", L"", true)}, L"Ghi chú", 272},
       {{check(L"Dán luôn", L"1"), text(L"A", L""), text(L"B", L"", true)}, L"", 72 + 30 + 58 + 152},
       {{}, L"", 72},
+      {{checked(L"so_tien")}, L"", 72 + 58 + 40},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.height);
@@ -132,6 +143,38 @@ TEST_F(FormDialogTest, OkReturnsEditedValuesAndCheckBoxesAsOneOrZero) {
   EXPECT_EQ(fields[1].value, L"1");
   EXPECT_EQ(fields[2].value, L"An");
   EXPECT_EQ(fields[3].value, L"hai\r\ndòng");
+}
+
+TEST_F(FormDialogTest, ACheckedFieldReadsBackAsTypedAndKeepsTheFormOpenWhenRefused) {
+  std::vector<FormField> fields = {text(L"Tên", L""), checked(L"so_tien")};
+  std::wstring whileTyping, afterRefusal;
+  bool stillOpen = false;
+  HWND focusAfterRefusal = nullptr, checkedEdit = nullptr;
+  UINT_PTR second = 0;
+  const bool ok = runWith(fields, L"", [&](HWND form) {
+    checkedEdit = GetDlgItem(form, 101);
+    SetDlgItemTextW(form, 101, L"sai");
+    whileTyping = windowText(GetDlgItem(form, 301));
+    SetDlgItemTextW(form, 101, L"sai nữa");
+    SendMessageW(form, WM_COMMAND, IDOK, 0);
+    // The next step runs only if the loop goes on with the form still up.
+    pendingAction = [&](HWND same) {
+      stillOpen = true;
+      afterRefusal = windowText(GetDlgItem(same, 301));
+      focusAfterRefusal = GetFocus();
+      SetDlgItemTextW(same, 101, L"ok");
+      SendMessageW(same, WM_COMMAND, IDOK, 0);
+    };
+    second = SetTimer(nullptr, 0, 30, actOnForm);
+  });
+  KillTimer(nullptr, second);
+  pendingAction = nullptr;
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(whileTyping, L"đọc lại: sai");
+  ASSERT_TRUE(stillOpen) << "a refused value closed the form";
+  EXPECT_EQ(afterRefusal, L"đọc lại: sai nữa");
+  EXPECT_EQ(focusAfterRefusal, checkedEdit);
+  EXPECT_EQ(fields[1].value, L"ok");
 }
 
 TEST_F(FormDialogTest, EveryWayOfClosingButOkLeavesTheCallersValues) {
