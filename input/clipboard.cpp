@@ -154,21 +154,24 @@ ClipboardWrite clipboardWritePart(const std::wstring* text, ClipboardPicture* pi
   } else if (!picture || !picture->dib) {
     return out;
   }
-  ClipboardSession session;
-  if (!session.open) return out;
-  if (save) lookAtContent(out);
-  EmptyClipboard();
-  if (text) {
-    if (!SetClipboardData(CF_UNICODETEXT, memory.get())) return out;
-    memory.release();  // the clipboard owns it now
-  } else {
-    if (!SetClipboardData(CF_DIB, picture->dib.get())) return out;
-    picture->dib.release();
-    if (UINT pngFormat = RegisterClipboardFormatW(L"PNG"); pngFormat && picture->png) {
-      if (SetClipboardData(pngFormat, picture->png.get())) picture->png.release();
+  {
+    ClipboardSession session;
+    if (!session.open) return out;
+    if (save) lookAtContent(out);
+    EmptyClipboard();
+    if (text) {
+      if (!SetClipboardData(CF_UNICODETEXT, memory.get())) return out;
+      memory.release();  // the clipboard owns it now
+    } else {
+      if (!SetClipboardData(CF_DIB, picture->dib.get())) return out;
+      picture->dib.release();
+      if (UINT pngFormat = RegisterClipboardFormatW(L"PNG"); pngFormat && picture->png) {
+        if (SetClipboardData(pngFormat, picture->png.get())) picture->png.release();
+      }
     }
+    markPrivate();
   }
-  markPrivate();
+  // The number moves when the clipboard is closed.
   out.ok = true;
   out.sequence = GetClipboardSequenceNumber();
   return out;

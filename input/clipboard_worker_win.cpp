@@ -20,6 +20,17 @@ HANDLE wakeEvent() {
   return event;
 }
 
+// Busy with something since before our Ctrl+V (or hung): it may not have read
+// the paste yet. Sent messages come before input, so an answer proves little;
+// no answer proves the target is not there yet.
+bool targetBusy(HWND target) {
+  if (!target || !IsWindow(target)) return false;
+  if (IsHungAppWindow(target)) return true;
+  DWORD_PTR answer = 0;
+  return SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 150, &answer) ==
+         0;
+}
+
 ClipboardJobResult run(ClipboardJob& j) {
   ClipboardJobResult r;
   r.kind = j.kind;
@@ -36,7 +47,7 @@ ClipboardJobResult run(ClipboardJob& j) {
     case ClipboardJobKind::putBack:
       // A hung target has not read our Ctrl+V yet: what went back now would
       // be pasted into it when it wakes.
-      if (j.target && IsHungAppWindow(j.target)) {
+      if (targetBusy(j.target)) {
         r.putBack = PutBackResult::targetHung;
         break;
       }

@@ -61,6 +61,12 @@
 //   drop-keyboard-hook CLASS
 //                       ask a test build of the program (window of CLASS) to
 //                       remove its keyboard hook
+//   inject-key VK       press and release virtual key VK (decimal) through
+//                       SendInput, as an on-screen keyboard or a macro tool does
+//   late-owner SECONDS MS
+//                       for SECONDS, own the clipboard with a text that is
+//                       rendered only when read, MS ms late (as a range copied in
+//                       a spreadsheet); prints "ready" once it owns it
 //   hold-clipboard MS SECONDS
 //                       for SECONDS, open the clipboard for MS ms after every
 //                       change, as clipboard history does; prints "ready" once
@@ -546,6 +552,53 @@ void pumpFor(int seconds, const bool* done) {
   }
 }
 
+// late-owner: owns the clipboard with its text rendered only when asked, late.
+int renderMs = 0;
+constexpr wchar_t kLateText[] = L"Bảng tính sao chép muộn";
+
+void renderLateText() {
+  Sleep(static_cast<DWORD>(renderMs));
+  const size_t bytes = sizeof kLateText;
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!memory) return;
+  memcpy(GlobalLock(memory), kLateText, bytes);
+  GlobalUnlock(memory);
+  if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+}
+
+LRESULT CALLBACK lateOwnerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_RENDERFORMAT && wp == CF_UNICODETEXT) {
+    renderLateText();
+    return 0;
+  }
+  if (msg == WM_RENDERALLFORMATS) {
+    if (OpenClipboard(hwnd)) {
+      if (GetClipboardOwner() == hwnd) renderLateText();
+      CloseClipboard();
+    }
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+int cmdLateOwner(const wchar_t* seconds, const wchar_t* ms) {
+  renderMs = _wtoi(ms);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = lateOwnerProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"QuillmarE2ELateOwner";
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              wc.hInstance, nullptr);
+  if (!hwnd || !OpenClipboard(hwnd)) return 1;
+  EmptyClipboard();
+  SetClipboardData(CF_UNICODETEXT, nullptr);  // rendered when someone reads it
+  CloseClipboard();
+  print(L"ready\n");
+  pumpFor(_wtoi(seconds), nullptr);
+  return 0;
+}
+
 int cmdHoldClipboard(const wchar_t* ms, const wchar_t* seconds) {
   holdMs = _wtoi(ms);
   WNDCLASSW wc{};
@@ -762,6 +815,16 @@ int run(int argc, wchar_t** argv) {
     return window && message && PostMessageW(window, message, 0, 0) ? 0 : 1;
   }
   if (cmd == L"hold-clipboard" && argc > 3) return cmdHoldClipboard(arg, argv[3]);
+  if (cmd == L"late-owner" && argc > 3) return cmdLateOwner(arg, argv[3]);
+  if (cmd == L"inject-key") {
+    INPUT in[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      in[i].type = INPUT_KEYBOARD;
+      in[i].ki.wVk = static_cast<WORD>(_wtoi(arg));
+      in[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+    }
+    return SendInput(2, in, sizeof(INPUT)) == 2 ? 0 : 1;
+  }
   if (cmd == L"hide-keyup" && argc > 3) return cmdHideKeyUp(arg, argv[3]);
   if (cmd == L"stand-in" && argc > 3) return cmdStandIn(arg, argv[3]);
   return 2;

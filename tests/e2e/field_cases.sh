@@ -154,3 +154,83 @@ E2E_PROGRAM_CASE_LIST+=(
   word_right_after_enter typing_at_once_after_focus_change suggesting_cell grid_opens_editor
   second_input_method vietnamese_layout correction_delay
 )
+
+# Caps Lock pressed by another program's injected key (an on-screen keyboard):
+# composed letters follow it.
+case_injected_capslock() {
+  prog_config plain || return 1
+  prog_focus_settled normal Text || return 1
+  e2e_ctl inject-key 20 || { e2e_error "no injected Caps Lock"; return 1; }
+  local rc=0
+  prog_typed normal 'vieejt ' 'VIỆT ' || rc=1
+  e2e_ctl inject-key 20
+  [ "$rc" = 0 ] && prog_typed normal 'vieejt ' 'việt ' || rc=1
+  return "$rc"
+}
+
+# ---------- the clipboard, off the keyboard hook ----------
+
+# A clipboard owner that renders its text 2 s late (a range copied in a
+# spreadsheet) while a code is expanded and the user keeps typing: the keys
+# are composed at once, the owner's text comes back, the hook stays.
+case_late_clipboard_owner() {
+  prog_config restore || return 1
+  prog_focus_settled normal Text || return 1
+  e2e_clear normal
+  local out="$E2E_ARTIFACTS/late-owner.txt" owner rc=0
+  : >"$out"
+  e2e_ctl late-owner 10 2000 >"$out" &
+  owner=$!
+  e2e_wait_until 5 grep -q ready "$out" || { e2e_error "no late clipboard owner"; return 1; }
+  e2e_focus_edit normal || return 1
+  e2e_ctl probe-arm >/dev/null || { e2e_error "probe hook not installed"; return 1; }
+  e2e_type ';chao '
+  sleep 0.4  # the paste's first write now waits for the owner
+  xdotool type --delay 80 -- 'tieengs vieejt hoaf ddi '
+  e2e_expect_text normal ';chaotiếng việt hoà đi ' || rc=1
+  e2e_ctl probe-dump >/dev/null
+  e2e_latency_report "$E2E_PROBE_FILE" "key to text while the clipboard owner renders late" |
+    tee "$E2E_ARTIFACTS/late-owner-latency.txt" | sed 's/^/    /'
+  # The paste ended at the first key; the owner's text is what stays.
+  prog_clip_comes_back 'Bảng tính sao chép muộn' || rc=1
+  prog_typed normal 'vieejt ' 'việt ' || { e2e_error "the hook is gone"; rc=1; }
+  wait "$owner" 2>/dev/null
+  return "$rc"
+}
+
+# A paste that ends before its Ctrl+V (the user types on while clipboard
+# history holds the clipboard) puts the user's text back at once.
+case_restore_after_early_end() {
+  prog_config restore || return 1
+  e2e_ctl clip-set 'văn bản của tôi' || return 1
+  local out="$E2E_ARTIFACTS/holder.txt" holder rc=0
+  : >"$out"
+  e2e_ctl hold-clipboard 600 6 >"$out" &
+  holder=$!
+  e2e_wait_until 5 grep -q ready "$out" || { e2e_error "no clipboard holder"; return 1; }
+  e2e_focus_edit normal && e2e_clear normal || return 1
+  e2e_type ';chao '
+  sleep 0.5
+  e2e_type 'x'
+  e2e_expect_text normal ';chaox' || rc=1
+  prog_clip_comes_back 'văn bản của tôi' || rc=1
+  wait "$holder" 2>/dev/null
+  return "$rc"
+}
+
+# A target busy for 3 s after the Ctrl+V: the user's earlier text does not go
+# back while it may still read the clipboard, so the template is pasted.
+case_restore_busy_target() {
+  prog_config restore || return 1
+  e2e_ctl clip-set 'mật khẩu cũ' || return 1
+  e2e_ctl slow-paste 3000 || return 1
+  local rc=0
+  e2e_focus_edit normal && e2e_clear normal && e2e_type ';chao ' &&
+    e2e_wait_until 10 prog_pasted_into_normal || rc=1
+  e2e_expect_text normal 'Xin chào quý khách' || rc=1
+  e2e_ctl slow-paste 0
+  return "$rc"
+}
+prog_pasted_into_normal() { [ "$(e2e_ctl pastes normal)" = 1 ] && [ -n "$(e2e_text normal)" ] && [ "$(e2e_text normal)" != ';chao' ]; }
+
+E2E_PROGRAM_CASE_LIST+=(injected_capslock late_clipboard_owner restore_after_early_end restore_busy_target)
