@@ -218,7 +218,9 @@ class Collector {
 
   // The code and the picture are checked before the text is made, so a
   // duplicate costs no copy of its text.
-  void add(const Pending& entry, const MakeText& makeText) {
+  // `shared`: the text as it stands in the file, when one text may stand for
+  // many entries (YAML aliases, several triggers): made once, then only copied.
+  void add(const Pending& entry, const MakeText& makeText, std::string_view shared = {}) {
     checkCancel();
     if (result_.templates.size() >= limits_.templates) {
       result_.moreThanLibrary = true;
@@ -236,21 +238,22 @@ class Collector {
       if (!picture) return skip(entry.position, kSkipPicture);
     }
 
-    TextNotes notes;
-    std::string made = makeText(notes);
-    if (!notes.skipReason.empty()) return skip(entry.position, notes.skipReason);
-    // Line breaks only grow: a text already too long is not copied again.
-    if (made.size() > kMaxTextBytes) return skip(entry.position, kSkipTooLong);
-    std::string text = withCrLf(withoutNul(std::move(made)));
-    const bool blank = text.find_first_not_of(" \t\r\n") == npos;
-    if (blank && !picture) return skip(entry.position, kSkipEmpty);
-    std::string title = withoutNul(std::string(entry.title));
-    if (title.empty()) title = trigger.empty() ? firstLine(text, 80) : trigger.substr(1);
-    if (title.empty()) title = "Ảnh";  // a picture without code or text
-    if (text.size() > kMaxTextBytes || title.size() > kMaxTitleBytes) {
-      return skip(entry.position, kSkipTooLong);
+    Made fresh;
+    if (shared.empty()) {
+      fresh = makeOnce(makeText);
+    } else if (made_.from.data() != shared.data() || made_.from.size() != shared.size()) {
+      made_ = makeOnce(makeText);
+      made_.from = shared;
     }
-    if (tooManyPlaceholders(text)) return skip(entry.position, kSkipFields);
+    Made& made = shared.empty() ? fresh : made_;
+    if (!made.notes.skipReason.empty()) return skip(entry.position, made.notes.skipReason);
+    if (made.blank && !picture) return skip(entry.position, kSkipEmpty);
+    std::string title = withoutNul(std::string(entry.title));
+    if (title.empty()) title = trigger.empty() ? firstLine(made.text, 80) : trigger.substr(1);
+    if (title.empty()) title = "Ảnh";  // a picture without code or text
+    if (made.tooLong || title.size() > kMaxTitleBytes) return skip(entry.position, kSkipTooLong);
+    if (made.tooManyFields) return skip(entry.position, kSkipFields);
+    std::string text = shared.empty() ? std::move(made.text) : made.text;
 
     // What the library file would hold of it, pictures as Base64.
     const std::size_t fileBytes =
@@ -273,13 +276,36 @@ class Collector {
       found.record.imageData = picture->base64;
     }
     if (!trigger.empty()) codes_.insert(trigger);
-    if (notes.cursorMarkRemoved) ++result_.cursorMarksRemoved;
+    if (made.notes.cursorMarkRemoved) ++result_.cursorMarksRemoved;
     result_.templates.push_back(std::move(found));
   }
 
   ToolImport take() { return std::move(result_); }
 
  private:
+  // An entry's text with what the checks found in it.
+  struct Made {
+    std::string_view from;
+    std::string text;  // CR LF line breaks, no NUL
+    TextNotes notes;
+    bool blank = false;
+    bool tooLong = false;
+    bool tooManyFields = false;
+  };
+
+  static Made makeOnce(const MakeText& makeText) {
+    Made made;
+    std::string raw = makeText(made.notes);
+    // Line breaks only grow: a text already too long is not copied again.
+    if (made.notes.skipReason.empty() && raw.size() > kMaxTextBytes) made.tooLong = true;
+    if (!made.notes.skipReason.empty() || made.tooLong) return made;
+    made.text = withCrLf(withoutNul(std::move(raw)));
+    made.blank = made.text.find_first_not_of(" \t\r\n") == npos;
+    made.tooLong = made.text.size() > kMaxTextBytes;
+    made.tooManyFields = !made.tooLong && tooManyPlaceholders(made.text);
+    return made;
+  }
+
   struct Picture {
     std::string base64;
     std::size_t bytes = 0;
@@ -311,6 +337,7 @@ class Collector {
   ImportLimits limits_;
   std::unordered_set<std::string> codes_;
   std::unordered_map<std::string, std::optional<Picture>> pictures_;
+  Made made_;  // of the last shared text
   std::size_t fileBytes_ = 0;
   std::size_t pictureBytes_ = 0;
 };
@@ -674,25 +701,11 @@ bool looksLikeAutoHotkey(LineReader lines) {
 
 // ---- espanso match files (YAML) ------------------------------------------------
 
-using VariableTypes = std::map<std::string, std::string, std::less<>>;
-
-void addVariables(const YAML::Node& vars, VariableTypes& types) {
-  if (!vars || !vars.IsSequence()) return;
-  for (const YAML::Node& v : vars) {
-    if (!v.IsMap()) continue;
-    const YAML::Node name = v["name"];
-    const YAML::Node type = v["type"];
-    if (name && name.IsScalar()) {
-      types[name.Scalar()] = type && type.IsScalar() ? type.Scalar() : std::string();
-    }
-  }
-}
-
 // "[[name]]" and "{{form.name}}" -> "{name}" where the name is one the
 // program's placeholders allow; "$|$" (where espanso leaves the cursor) is
 // removed. Any other "{{variable}}" is something only espanso fills: the
 // entry is skipped, naming it.
-std::string espansoText(std::string_view text, const VariableTypes& types, TextNotes& notes) {
+std::string espansoText(std::string_view text, TextNotes& notes) {
   std::string out;
   out.reserve(text.size());
   NextMark squareClose(text, "]]");
@@ -730,12 +743,7 @@ std::string espansoText(std::string_view text, const VariableTypes& types, TextN
           continue;
         }
         if (!inner.empty()) {
-          const auto type = types.find(inner);
-          notes.skipReason = std::string(kSkipVariable) + std::string(inner);
-          if (type != types.end() && !type->second.empty()) {
-            notes.skipReason += " (" + type->second + ")";
-          }
-          notes.skipReason += ", app không điền được";
+          notes.skipReason = std::string(kSkipVariable).append(inner).append(kSkipVariableEnd);
           return {};
         }
       }
@@ -755,8 +763,6 @@ void parseEspanso(const std::string& text, Collector& out) {
   const YAML::Node root = YAML::Load(text);
   const YAML::Node matches = root.IsMap() ? root["matches"] : YAML::Node();
   if (!matches || !matches.IsSequence()) throw std::runtime_error(kUnknownFormatMessage);
-  VariableTypes globals;
-  addVariables(root["global_vars"], globals);
   std::size_t number = 0;
   for (const YAML::Node& match : matches) {
     out.checkCancel();
@@ -779,8 +785,6 @@ void parseEspanso(const std::string& text, Collector& out) {
       out.skip(line, kSkipBadCode);  // regex and other triggers cannot become a code
       continue;
     }
-    VariableTypes types = globals;
-    addVariables(match["vars"], types);
     const std::string* label = scalarAt(match, "label");
     const std::string* replace = scalarAt(match, "replace");
     const std::string* form = replace ? replace : scalarAt(match, "form");
@@ -790,9 +794,10 @@ void parseEspanso(const std::string& text, Collector& out) {
     const std::string* path = scalarAt(match, "image_path");
     // One template per trigger: each reached the same text in espanso.
     for (std::string_view trigger : triggers) {
-      out.add({line, trigger, label ? std::string_view(*label) : std::string_view{},
-               path ? std::string_view(*path) : std::string_view{}},
-              [&](TextNotes& notes) { return espansoText(body, types, notes); });
+      out.add(
+          {line, trigger, label ? std::string_view(*label) : std::string_view{},
+           path ? std::string_view(*path) : std::string_view{}},
+          [&](TextNotes& notes) { return espansoText(body, notes); }, body);
     }
   }
 }

@@ -61,8 +61,9 @@ inline constexpr std::string_view kSkipPicture = "ảnh không dùng được";
 inline constexpr std::string_view kSkipFileBudget = "thư viện không chứa thêm được (quá 200 MB)";
 inline constexpr std::string_view kSkipPictureBudget = "tổng ảnh quá 150 MB";
 inline constexpr std::string_view kSkipFields = "quá 16 ô cần điền";
-// With the variable's name: "dùng biến mydate (date), app không điền được".
+// Around the variable's name: "dùng biến mydate, app không điền được".
 inline constexpr std::string_view kSkipVariable = "dùng biến ";
+inline constexpr std::string_view kSkipVariableEnd = ", app không điền được";
 // With the key as written: "gửi phím {Left 22}, không phải chỉ văn bản".
 inline constexpr std::string_view kSkipKeys = "gửi phím ";
 

@@ -68,10 +68,10 @@ const std::vector<FixtureRow>& fixtureRows() {
         {29, ";don", "don", "Đơn {ma_don} của {ten}", false, ":don"},
         {36, ";b", "b", "<b></b>", false, ":b"},
         {38, ";gif", "gif", "", true, ":gif"}},
-       {{16, "dùng biến mydate (date), app không điền được"},
+       {{16, "dùng biến mydate, app không điền được"},
         {23, "dùng biến clipboard, app không điền được"},
         {25, "dùng biến output, app không điền được"},
-        {27, "dùng biến hom_nay (date), app không điền được"},
+        {27, "dùng biến hom_nay, app không điền được"},
         {40, kSkipBadCode}}},
       {"beeftext.json",
        ToolFormat::beeftext,
@@ -486,7 +486,7 @@ TEST(ToolImport, APictureThatFailsTheRulesSkipsItsEntry) {
   ToolImport found = readToolFile(fixture("espanso.yml"));
   SnippetRecord broken = found.templates.back().record;
   broken.imageData = base64Encode(std::vector<std::uint8_t>{'B', 'M', 0, 0});
-  found.templates.insert(found.templates.begin(), {15, broken});
+  found.templates.insert(found.templates.begin(), {15, broken, {}});
   convertPictures(found, fakeToPng);
   ASSERT_EQ(found.templates.size(), 5u);
   EXPECT_EQ(found.templates.back().record.imageData,
