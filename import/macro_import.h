@@ -64,7 +64,7 @@ inline constexpr std::string_view kSkipFields = "quá 16 ô cần điền";
 // Around the variable's name: "dùng biến mydate, app không điền được".
 inline constexpr std::string_view kSkipVariable = "dùng biến ";
 inline constexpr std::string_view kSkipVariableEnd = ", app không điền được";
-// With the key as written: "gửi phím {Left 22}, không phải chỉ văn bản".
+// With the key as written: "gửi phím {Left 22}".
 inline constexpr std::string_view kSkipKeys = "gửi phím ";
 
 // The refusals, in the style of the program's other messages.
