@@ -35,7 +35,7 @@ const FileFilter kBackupFilter{L"Quillmar JSON", L"*.json"};
 
 // The format is recognised from the content; the extensions only help to find the file.
 const FileFilter kToolFilters[] = {
-    {L"Mẫu từ công cụ khác", L"*.txt;*.tsv;*.yml;*.yaml;*.json;*.ahk"},
+    {L"Mẫu từ công cụ khác", L"*.txt;*.tsv;*.csv;*.yml;*.yaml;*.json;*.ahk"},
     {L"Tất cả file", L"*.*"},
 };
 
