@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 
 #include "import/macro_import.h"
 
@@ -58,6 +59,80 @@ void BM_ParseMacroFile(benchmark::State& state) { parse(state, macroFile()); }
 void BM_ParseEspanso(benchmark::State& state) { parse(state, espansoFile()); }
 void BM_ParseBeeftext(benchmark::State& state) { parse(state, beeftextFile()); }
 void BM_ParseAutoHotkey(benchmark::State& state) { parse(state, autohotkeyFile()); }
+// Files made to hang the reading or fill the memory, each beside a plain file
+// of the same size and format: the time should stay of the same order.
+std::string repeated(std::string_view part, std::size_t bytes) {
+  std::string out;
+  out.reserve(bytes + part.size());
+  while (out.size() < bytes) out += part;
+  return out;
+}
+
+constexpr std::size_t kTwoMb = 2 << 20;
+
+std::string espansoAliases(char fill) {
+  std::string file =
+      "matches:\n  - trigger: \":t0\"\n    replace: &big \"" + std::string(900'000, fill) + "\"\n";
+  for (int i = 1; i < 3000; ++i) {
+    file += "  - trigger: \":t" + std::to_string(i) + "\"\n    replace: *big\n";
+  }
+  return file;
+}
+
+void parseAny(benchmark::State& state, const std::string& file) {
+  for (auto _ : state) {
+    const ToolImport found = parseToolFile(file);
+    benchmark::DoNotOptimize(found.templates.data());
+  }
+  state.counters["bytes"] = static_cast<double>(file.size());
+}
+
+void BM_HostileAutoHotkeyBraces(benchmark::State& state) {
+  parseAny(state, "::a::" + repeated("{", kTwoMb));
+}
+void BM_PlainAutoHotkey(benchmark::State& state) {
+  parseAny(state, "::a::" + repeated("x", kTwoMb));
+}
+void BM_HostileEspansoBrackets(benchmark::State& state) {
+  parseAny(state, "matches:\n  - trigger: a\n    replace: \"" + repeated("[", kTwoMb) + "\"\n");
+}
+void BM_PlainEspanso(benchmark::State& state) {
+  parseAny(state, "matches:\n  - trigger: a\n    replace: \"" + repeated("x", kTwoMb) + "\"\n");
+}
+void BM_HostileBeeftextInputs(benchmark::State& state) {
+  parseAny(state, "{\"combos\":[{\"keyword\":\"a\",\"snippet\":\"" + repeated("#{input:", kTwoMb) +
+                      "\"}]}");
+}
+void BM_PlainBeeftext(benchmark::State& state) {
+  parseAny(state,
+           "{\"combos\":[{\"keyword\":\"a\",\"snippet\":\"" + repeated("x", kTwoMb) + "\"}]}");
+}
+void BM_HostileEspansoAliases(benchmark::State& state) { parseAny(state, espansoAliases('y')); }
+void BM_PlainEspansoOneText(benchmark::State& state) {
+  const std::size_t size = espansoAliases('y').size();
+  parseAny(state, "matches:\n  - trigger: a\n    replace: \"" + repeated("y", size - 40) + "\"\n");
+}
+void BM_HostileLineBreaks(benchmark::State& state) {
+  parseAny(state, "A\tB\nx\ty\n" + std::string(20 << 20, '\n'));
+}
+void BM_HostileLinesWithoutTabs(benchmark::State& state) {
+  parseAny(state, "A\tB\nx\ty\n" + repeated("abc\n", 20 << 20));
+}
+void BM_PlainTabList(benchmark::State& state) {
+  parseAny(state, "A\tB\nx\ty\nz\t" + repeated("a", 20 << 20) + "\n");
+}
+BENCHMARK(BM_HostileAutoHotkeyBraces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainAutoHotkey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileEspansoBrackets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainEspanso)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileBeeftextInputs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBeeftext)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileEspansoAliases)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainEspansoOneText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileLineBreaks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileLinesWithoutTabs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTabList)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ParseMacroFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseEspanso)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseBeeftext)->Unit(benchmark::kMillisecond);

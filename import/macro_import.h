@@ -3,27 +3,31 @@
 // records and the reasons for every entry left out.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "library/library_file.h"
 #include "library/template_model.h"
 
 namespace quillmar {
 
-enum class ToolFormat : std::uint8_t { macroFile, tabList, espanso, beeftext, autohotkey };
+enum class ToolFormat : std::uint8_t { macroFile, tabList, espanso, beeftext, autohotkey, csv };
 
 // One template found: `position` is its line in the file (1-based), or its
 // number in the list for Beeftext, whose JSON has no lines to point at.
 struct FoundTemplate {
   std::size_t position = 0;
-  SnippetRecord record;  // no id yet; trigger with its ";"
+  SnippetRecord record;     // no id yet; trigger with its ";"
+  std::string writtenCode;  // the code as the file wrote it, when it had to change
 };
 
 struct SkippedEntry {
@@ -31,10 +35,19 @@ struct SkippedEntry {
   std::string reason;  // UTF-8, with diacritics (shown in the question)
 };
 
+// Skipped entries listed with their reason; the others are only counted.
+inline constexpr std::size_t kListedSkipped = 100;
+
 struct ToolImport {
   ToolFormat format = ToolFormat::macroFile;
-  std::vector<FoundTemplate> templates;
-  std::vector<SkippedEntry> skipped;
+  std::vector<FoundTemplate> templates;  // at most kMaxSnippets
+  std::vector<SkippedEntry> skipped;     // the first kListedSkipped
+  std::size_t skippedUnlisted = 0;       // skipped beyond those
+  bool moreThanLibrary = false;          // reading stopped at kMaxSnippets templates
+  std::size_t cursorMarksRemoved = 0;    // templates whose "$|$" was taken out
+
+  std::size_t skippedCount() const { return skipped.size() + skippedUnlisted; }
+  void addSkipped(std::size_t position, std::string_view reason);
 };
 
 // The reasons an entry is left out.
@@ -45,6 +58,14 @@ inline constexpr std::string_view kSkipDuplicate = "trùng mã đã có ở trê
 inline constexpr std::string_view kSkipNotText = "là lệnh, không phải văn bản";
 inline constexpr std::string_view kSkipNoSeparator = "thiếu dấu phân cách";
 inline constexpr std::string_view kSkipPicture = "ảnh không dùng được";
+inline constexpr std::string_view kSkipFileBudget = "thư viện không chứa thêm được (quá 200 MB)";
+inline constexpr std::string_view kSkipPictureBudget = "tổng ảnh quá 150 MB";
+inline constexpr std::string_view kSkipFields = "quá 16 ô cần điền";
+// Around the variable's name: "dùng biến mydate, app không điền được".
+inline constexpr std::string_view kSkipVariable = "dùng biến ";
+inline constexpr std::string_view kSkipVariableEnd = ", app không điền được";
+// With the key as written: "gửi phím {Left 22}".
+inline constexpr std::string_view kSkipKeys = "gửi phím ";
 
 // The refusals, in the style of the program's other messages.
 inline constexpr const char* kUnknownFormatMessage = "Khong nhan ra dinh dang file";
@@ -52,9 +73,20 @@ inline constexpr const char* kNotUtf8Message =
     "File khong phai UTF-8 hay UTF-16: hay luu lai o dang UTF-8";
 inline constexpr const char* kBrokenUtf16Message = "File UTF-16 bi hong: hay luu lai o dang UTF-8";
 
+// Raised by the reading when its cancel flag is set: nothing was taken.
+class ImportCancelled : public std::runtime_error {
+ public:
+  ImportCancelled() : std::runtime_error("Da huy") {}
+};
+
+// Set from another thread to stop a reading early; null: never.
+using CancelFlag = const std::atomic<bool>*;
+
 // The picture file an entry names, read only when it is an existing regular
 // file of at most 25,000,000 bytes that starts like a PNG, JPEG, BMP, GIF or
-// TIFF picture; nothing otherwise. The path is as the entry wrote it.
+// TIFF picture; nothing otherwise. The path is as the entry wrote it. A path
+// that starts with two slashes (\\server\share, \\?\, \\.\) is never
+// opened: Windows would send the user's credentials to that host.
 using PictureLoader =
     std::function<std::optional<std::vector<std::uint8_t>>(std::string_view path)>;
 
@@ -65,15 +97,33 @@ PictureLoader pictureLoaderBeside(const std::filesystem::path& folder);
 // their mark, else valid UTF-8. Raises kNotUtf8Message or kBrokenUtf16Message.
 std::string decodeToolText(std::string_view bytes);
 
-// Recognises the format from the content and reads every entry. Entries that
-// cannot become a template are skipped with a reason; texts get CR LF line
-// breaks; codes a second time in the file (letter case ignored) are skipped.
-// Raises the decoding messages, kUnknownFormatMessage, or the YAML/JSON
-// library's error of a recognised file that does not parse.
-ToolImport parseToolFile(std::string_view bytes, const PictureLoader& loadPicture = {});
+// The code a tool wrote -> the code the library takes, without ";": the
+// marks tools put around or before a code (":name:", ".name", "!name",
+// ">name", "#name", ",name", "name;") removed, every other character outside
+// A-Z a-z 0-9 _ made "_". Nothing when no letter or digit is left or the code
+// would pass 64 units with its ";". An empty code stays empty.
+std::optional<std::string> codeFromTool(std::string_view written);
+
+// What one import may take: the library's own limits.
+struct ImportLimits {
+  std::size_t templates = kMaxSnippets;
+  std::size_t fileBytes = kMaxFileBytes;  // texts, titles, codes, pictures as Base64
+  std::size_t pictureBytes = kMaxAllPictureBytes;
+};
+
+// Recognises the format from the content and reads the entries, in linear
+// time and within `limits`: at most that many templates (then
+// moreThanLibrary), the library file's size and the pictures' total (the
+// entries over them skipped), a picture file named by many entries read once. Entries that cannot
+// become a template are skipped with a reason; texts get CR LF line breaks; a code a second time in
+// the file (exactly, letter case counts) is skipped. Lines may end in LF, CR LF or CR alone. Raises
+// the decoding messages, kUnknownFormatMessage, the YAML/JSON library's error of a recognised file
+// that does not parse, or ImportCancelled.
+ToolImport parseToolFile(std::string_view bytes, const PictureLoader& loadPicture = {},
+                         CancelFlag cancel = nullptr, const ImportLimits& limits = {});
 
 // Whole file (at most 200 MB, as a backup) through parseToolFile, pictures beside it.
-ToolImport readToolFile(const std::filesystem::path& file);
+ToolImport readToolFile(const std::filesystem::path& file, CancelFlag cancel = nullptr);
 
 // "Beeftext", "espanso", ... as shown to the user.
 std::string_view formatName(ToolFormat format);
@@ -86,12 +136,19 @@ std::vector<SnippetRecord> recordsToMerge(const ToolImport& found);
 
 // Every picture through `toPng`; an entry whose picture fails moves to the
 // skipped list with kSkipPicture. Pictures then are PNG, as attached ones.
+// Raises ImportCancelled between pictures when `cancel` is set.
 void convertPictures(
     ToolImport& found,
-    const std::function<std::vector<std::uint8_t>(std::span<const std::uint8_t>)>& toPng);
+    const std::function<std::vector<std::uint8_t>(std::span<const std::uint8_t>)>& toPng,
+    CancelFlag cancel = nullptr);
 
-// The question before the merge (UTF-8): format, counts, the first `shown`
-// skipped entries with their position and reason, what Có and Không do.
+// What the preview says before its question (UTF-8): when the file holds more
+// than the library takes, then the format and counts, the first `shown`
+// skipped entries with their position and reason, the first `shown` codes
+// that changed beside the code written, the cursor marks removed.
+std::string importSummaryText(const ToolImport& found, std::size_t shown = 5);
+
+// The summary, then what Có and Không do.
 std::string importPreviewText(const ToolImport& found, std::size_t shown = 5);
 
 }  // namespace quillmar

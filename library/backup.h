@@ -15,11 +15,18 @@
 
 namespace quillmar {
 
+// How a merge decides that an incoming code is taken: a backup's codes
+// ignoring letter case; another tool's exactly, as the library tells codes
+// apart (";alpha" and ";Alpha" are two Greek letters there).
+enum class CodeCase : bool { ignored, exact };
+
 // Current records unchanged, then each incoming record whose id (ignoring
 // letter case) is new, with its trigger renamed base_2, base_3, ... when taken
-// (ignoring letter case) and its hotkey slot cleared when taken. The QR account
-// stays the current one. Raises "Qua 5000 mau" when the result is too long.
-LibraryDocument mergeDocuments(const LibraryDocument& current, const LibraryDocument& incoming);
+// and its hotkey slot cleared when taken. The QR account stays the current
+// one. Raises "Qua 5000 mau" when the result is too long, or
+// kTooManyPlaceholdersMessage for an added record that asks for too many fields.
+LibraryDocument mergeDocuments(const LibraryDocument& current, const LibraryDocument& incoming,
+                               CodeCase codes = CodeCase::ignored);
 
 // ---- Export and import -----------------------------------------------------
 
@@ -104,10 +111,10 @@ std::optional<ImportOutcome> importBackupFile(const std::filesystem::path& file,
                                               const ImportSteps& steps);
 
 // Records read from another program's file (with fresh ids) merged as a
-// backup's "Có" merges them. The merge and the picture total come first, so a
-// file that would pass 5000 templates is refused ("Qua 5000 mau") before
-// `confirm` asks; then the safety copy and the locked swap of
-// importBackupFile. Nothing when `confirm` says no. Errors propagate.
+// backup's "Có" merges them, codes compared exactly. The merge and the picture total come first, so
+// a file that would pass 5000 templates is refused ("Qua 5000 mau") before `confirm` asks; then the
+// safety copy and the locked swap of importBackupFile. Nothing when `confirm` says no. Errors
+// propagate.
 std::optional<ImportOutcome> mergeRecordsIntoLibrary(std::vector<SnippetRecord> records,
                                                      const std::filesystem::path& dataFolder,
                                                      const std::function<bool()>& confirm);

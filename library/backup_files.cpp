@@ -142,7 +142,7 @@ std::optional<ImportOutcome> mergeRecordsIntoLibrary(std::vector<SnippetRecord> 
   const LibraryDocument current = documentToWrite(live);
   LibraryDocument incoming;
   incoming.snippets = std::move(records);
-  const LibraryDocument result = mergeDocuments(current, incoming);
+  const LibraryDocument result = mergeDocuments(current, incoming, CodeCase::exact);
   checkPictureTotal(result);
   if (!confirm()) return std::nullopt;
   return commitImport(live, current, result, ImportMode::merge, dataFolder);

@@ -71,6 +71,14 @@ std::vector<std::string> extractPlaceholders(std::string_view text) {
   return names;
 }
 
+bool tooManyPlaceholders(std::string_view text) {
+  std::unordered_set<std::string_view> seen;
+  for (auto m = nextPlaceholder(text, 0); m; m = nextPlaceholder(text, m->end)) {
+    if (seen.insert(nameOf(text, *m)).second && seen.size() > kMaxPlaceholders) return true;
+  }
+  return false;
+}
+
 std::string fillPlaceholders(std::string_view text,
                              const std::map<std::string, std::string>& values) {
   std::string out;

@@ -16,6 +16,14 @@ namespace quillmar {
 // case-sensitive. Distinct names of the UTF-8 text in order of first appearance.
 std::vector<std::string> extractPlaceholders(std::string_view text);
 
+// Distinct placeholders a template may ask for: the fill-in form gives each a
+// 58-pixel row, and 16 rows are what fits a 1080-pixel screen at 100 %.
+inline constexpr std::size_t kMaxPlaceholders = 16;
+inline constexpr const char* kTooManyPlaceholdersMessage = "Mau co qua 16 o can dien";
+
+// More than kMaxPlaceholders distinct names (counting stops at the first one over).
+bool tooManyPlaceholders(std::string_view text);
+
 // Every placeholder replaced by its value, inserted literally (never expanded
 // again). Raises "Hay dien day du thong tin" when a name has no value or only
 // spaces, CR, LF and tabs.

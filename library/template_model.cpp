@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "library/library_file.h"
+#include "library/placeholders.h"
 #include "library/snippet_id.h"
 #include "library/text_encoding.h"
 
@@ -235,6 +236,7 @@ std::optional<EditorMessage> validateTrigger(std::u16string_view code, std::size
 
 std::optional<EditorMessage> checkSnippetForSave(const Snippet& snippet) {
   if (snippet.title.empty() || !hasContent(snippet)) return kNothingToSaveMessage;
+  if (tooManyPlaceholders(utf16ToUtf8(snippet.text))) return kTooManyFieldsMessage;
   return std::nullopt;
 }
 

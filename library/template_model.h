@@ -189,6 +189,8 @@ inline constexpr EditorMessage kTriggerTakenMessage{"Mã này đã có ở mẫu
 inline constexpr EditorMessage kNothingToSaveMessage{
     "Nhập tên mẫu và nội dung, ảnh hoặc chọn QR trước khi lưu.", "Lưu mẫu",
     MessageIcon::information};
+inline constexpr EditorMessage kTooManyFieldsMessage{
+    "Mẫu có quá 16 ô cần điền. Hãy bớt ô {…} để biểu mẫu vừa màn hình.", "Lưu mẫu"};
 inline constexpr EditorMessage kHotkeyTakenMessage{"Phím tắt này đã được gán cho mẫu khác.",
                                                    "Phím tắt"};
 
@@ -200,7 +202,7 @@ std::u16string normalizeTrigger(std::u16string_view code);
 // snippets of the live list. Empty codes always pass.
 std::optional<EditorMessage> validateTrigger(std::u16string_view code, std::size_t index);
 
-// A title and content are needed to save.
+// A title and content are needed to save, and at most kMaxPlaceholders fields.
 std::optional<EditorMessage> checkSnippetForSave(const Snippet& snippet);
 
 // A non-zero slot held by any snippet of the live list but the one at `index`.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (preset "fuzz") and runs each one for the given
-# number of seconds (default 30). Fails on a crash, a sanitizer report or a hang.
+# number of seconds (default 30). Fails on a crash, a sanitizer report, an
+# input that takes more than 5 s or a run that passes 1 GB: every reader must
+# stay linear and bounded whatever the bytes.
 #   bash scripts/fuzz.sh          # 30 s per target
 #   bash scripts/fuzz.sh 3600     # an hour per target
 set -euo pipefail
@@ -29,12 +31,14 @@ for target in "${targets[@]}"; do
     seeds=(tests/data/pictures)
   fi
   # The import fixtures seed the other tools' formats.
+  # Longer inputs than the default 4 KB, so that a scan that grows with the
+  # square of its text shows as a time-out.
   if [ "$target" = fuzz_tool_import ]; then
     seeds=(tests/import/data)
-    options=(-dict=fuzz/tool_import.dict)
+    options=(-dict=fuzz/tool_import.dict -max_len=65536)
   fi
   echo "== $target: ${seconds}s"
-  if ! "build/fuzz/bin/$target" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  if ! "build/fuzz/bin/$target" "${options[@]}" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 \
       -artifact_prefix="$out/artifacts/$target-" "$corpus" "${seeds[@]}" >"$out/$target.log" 2>&1; then
     tail -n 60 "$out/$target.log"
     echo "fuzz: $target failed; the input is in $out/artifacts/" >&2

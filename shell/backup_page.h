@@ -4,17 +4,20 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 namespace quillmar {
 
-// Reading a large backup and re-encoding its photos take seconds each, so
+// Reading a large file and re-encoding its photos take seconds each, so
 // they run on a worker thread while the UI thread keeps answering the system
-// (the window is never reported as hanging) and counts the pictures in the
-// status line. The user's input is held back and the wait cursor kept through
-// mouse capture; paste and picker requests are dropped meanwhile, as during a
-// form dialog. Returns when `work` ended, rethrowing its error; a quit
-// request that arrives meanwhile is passed on afterwards.
-void runWithProgress(const std::function<void()>& work);
+// (the window is never reported as hanging). After a moment a small window
+// titled `title` says what is being done, the pictures counted, with "Hủy",
+// which asks the work to stop (it raises ImportCancelled at its next check).
+// The main window is disabled meanwhile and paste and picker requests are
+// dropped, as during a form dialog; the tray keeps working. Returns when
+// `work` ended, rethrowing its error; a quit request that arrives meanwhile
+// also asks the work to stop and is passed on afterwards.
+void runWithProgress(const std::function<void()>& work, std::wstring_view title = L"Quillmar");
 
 // "Xuất file sao lưu…" (command 510).
 void exportBackup();

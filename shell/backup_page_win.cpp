@@ -19,9 +19,14 @@
 #include "shell/page.h"
 #include "shell/templates_page.h"
 #include "state/shared_state.h"
+#include "ui/control_table.h"
 #include "ui/controls_win.h"
+#include "ui/dpi.h"
 #include "ui/form_dialog.h"
 #include "ui/frame.h"
+#include "ui/modal_win.h"
+#include "ui/scoped_win.h"
+#include "ui/theme.h"
 
 namespace quillmar {
 namespace {
@@ -30,7 +35,7 @@ const FileFilter kBackupFilter{L"Quillmar JSON", L"*.json"};
 
 // The format is recognised from the content; the extensions only help to find the file.
 const FileFilter kToolFilters[] = {
-    {L"Mẫu từ công cụ khác", L"*.txt;*.tsv;*.yml;*.yaml;*.json;*.ahk"},
+    {L"Mẫu từ công cụ khác", L"*.txt;*.tsv;*.csv;*.yml;*.yaml;*.json;*.ahk"},
     {L"Tất cả file", L"*.*"},
 };
 
@@ -45,19 +50,61 @@ void reportImported() {
   askUser(L"Đã nhập. Bản dữ liệu cũ được giữ trong Thư mục dữ liệu.", L"Hoàn tất", MB_OK);
 }
 
+constexpr const wchar_t* kToolCaption = L"Nhập từ công cụ khác";
+
 std::filesystem::path askBackupPath(FileDialogKind kind) {
   return askFilePath(kind, std::span(&kBackupFilter, 1), L"json");
-}
-
-bool isUserInput(UINT message) {
-  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
-         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) || message == msgTrayCallback;
 }
 
 // Pictures done so far of an import, written by its worker thread.
 std::atomic<std::size_t> pictureNumber{0};
 std::atomic<std::size_t> pictureTotal{0};
+// Set by "Hủy" (or a quit request): the work stops at its next check.
+std::atomic<bool> importCancel{false};
+
+constexpr wchar_t kProgressClass[] = L"QuillmarProgress";
+constexpr int kProgressText = 100;
+constexpr DWORD kProgressStyle = WS_CAPTION | WS_SYSMENU;
+// A step quicker than this shows no window at all.
+constexpr ULONGLONG kProgressDelayMs = 300;
+
+void showCancelling(HWND window) {
+  SetDlgItemTextW(window, kProgressText, L"Đang hủy…");
+  EnableWindow(GetDlgItem(window, IDCANCEL), FALSE);
+}
+
+LRESULT CALLBACK progressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  LRESULT themed = 0;
+  if (themeMessage(window, message, wParam, lParam, &themed)) return themed;
+  if ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE) {
+    importCancel.store(true);
+    showCancelling(window);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The progress window over the main window: what is being done and "Hủy".
+HWND openProgressWindow(HWND owner, std::wstring_view title) {
+  if (!registerModalClass(kProgressClass, progressProc)) return nullptr;
+  const SIZE border = frameOverhead(kProgressStyle, owner ? windowDpi(owner) : 0);
+  RECT ownerRect{};
+  if (owner) GetWindowRect(owner, &ownerRect);
+  const std::wstring caption(title);
+  HWND window =
+      CreateWindowExW(0, kProgressClass, caption.c_str(), kProgressStyle, ownerRect.left + 60,
+                      ownerRect.top + 60, scaled(380) + border.cx, scaled(112) + border.cy, owner,
+                      nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!window) return nullptr;
+  keepInsideWorkArea(window);
+  createControl(window, {kProgressText, L"STATIC", L"Đang đọc file…", 0, 18, 18, 344, 40});
+  createControl(window, {IDCANCEL, L"BUTTON", L"Hủy", WS_TABSTOP, 264, 66, 98, 30});
+  applyFrameTheme(window);
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  SetFocus(GetDlgItem(window, IDCANCEL));
+  return window;
+}
 
 std::optional<ImportMode> askImportMode(std::size_t count) {
   switch (askUser(wideFromUtf8(importQuestionText(count)), L"Nhập sao lưu",
@@ -73,9 +120,10 @@ std::optional<ImportMode> askImportMode(std::size_t count) {
 
 }  // namespace
 
-void runWithProgress(const std::function<void()>& work) {
+void runWithProgress(const std::function<void()>& work, std::wstring_view title) {
   pictureNumber.store(0);
   pictureTotal.store(0);
+  importCancel.store(false);
   std::atomic<bool> finished{false};
   std::exception_ptr failure;
   std::thread worker([&] {
@@ -88,35 +136,46 @@ void runWithProgress(const std::function<void()>& work) {
   });
 
   HWND main = mainWindow.load();
-  HCURSOR waitCursor = LoadCursorW(nullptr, IDC_WAIT);
   const uint8_t wasModal = modalFormOpen.exchange(1);
-  std::size_t shown = 0;
+  // The system holds back the user's input to a disabled window; the tray's
+  // messages still arrive, so its menu works meanwhile.
+  ScopedDisable mainDisabled(main);
+  HWND progress = nullptr;
+  const ULONGLONG showAt = GetTickCount64() + kProgressDelayMs;
+  std::wstring shown;
   // A quit request is kept for after the work: put back at once, it would
   // wake every wait below and spin the loop.
   std::optional<int> quit;
   while (!finished.load()) {
-    if (const std::size_t n = pictureNumber.load(); n != shown) {
-      shown = n;
-      setStatus(L"Đang chuyển ảnh " + std::to_wstring(n) + L"/" +
-                std::to_wstring(pictureTotal.load()) + L"…");
-      if (statusLine) UpdateWindow(statusLine);
+    if (!progress && GetTickCount64() >= showAt) progress = openProgressWindow(main, title);
+    const std::size_t n = pictureNumber.load();
+    const std::wstring text = importCancel.load() ? L"Đang hủy…"
+                              : n == 0            ? L"Đang đọc file…"
+                                       : L"Đang chuyển ảnh " + std::to_wstring(n) + L"/" +
+                                             std::to_wstring(pictureTotal.load()) + L"…";
+    if (text != shown) {
+      shown = text;
+      if (n != 0) setStatus(text);
+      if (progress) SetDlgItemTextW(progress, kProgressText, text.c_str());
     }
-    if (main && GetCapture() != main && GetForegroundWindow() == main) SetCapture(main);
-    SetCursor(waitCursor);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
         quit = static_cast<int>(msg.wParam);
+        importCancel.store(true);  // the program is ending: no use finishing
         continue;
       }
-      if (isUserInput(msg.message)) continue;
+      if (progress && IsDialogMessageW(progress, &msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
   }
   worker.join();
-  if (GetCapture() == main) ReleaseCapture();
+  // The main window enabled before the progress window goes, so that
+  // activation returns to it.
+  mainDisabled.restore();
+  if (progress) DestroyWindow(progress);
   modalFormOpen.exchange(wasModal);
   setStatus(L"");
   if (quit) PostQuitMessage(*quit);  // for the program's own loop
@@ -142,9 +201,17 @@ void importBackup() {
     if (file.empty()) return;
     HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     const ImportSteps steps{
-        runWithProgress,
+        [](const std::function<void()>& work) {
+          runWithProgress(
+              [&] {
+                work();
+                if (importCancel.load()) throw ImportCancelled();
+              },
+              L"Nhập sao lưu");
+        },
         [](std::span<const uint8_t> bytes) { return decodePictureToPng(bytes); },
         [](std::size_t number, std::size_t total) {
+          if (importCancel.load()) throw ImportCancelled();
           pictureTotal.store(total);
           pictureNumber.store(number);
         },
@@ -157,6 +224,8 @@ void importBackup() {
     const std::optional<ImportOutcome> outcome = importBackupFile(file, dataFolder(), steps);
     SetCursor(before);
     if (outcome) reportImported();
+  } catch (const ImportCancelled&) {
+    // "Hủy": nothing was changed.
   } catch (const std::exception& error) {
     setStatus(L"");
     showErrorBox(error);
@@ -170,31 +239,41 @@ void importFromOtherTool() {
     if (file.empty()) return;
     ToolImport found;
     std::size_t large = 0;
-    runWithProgress([&] {
-      found = readToolFile(file);
-      for (const FoundTemplate& t : found.templates) {
-        if (!t.record.imageData.empty() && offersShrink(base64Decode(t.record.imageData))) ++large;
-      }
-    });
+    runWithProgress(
+        [&] {
+          found = readToolFile(file, &importCancel);
+          for (const FoundTemplate& t : found.templates) {
+            if (importCancel.load()) throw ImportCancelled();
+            if (!t.record.imageData.empty() && offersShrink(base64Decode(t.record.imageData)))
+              ++large;
+          }
+        },
+        kToolCaption);
     // Large photos are asked about once, as in a backup import.
-    const bool shrink = large > 0 && askShrinkLarge(large, L"Nhập từ công cụ khác");
-    runWithProgress([&] {
-      convertPictures(found, [shrink](std::span<const uint8_t> bytes) {
-        return decodePictureToPng(bytes, [shrink](PixelSize) { return shrink; });
-      });
-    });
+    const bool shrink = large > 0 && askShrinkLarge(large, kToolCaption);
+    runWithProgress(
+        [&] {
+          convertPictures(
+              found,
+              [shrink](std::span<const uint8_t> bytes) {
+                return decodePictureToPng(bytes, [shrink](PixelSize) { return shrink; });
+              },
+              &importCancel);
+        },
+        kToolCaption);
     const std::wstring preview = wideFromUtf8(importPreviewText(found));
     if (found.templates.empty()) {
-      askUser(preview.substr(0, preview.find(L"\n\nCó:")), L"Nhập từ công cụ khác",
-              MB_OK | MB_ICONINFORMATION);
+      askUser(wideFromUtf8(importSummaryText(found)), kToolCaption, MB_OK | MB_ICONINFORMATION);
       return;
     }
     const std::optional<ImportOutcome> outcome =
         mergeRecordsIntoLibrary(recordsToMerge(found), dataFolder(), [&] {
-          return askUser(preview, L"Nhập từ công cụ khác",
-                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+          return askUser(preview, kToolCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+                 IDYES;
         });
     if (outcome) reportImported();
+  } catch (const ImportCancelled&) {
+    // "Hủy": nothing was changed.
   } catch (const std::exception& error) {
     setStatus(L"");
     showErrorBox(error);

@@ -36,17 +36,29 @@ int runImportPreview(int argc, char** argv) {
   try {
     const ToolImport found = readToolFile(argv[0]);
     const std::string_view word = positionWord(found.format);
+    if (found.moreThanLibrary) {
+      std::cout << "Quá giới hạn: file có hơn " << kMaxSnippets << " mẫu, chỉ " << kMaxSnippets
+                << " mẫu đầu được đọc\n";
+    }
     std::cout << "Định dạng: " << formatName(found.format) << '\n'
               << "Mẫu: " << found.templates.size() << '\n';
     for (const FoundTemplate& t : found.templates) {
       const SnippetRecord& r = t.record;
       std::cout << "  " << word << ' ' << t.position << ": "
-                << (r.trigger.empty() ? "-" : oneLine(r.trigger)) << " | " << oneLine(r.title)
-                << " | " << oneLine(r.text) << (r.imageData.empty() ? "" : " | ảnh") << '\n';
+                << (r.trigger.empty() ? "-" : oneLine(r.trigger))
+                << (t.writtenCode.empty() ? "" : " (" + oneLine(t.writtenCode) + ")") << " | "
+                << oneLine(r.title) << " | " << oneLine(r.text)
+                << (r.imageData.empty() ? "" : " | ảnh") << '\n';
     }
-    std::cout << "Bỏ qua: " << found.skipped.size() << '\n';
+    std::cout << "Bỏ qua: " << found.skippedCount() << '\n';
     for (const SkippedEntry& s : found.skipped) {
-      std::cout << "  " << word << ' ' << s.position << ": " << s.reason << '\n';
+      std::cout << "  " << word << ' ' << s.position << ": " << oneLine(s.reason) << '\n';
+    }
+    if (found.skippedUnlisted > 0) {
+      std::cout << "  … và " << found.skippedUnlisted << ' ' << word << " khác\n";
+    }
+    if (found.cursorMarksRemoved > 0) {
+      std::cout << "Bỏ dấu con trỏ $|$: " << found.cursorMarksRemoved << " mẫu\n";
     }
     return 0;
   } catch (const std::exception& e) {

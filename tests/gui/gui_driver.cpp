@@ -561,6 +561,18 @@ struct Driver {
                  ? true
                  : fail("no message box \"" + arg(1) + "\"");
     }
+    if (c == "progress") {  // progress <title> <wait|cancel>: the window of a long step
+      HWND window = nullptr;
+      if (!waitFor([&] {
+            return (window = findDialog(wide(arg(1)), L"QuillmarProgress")) != nullptr;
+          }))
+        return fail("no progress window \"" + arg(1) + "\"");
+      if (arg(2) != "cancel") return true;
+      PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+      return waitFor([&] { return !IsWindow(window); }) ? true
+                                                        : fail("the progress window stayed open");
+    }
     if (c == "no-box") {  // no message box or form is open
       Sleep(400);
       if (findDialog(L"")) return fail("a message box is open: " + utf8(text(findDialog(L""))));

@@ -11,13 +11,13 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 out="$("$cli" import-preview "$data/beeftext.json")" || fail "beeftext exit $?"
 expected='Định dạng: Beeftext
-Mẫu: 2
+Mẫu: 4
   mục 1: ;chao | Chào khách | Chào {ten_khach}, cảm ơn anh/chị!
   mục 2: ;baogia | Báo giá | Dòng một⏎Dòng hai #{clipboard}
-Bỏ qua: 3
-  mục 3: không có nội dung
-  mục 4: mã không hợp lệ (chỉ chữ không dấu, số, _)
-  mục 5: trùng mã đã có ở trên trong file'
+  mục 4: ;sig (#sig) | Ký hiệu | Quillmar
+  mục 5: ;CHAO | Lặp | lặp lại
+Bỏ qua: 1
+  mục 3: không có nội dung'
 [ "$out" = "$expected" ] || fail "beeftext listing: $out"
 
 printf 'just some words\n' >"$dir/plain.txt"
@@ -29,6 +29,18 @@ rc=$?
 printf 'A\tB\nx1\t\033[2Jbell\007\n' >"$dir/escape.tsv"
 out="$("$cli" import-preview "$dir/escape.tsv")" || fail "escape exit $?"
 case "$out" in *'\x1B[2Jbell\x07'*) ;; *) fail "escape printed as: $out" ;; esac
+
+# More than the library holds: said first; entries beyond the listed ones counted.
+awk 'BEGIN { print "A\tB"; for (i = 0; i < 5001; i++) print "c" i "\tx"; for (i = 0; i < 3; i++) print "-" }' \
+  >"$dir/many.tsv"
+out="$("$cli" import-preview "$dir/many.tsv")" || fail "many exit $?"
+first="$(printf '%s\n' "$out" | head -n 1)"
+[ "$first" = "Quá giới hạn: file có hơn 5000 mẫu, chỉ 5000 mẫu đầu được đọc" ] || fail "limit line: $first"
+printf '%s\n' "$out" | grep -qx 'Mẫu: 5000' || fail "many count"
+awk 'BEGIN { print "A\tB"; print "x\ty"; for (i = 0; i < 103; i++) print "no tab" }' >"$dir/skips.tsv"
+out="$("$cli" import-preview "$dir/skips.tsv")" || fail "skips exit $?"
+printf '%s\n' "$out" | grep -qx 'Bỏ qua: 103' || fail "skips count: $out"
+printf '%s\n' "$out" | grep -qx '  … và 3 dòng khác' || fail "skips unlisted: $out"
 
 [ "$failures" = 0 ] && echo "cli import preview: ok"
 exit "$failures"

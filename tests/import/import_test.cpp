@@ -25,6 +25,7 @@ struct Expected {
   std::string title;
   std::string text;
   bool picture = false;
+  std::string written = {};  // the code as written, when it changed
 };
 
 struct FixtureRow {
@@ -40,26 +41,45 @@ const std::vector<FixtureRow>& fixtureRows() {
        ToolFormat::macroFile,
        {{3, ";ch", "ch", "Chào anh/chị, em có thể giúp gì ạ?"},
         {4, ";dc", "dc", "Địa chỉ: 12 Lê Lợi, Quận 1"},
-        {5, ";baogia", "baogia", "Kính gửi {ten_khach},\r\nBáo giá gửi kèm.\r\nTrân trọng."}},
-       {{7, kSkipBadCode}, {8, kSkipEmpty}, {9, kSkipNoSeparator}, {10, kSkipDuplicate}}},
+        {5, ";baogia", "baogia", "Kính gửi {ten_khach},\r\nBáo giá gửi kèm.\r\nTrân trọng."},
+        {7, ";_c", "_c", "Mã có dấu", false, "đc"},
+        {10, ";CH", "CH", "Trùng mã"}},  // letter case makes another code
+       {{8, kSkipEmpty}, {9, kSkipNoSeparator}}},
       {"tabs.tsv",
        ToolFormat::tabList,
        {{2, ";ty", "ty", "Cảm ơn anh/chị đã ủng hộ!"},
-        {3, ";dh", "dh", "Đơn của {ten_khach}:\r\n- Giao \"nhanh\""}},
-       {{5, kSkipBadCode}, {6, kSkipNoSeparator}, {7, kSkipEmpty}}},
+        {3, ";dh", "dh", "Đơn của {ten_khach}:\r\n- Giao \"nhanh\""},
+        {5, ";a_b", "a_b", "Mã có khoảng trắng", false, "a b"}},
+       {{6, kSkipNoSeparator}, {7, kSkipEmpty}}},
       {"espanso.yml",
        ToolFormat::espanso,
-       {{3, ";chao", "chao", "Xin chào, shop nghe!"},
-        {5, ";dc", "dc", "Địa chỉ:\r\n12 Lê Lợi, Quận 1"},
-        {5, ";diachi", "diachi", "Địa chỉ:\r\n12 Lê Lợi, Quận 1"},
-        {9, ";hoi", "Hỏi tên", "Chào {ten_khach}, đơn [[ma don]] đã gửi."},
-        {12, ";logo", "logo", "", true}},
+       {{3, ";chao", "chao", "Xin chào, shop nghe!", false, ":chao"},
+        {5, ";dc", "dc", "Địa chỉ:\r\n12 Lê Lợi, Quận 1", false, ":dc"},
+        {5, ";diachi", "diachi", "Địa chỉ:\r\n12 Lê Lợi, Quận 1", false, ":diachi"},
+        {9, ";hoi", "Hỏi tên", "Chào {ten_khach}, đơn [[ma don]] đã gửi.", false, ":hoi"},
+        {12, ";logo", "logo", "", true, ":logo"}},
        {{14, kSkipPicture}, {16, kSkipBadCode}, {18, kSkipEmpty}}},
+      {"tools.yml",
+       ToolFormat::espanso,
+       {{8, ";100", "100", "💯", false, ":100:"},
+        {10, ";alpha", "alpha", "α", false, ":alpha:"},
+        {12, ";Alpha", "Alpha", "Α", false, ":Alpha:"},
+        {14, ";dash", "dash", "—", false, ".dash"},
+        {29, ";don", "don", "Đơn {ma_don} của {ten}", false, ":don"},
+        {36, ";b", "b", "<b></b>", false, ":b"},
+        {38, ";gif", "gif", "", true, ":gif"}},
+       {{16, "dùng biến mydate, app không điền được"},
+        {23, "dùng biến clipboard, app không điền được"},
+        {25, "dùng biến output, app không điền được"},
+        {27, "dùng biến hom_nay, app không điền được"},
+        {40, kSkipBadCode}}},
       {"beeftext.json",
        ToolFormat::beeftext,
        {{1, ";chao", "Chào khách", "Chào {ten_khach}, cảm ơn anh/chị!"},
-        {2, ";baogia", "Báo giá", "Dòng một\r\nDòng hai #{clipboard}"}},
-       {{3, kSkipEmpty}, {4, kSkipBadCode}, {5, kSkipDuplicate}}},
+        {2, ";baogia", "Báo giá", "Dòng một\r\nDòng hai #{clipboard}"},
+        {4, ";sig", "Ký hiệu", "Quillmar", false, "#sig"},
+        {5, ";CHAO", "Lặp", "lặp lại"}},
+       {{3, kSkipEmpty}}},
       {"hotstrings.ahk",
        ToolFormat::autohotkey,
        {{3, ";cty", "cty", "Công ty TNHH Quillmar"},
@@ -68,6 +88,24 @@ const std::vector<FixtureRow>& fixtureRows() {
         {10, ";tk", "tk", "Chào {ten_khach},\r\nCảm ơn {Enter}"},
         {11, ";dh", "dh", "Đơn {ten_khach}\r\nGiao ; hôm nay!"}},
        {{12, kSkipNotText}, {15, kSkipNotText}, {19, kSkipDuplicate}}},
+      {"options.ahk",
+       ToolFormat::autohotkey,
+       {{2, ";brb", "brb", "be right back \r\n"},
+        {5, ";cam", "cam", "Cảm ơn!"},
+        {7, ";ngoac", "ngoac", "{1}\txong"},
+        {10, ";nhieu", "nhieu", "a   bạ"}},
+       {{4, kSkipNotText}, {8, "gửi phím {Left 22}"}, {9, "gửi phím {Ctrl Down}"}}},
+      {"textexpander.csv",
+       ToolFormat::csv,
+       {{1, ";ty", "Cảm ơn", "Cảm ơn anh/chị!"},
+        {2, ";dh", "Đơn hàng", "Đơn của {ten_khach}:\r\n- Giao \"nhanh\""},
+        {4, ";sig", "sig", "Quillmar", false, ",,sig"}},
+       {{5, kSkipNoSeparator}}},
+      {"header.csv",
+       ToolFormat::csv,
+       {{2, ";chao", "Chào", "Xin chào!"},
+        {3, ";dc", "Địa chỉ", "12 Lê Lợi,\r\nQuận 1", false, "dc;"}},
+       {{5, kSkipEmpty}}},
   };
   return rows;
 }
@@ -86,6 +124,7 @@ void expectFound(const ToolImport& found, const FixtureRow& row) {
     EXPECT_EQ(t.record.id, "");
     EXPECT_EQ(t.record.hotkeySlot, 0);
     EXPECT_EQ(!t.record.imageData.empty(), e.picture);
+    EXPECT_EQ(t.writtenCode, e.written);
   }
   ASSERT_EQ(found.skipped.size(), row.skipped.size());
   for (std::size_t i = 0; i < row.skipped.size(); ++i) {
@@ -118,13 +157,28 @@ std::string utf16(std::string_view utf8, bool bigEndian) {
   return out;
 }
 
-TEST(ToolImport, EveryFixtureReadsTheSameInEachEncoding) {
+// The same lines ending in `end` only.
+std::string withLineEnds(std::string_view text, std::string_view end) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += end;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+TEST(ToolImport, EveryFixtureReadsTheSameInEachEncodingAndLineEnd) {
   for (const FixtureRow& row : fixtureRows()) {
     SCOPED_TRACE(row.file);
     const std::string plain = test::readBytes(fixture(row.file));
     const PictureLoader pictures = pictureLoaderBeside(fixture(""));
     for (const std::string& bytes :
-         {"\xEF\xBB\xBF" + plain, utf16(plain, false), utf16(plain, true)}) {
+         {"\xEF\xBB\xBF" + plain, utf16(plain, false), utf16(plain, true),
+          withLineEnds(plain, "\r"), withLineEnds(plain, "\n"), withLineEnds(plain, "\r\n")}) {
       SCOPED_TRACE(bytes.substr(0, 2));
       expectFound(parseToolFile(bytes, pictures), row);
     }
@@ -191,14 +245,17 @@ TEST(ToolImport, TheFormatComesFromTheContent) {
 TEST(ToolImport, TheLibraryLimitsDecideWhatIsSkipped) {
   const std::string code63(63, 'a');
   // Line 2 is kept (64 units with ";"), 3 has 65, 4 a text too long, 5 an
-  // empty quoted text, 6 a ";" inside the code.
+  // empty quoted text, 6 nothing but marks for a code, 7 too many fields.
+  std::string fields;
+  for (int i = 0; i <= 16; ++i) fields += "{f" + std::to_string(i) + "}";
   const std::string file = "Abbr\tText\n" + code63 + "\tkept\n" + code63 + "b\tlong code\n" +
-                           "t\t" + std::string(kMaxTextBytes + 1, 'x') + "\ns\t\"\"\nk;x\tk\n";
+                           "t\t" + std::string(kMaxTextBytes + 1, 'x') + "\ns\t\"\"\n:;:\tk\n" +
+                           "f\t" + fields + "\n";
   const ToolImport found = parseToolFile(file);
   ASSERT_EQ(found.templates.size(), 1u);
   EXPECT_EQ(found.templates[0].record.trigger, ";" + code63);
   const std::vector<std::pair<std::size_t, std::string_view>> skipped = {
-      {3, kSkipBadCode}, {4, kSkipTooLong}, {5, kSkipEmpty}, {6, kSkipBadCode}};
+      {3, kSkipBadCode}, {4, kSkipTooLong}, {5, kSkipEmpty}, {6, kSkipBadCode}, {7, kSkipFields}};
   ASSERT_EQ(found.skipped.size(), skipped.size());
   for (std::size_t i = 0; i < skipped.size(); ++i) {
     EXPECT_EQ(found.skipped[i].position, skipped[i].first);
@@ -215,6 +272,159 @@ TEST(ToolImport, TheLibraryLimitsDecideWhatIsSkipped) {
   const ToolImport nul = parseToolFile(utf16("A\tB\nvn\tVi\0t\n"s, false));
   ASSERT_EQ(nul.templates.size(), 1u);
   EXPECT_EQ(nul.templates[0].record.text, "Vit");
+}
+
+TEST(ToolImport, CodesWithOtherToolsMarksBecomeCodes) {
+  const struct {
+    std::string written;
+    std::optional<std::string> code;
+  } rows[] = {
+      {":100:", "100"},
+      {".dash", "dash"},
+      {"!sig", "sig"},
+      {">addr", "addr"},
+      {"#tag", "tag"},
+      {",,x", "x"},
+      {"brb;", "brb"},
+      {";chao", "chao"},
+      {"::x::", "x"},
+      {":thumbs-up:", "thumbs_up"},
+      {"đc", "_c"},
+      {"e.g.", "e_g_"},
+      {" Ab9 ", "Ab9"},
+      {"", ""},
+      {":)", std::nullopt},
+      {"__", std::nullopt},
+      {":;:", std::nullopt},
+      {std::string(63, 'a'), std::string(63, 'a')},
+      {std::string(64, 'a'), std::nullopt},
+      {"ờ" + std::string(62, 'a'), "_" + std::string(62, 'a')},  // one "_" per character
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.written);
+    EXPECT_EQ(codeFromTool(row.written), row.code);
+  }
+}
+
+// Files made to hang the reading or fill the memory, small enough for a
+// test: what the limits leave of them.
+TEST(ToolImport, HostileFilesStayWithinTheLimits) {
+  auto repeat = [](std::string_view part, std::size_t n) {
+    std::string out;
+    out.reserve(part.size() * n);
+    for (std::size_t i = 0; i < n; ++i) out += part;
+    return out;
+  };
+  std::string tabs = "A\tB\n";
+  for (int i = 0; i < 7; ++i) tabs += "c" + std::to_string(i) + "\t" + std::string(100, 'x') + "\n";
+  std::string aliases =
+      "matches:\n  - trigger: \":t0\"\n    replace: &big \"" + std::string(1000, 'y') + "\"\n";
+  for (int i = 1; i < 50; ++i) {
+    aliases += "  - trigger: \":t" + std::to_string(i) + "\"\n    replace: *big\n";
+  }
+  const std::string braces(300'000, '{');
+  const struct {
+    std::string_view name;
+    std::string file;
+    ImportLimits limits;
+    std::size_t templates;
+    std::size_t skipped;
+    std::string_view firstReason;
+    std::string text;  // of the first template, when given
+  } rows[] = {
+      {"unclosed AutoHotkey keys", "::a::" + braces, {}, 1, 0, {}, braces},
+      // Only the last "{{}" is a key: a brace.
+      {"braces closing at the far end",
+       "::a::" + braces + "}",
+       {},
+       1,
+       0,
+       {},
+       std::string(299'999, '{')},
+      {"unclosed espanso lists",
+       "matches:\n  - trigger: a\n    replace: \"" + repeat("[", 300'000) + "\"\n",
+       {},
+       1,
+       0,
+       {},
+       repeat("[", 300'000)},
+      {"unclosed espanso variables",
+       "matches:\n  - trigger: a\n    replace: \"" + repeat("{{x", 100'000) + "\"\n",
+       {},
+       1,
+       0,
+       {},
+       repeat("{{x", 100'000)},
+      {"unclosed Beeftext inputs",
+       "{\"combos\":[{\"keyword\":\"a\",\"snippet\":\"" + repeat("#{input:", 40'000) + "\"}]}",
+       {},
+       1,
+       0,
+       {},
+       repeat("#{input:", 40'000)},
+      {"an unclosed quoted field", "A\tB\na\t\"" + repeat("x\n", 1000), {}, 1, 0, {}, {}},
+      {"a count that would grow the text",
+       "::a::" + repeat("{Space 9999}", 200),
+       {},
+       0,
+       1,
+       kSkipTooLong,
+       {}},
+      {"more templates than the library holds", tabs, {.templates = 5}, 5, 0, {}, {}},
+      {"texts over the file's size", tabs, {.fileBytes = 350}, 3, 4, kSkipFileBudget, {}},
+      {"one text named by many codes", aliases, {.fileBytes = 10'000}, 9, 41, kSkipFileBudget, {}},
+      {"only line breaks", "A\tB\na\tb\n" + std::string(200'000, '\n'), {}, 1, 0, {}, "b"},
+      {"lines without tabs",
+       "A\tB\na\tb\n" + repeat("ab\n", 150),
+       {},
+       1,
+       150,
+       kSkipNoSeparator,
+       "b"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ToolImport found = parseToolFile(row.file, {}, nullptr, row.limits);
+    EXPECT_EQ(found.templates.size(), row.templates);
+    EXPECT_EQ(found.skippedCount(), row.skipped);
+    EXPECT_LE(found.skipped.size(), kListedSkipped);
+    EXPECT_EQ(found.moreThanLibrary, row.limits.templates == 5);
+    if (!row.firstReason.empty() && !found.skipped.empty()) {
+      EXPECT_EQ(found.skipped[0].reason, row.firstReason);
+    }
+    if (!row.text.empty() && !found.templates.empty()) {
+      EXPECT_EQ(found.templates[0].record.text, row.text);
+    }
+  }
+}
+
+TEST(ToolImport, APictureNamedManyTimesIsReadOnceAndCountsEachTime) {
+  std::string file = "matches:\n";
+  for (int i = 0; i < 40; ++i) {
+    file += "  - trigger: \":p" + std::to_string(i) + "\"\n    image_path: \"big.png\"\n";
+  }
+  const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2};
+  int reads = 0;
+  const PictureLoader load = [&](std::string_view) {
+    ++reads;
+    return std::optional(png);
+  };
+  const ToolImport found = parseToolFile(file, load, nullptr, {.pictureBytes = 75});
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(found.templates.size(), 7u);  // 7 x 10 bytes within 75
+  ASSERT_EQ(found.skippedCount(), 33u);
+  EXPECT_EQ(found.skipped[0].reason, kSkipPictureBudget);
+}
+
+TEST(ToolImport, ACancelledReadingGivesNothing) {
+  std::atomic<bool> cancel{true};
+  EXPECT_THROW(readToolFile(fixture("macro.txt"), &cancel), ImportCancelled);
+  ToolImport found = readToolFile(fixture("espanso.yml"));
+  EXPECT_THROW(convertPictures(
+                   found, [](auto) { return std::vector<std::uint8_t>{}; }, &cancel),
+               ImportCancelled);
+  cancel = false;
+  EXPECT_EQ(readToolFile(fixture("macro.txt"), &cancel).templates.size(), 5u);
 }
 
 TEST(ToolImport, AnEntryWithoutCodeIsNamedAfterItsFirstWords) {
@@ -240,10 +450,20 @@ TEST(ToolImport, OnlyExistingPictureFilesAreRead) {
     std::string path;
     bool read;
   } rows[] = {
-      {"logo.png", true},    {(dir.path / "logo.png").string(), true},  // absolute
-      {"notes.png", false},  {"empty.png", false},
-      {"folder.png", false}, {"missing.png", false},
-      {"", false},           {"\xFF.png", false},
+      {"logo.png", true},
+      {(dir.path / "logo.png").string(), true},  // absolute
+      {"notes.png", false},
+      {"empty.png", false},
+      {"folder.png", false},
+      {"missing.png", false},
+      {"", false},
+      {"\xFF.png", false},
+      // Another host or a device: never opened, whatever the path leads to.
+      {"/" + (dir.path / "logo.png").generic_string(), false},
+      {"\\\\server\\share\\logo.png", false},
+      {"\\\\?\\" + (dir.path / "logo.png").string(), false},
+      {"\\\\.\\pipe\\x", false},
+      {"//server/logo.png", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path);
@@ -266,7 +486,7 @@ TEST(ToolImport, APictureThatFailsTheRulesSkipsItsEntry) {
   ToolImport found = readToolFile(fixture("espanso.yml"));
   SnippetRecord broken = found.templates.back().record;
   broken.imageData = base64Encode(std::vector<std::uint8_t>{'B', 'M', 0, 0});
-  found.templates.insert(found.templates.begin(), {15, broken});
+  found.templates.insert(found.templates.begin(), {15, broken, {}});
   convertPictures(found, fakeToPng);
   ASSERT_EQ(found.templates.size(), 5u);
   EXPECT_EQ(found.templates.back().record.imageData,
@@ -292,6 +512,21 @@ TEST(ToolImport, ThePreviewNamesTheFirstSkippedLines) {
   found.skipped.resize(1);
   EXPECT_TRUE(importPreviewText(found).starts_with(
       "File Beeftext: 12 mẫu sẽ được nhập, 1 mục bỏ qua.\n- mục 2: quá dài\n\nCó:"));
+
+  // More than the library holds, entries only counted, codes changed, cursor marks.
+  found.format = ToolFormat::espanso;
+  found.moreThanLibrary = true;
+  found.skippedUnlisted = 4;
+  found.templates[0].writtenCode = ":alpha:";
+  found.templates[0].record.trigger = ";alpha";
+  found.templates[3].writtenCode = ".dash";
+  found.templates[3].record.trigger = ";dash";
+  found.cursorMarksRemoved = 2;
+  EXPECT_EQ(importSummaryText(found, 1),
+            "File có hơn 5000 mẫu, quá số mẫu thư viện chứa được: chỉ 5000 mẫu đầu được đọc.\n"
+            "File espanso: 12 mẫu sẽ được nhập, 5 dòng bỏ qua.\n- dòng 2: quá dài\n"
+            "- … và 4 dòng khác\nMã đổi để gõ được:\n- :alpha: → ;alpha\n- … và 1 mã khác\n"
+            "Đã bỏ dấu con trỏ $|$ ở 2 mẫu.");
 }
 
 // The live library in a scratch data folder, with ";ch" already taken.
@@ -322,17 +557,18 @@ class ToolMergeTest : public testing::Test {
 TEST_F(ToolMergeTest, YesMergesAsABackupDoes) {
   const LibrarySnapshot before = snapshotLibrary();
   std::vector<SnippetRecord> records = recordsToMerge(readToolFile(fixture("macro.txt")));
-  ASSERT_EQ(records.size(), 3u);
+  ASSERT_EQ(records.size(), 5u);
   EXPECT_NE(records[0].id, records[1].id);
   int asked = 0;
   const auto outcome = mergeRecordsIntoLibrary(records, dir.path, [&] { return ++asked > 0; });
   ASSERT_TRUE(outcome);
   EXPECT_EQ(asked, 1);
   const LibrarySnapshot live = snapshotLibrary();
-  ASSERT_EQ(live.snippets.size(), 4u);
+  ASSERT_EQ(live.snippets.size(), 6u);
   EXPECT_EQ(live.snippets[0], before.snippets[0]);
   EXPECT_EQ(live.snippets[1].trigger, u";ch_2");
   EXPECT_EQ(live.snippets[2].trigger, u";dc");
+  EXPECT_EQ(live.snippets[5].trigger, u";CH");  // another code than ";ch" in the library too
   EXPECT_EQ(live.snippets[3].text, u"Kính gửi {ten_khach},\r\nBáo giá gửi kèm.\r\nTrân trọng.");
   EXPECT_EQ(live.snippets[3].id.size(), 36u);
   EXPECT_EQ(live.profile.bankID, "VCB");

@@ -1,7 +1,6 @@
-#include "library/backup.h"
-
 #include <gtest/gtest.h>
 
+#include "library/backup.h"
 #include "test_support.h"
 
 namespace quillmar {
@@ -62,6 +61,31 @@ TEST(Merge, RenamesTakenTriggers) {
     SCOPED_TRACE(testing::PrintToString(row.incoming));
     EXPECT_EQ(added, row.added);
   }
+}
+
+TEST(Merge, AnotherToolsCodesCompareExactly) {
+  LibraryDocument current, incoming;
+  current.snippets = {record(idOf(0), ";alpha")};
+  incoming.snippets = {record(idOf(1), ";Alpha"), record(idOf(2), ";alpha"),
+                       record(idOf(3), "Alpha")};
+  std::vector<std::string> added;
+  for (const auto& r : mergeDocuments(current, incoming, CodeCase::exact).snippets) {
+    added.push_back(r.trigger);
+  }
+  EXPECT_EQ(added, (std::vector<std::string>{";alpha", ";Alpha", ";alpha_2", ";Alpha_2"}));
+}
+
+TEST(Merge, RefusesAddedTemplatesWithTooManyFields) {
+  LibraryDocument current, incoming;
+  std::string many;
+  for (int i = 0; i <= 16; ++i) many += "{f" + std::to_string(i) + "}";
+  current.snippets = {record(idOf(0), ";a")};
+  current.snippets[0].text = many;  // already in the library: kept
+  incoming.snippets = {record(idOf(1), ";b"), record(idOf(0), ";c")};
+  incoming.snippets[1].text = many;  // a known id is skipped before any check
+  EXPECT_EQ(mergeDocuments(current, incoming).snippets.size(), 2u);
+  incoming.snippets[0].text = many;
+  EXPECT_EQ(test::errorOf([&] { mergeDocuments(current, incoming); }), "Mau co qua 16 o can dien");
 }
 
 TEST(Merge, ClearsTakenHotkeySlots) {

@@ -1,7 +1,6 @@
-#include "library/placeholders.h"
-
 #include <gtest/gtest.h>
 
+#include "library/placeholders.h"
 #include "test_support.h"
 
 namespace quillmar {
@@ -28,6 +27,33 @@ TEST(Placeholders, Extract) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(extractPlaceholders(row.text), row.names);
+  }
+}
+
+// "{f1} {f2} ... {fn}", each name `repeat` times.
+std::string fields(std::size_t n, std::size_t repeat = 1) {
+  std::string text;
+  for (std::size_t r = 0; r < repeat; ++r) {
+    for (std::size_t i = 1; i <= n; ++i) text += "{f" + std::to_string(i) + "} ";
+  }
+  return text;
+}
+
+TEST(Placeholders, AtMostSixteenDistinctFields) {
+  const struct {
+    std::string text;
+    bool tooMany;
+  } rows[] = {
+      {fields(kMaxPlaceholders), false},
+      {fields(kMaxPlaceholders, 50), false},  // repeats are one field each
+      {fields(kMaxPlaceholders + 1), true},
+      {fields(40000), true},
+      {"{F1} " + fields(kMaxPlaceholders), true},  // case makes another field
+      {std::string(100000, '{') + fields(3), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text.substr(0, 60));
+    EXPECT_EQ(tooManyPlaceholders(row.text), row.tooMany);
   }
 }
 

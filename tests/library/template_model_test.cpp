@@ -267,6 +267,12 @@ TEST_F(LiveLibraryTest, SavePreconditionAndHotkeyRule) {
   EXPECT_EQ(missing->text, "Nhập tên mẫu và nội dung, ảnh hoặc chọn QR trước khi lưu.");
   EXPECT_EQ(missing->caption, "Lưu mẫu");
   EXPECT_TRUE(checkSnippetForSave(textSnippet(u"", u"", u"x")));
+  std::u16string fields;
+  for (char16_t c = u'a'; c <= u'p'; ++c) fields += u"{" + std::u16string(1, c) + u"}";
+  EXPECT_FALSE(checkSnippetForSave(textSnippet(u"t", u"", fields)));  // 16
+  const auto many = checkSnippetForSave(textSnippet(u"t", u"", fields + u"{q}"));
+  ASSERT_TRUE(many);
+  EXPECT_EQ(many->text, "Mẫu có quá 16 ô cần điền. Hãy bớt ô {…} để biểu mẫu vừa màn hình.");
 }
 
 TEST_F(LiveLibraryTest, LoadingAnEmptyLibraryGivesOneBlank) {

@@ -1,0 +1,35 @@
+// Comma-separated records: fields as they stand in the text, quoted ones
+// unquoted only when wanted, so a reader can look at the code before it
+// copies a long text. Linear in the text whatever it holds.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmar {
+
+class CsvReader {
+ public:
+  explicit CsvReader(std::string_view text) : text_(text) {}
+
+  // The next record's fields as written (a quoted field with its quotes);
+  // false at the end. `line` is the record's first line, from 1. A quote
+  // that never closes takes the rest of the text.
+  bool next(std::vector<std::string_view>& fields, std::size_t& line);
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 1;
+};
+
+// The end of a quoted field whose quote is at `open`: after its closing
+// quote ("" is a quote inside), or the end of the text when it never closes.
+std::size_t csvQuotedEnd(std::string_view text, std::size_t open);
+
+// A field as written -> its value: quotes removed and "" read as one.
+std::string csvValue(std::string_view field);
+
+}  // namespace quillmar
