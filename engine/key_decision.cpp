@@ -160,6 +160,7 @@ KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, Type
     }
     return out;
   }
+  if (!options.composeLetters) return out;  // codes in English mode: the word is never ours
   if (isAsciiLetter(ch) || (options.vniInput && isDigit(ch))) {
     if (c.rawKeys.size() > kMaxWordKeys - 1) reset(c);  // the 65th letter starts a new word
     out.oldWord = c.word;

@@ -14,6 +14,7 @@ struct TypingOptions {
   bool modernTone = true;
   bool restoreEnglish = true;
   bool triggerCodes = true;  // ";" starts a trigger code instead of ending the word
+  bool composeLetters = true;  // false: only trigger codes are followed, every other key passes
 };
 
 struct TypingState {

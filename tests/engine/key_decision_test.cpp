@@ -126,6 +126,37 @@ TEST(KeyDecision, TriggerCodes) {
   EXPECT_TRUE(s.trigger.empty());
 }
 
+// Codes in English mode: only trigger codes are followed; every other key,
+// letters and tone keys included, passes untouched and nothing is composed.
+TEST(KeyDecision, CodesWithoutComposing) {
+  const TypingOptions o{.composeLetters = false};
+  struct Row {
+    std::u32string_view keys;
+    bool ends;
+    std::u32string_view code;
+  };
+  const Row rows[] = {{U";baogia ", true, U";baogia"},
+                      {U"vieejt ;chao ", true, U";chao"},
+                      {U"dd;ab\bc ", true, U";ac"},
+                      {U"vieejt ", false, U""},
+                      {U";bao-gia ", false, U""}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(test::u8(r.keys));
+    TypingState s;
+    KeyOutcome last;
+    for (char32_t k : r.keys) {
+      last = decideTypedKey(s, o, k == 0x08 ? TypedKind::backspace : TypedKind::character, k);
+      EXPECT_FALSE(last.swallow);
+      EXPECT_FALSE(last.inject);
+      EXPECT_TRUE(s.composer.rawKeys.empty());
+    }
+    EXPECT_EQ(last.triggerEnd, r.ends);
+    if (r.ends) {
+      EXPECT_EQ(last.trigger.view(), r.code);
+    }
+  }
+}
+
 TEST(WordChange, BackspacesThenUnits) {
   struct Row {
     std::u32string_view oldWord, newWord;
