@@ -168,6 +168,26 @@ const AppRule* matchAppRule(std::span<const AppRule> rules, std::u16string_view 
   return plain;
 }
 
+bool hasTitleRules(std::span<const AppRule> rules, std::u16string_view program) {
+  return std::any_of(rules.begin(), rules.end(), [&](const AppRule& r) {
+    return !r.titlePiece.empty() && equalFolded(r.program, program);
+  });
+}
+
+std::u16string ignoredLinesNotice(const AppRules& read) {
+  if (read.ignored.empty()) return {};
+  std::u16string text(u"Bo qua dong khong doc duoc trong muc [Apps] cua settings.ini:");
+  for (const std::u16string& line : read.ignored) {
+    const RuleLineRead again = parseAppRuleLine(line);
+    const std::string_view why =
+        ruleLineErrorText(again.rule ? RuleLineError::duplicateKey : again.error);
+    text.append(u"\n").append(trim(line)).append(u" (");
+    for (char c : why) text.push_back(static_cast<char16_t>(c));  // ASCII
+    text.append(u")");
+  }
+  return text;
+}
+
 std::u16string_view programFileName(std::u16string_view path) {
   const std::size_t slash = path.find_last_of(u"\\/");
   return slash == std::u16string_view::npos ? path : path.substr(slash + 1);

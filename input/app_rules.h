@@ -72,6 +72,13 @@ bool sameRuleKey(const AppRule& a, const AppRule& b);
 const AppRule* matchAppRule(std::span<const AppRule> rules, std::u16string_view program,
                             std::u16string_view title);
 
+// Some rule of `program` names a title piece: its title changes must be followed.
+bool hasTitleRules(std::span<const AppRule> rules, std::u16string_view program);
+
+// What the user is told about the lines `readAppRules` skipped: each line and
+// why (program style, no diacritics); empty when none was skipped.
+std::u16string ignoredLinesNotice(const AppRules& read);
+
 // The file name at the end of a full path ("C:\\A\\zalo.exe" -> "zalo.exe").
 std::u16string_view programFileName(std::u16string_view path);
 

@@ -7,6 +7,7 @@
 
 #include "engine/key_decision.h"
 #include "engine/word_change.h"
+#include "input/app_rule_gate.h"
 #include "input/hook_thread.h"
 #include "input/injection.h"
 #include "input/paste_delivery.h"
@@ -87,9 +88,16 @@ LRESULT processKeyDown(int code, WPARAM message, LPARAM data, const KBDLLHOOKSTR
     lastFocusGeneration = generation;
   }
   facts.shortcutModifier = tableShortcutModifier();
-  facts.composing = !facts.shortcutModifier && vietnameseMode.load() && acceptsComposition(focus);
+  // Rules per application: no codes in this program, or codes wanted in English mode too.
+  const ForegroundRule rule = ruleFlagsFor(focus.foreground);
+  const bool vietnamese = vietnameseMode.load() != 0;
+  facts.composing = !facts.shortcutModifier &&
+                    keysReachComposer(vietnamese, optionCodesInEn.load() != 0, rule) &&
+                    acceptsComposition(focus);
   const KeyGroup group = keyGroupOf(vk);
-  const TypingOptions options = currentOptions();
+  TypingOptions options = currentOptions();
+  options.triggerCodes = !rule.noTemplates;
+  options.composeLetters = vietnamese;
 
   switch (decideKeyDown(typing, facts, group)) {
     case KeyDownStep::pass:

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "input/app_rule_gate.h"
 #include "input/clipboard.h"
 #include "input/clipboard_restore.h"
 #include "input/injection.h"
@@ -73,6 +74,7 @@ std::wstring_view wide(std::u16string_view s) {
 bool expandTrigger(std::u16string_view code) {
   const std::optional<Snippet> found = findByTrigger(code);
   if (!found) return false;
+  if (!templateAllowedIn(GetForegroundWindow(), *found)) return false;  // rules per application
   requestPaste(*found, code.size());
   return true;
 }
@@ -91,11 +93,14 @@ void pasteHotkeySlot(int32_t slot) {
   const std::optional<Snippet> found = findByHotkey(slot);
   if (!found) return;
   if (!acceptsComposition(captureFocus())) return;
+  if (!templateAllowedIn(GetForegroundWindow(), *found)) return;  // rules per application
   requestPaste(*found, 0);
 }
 
 void handlePasteRequest(std::unique_ptr<PasteRequest> request) {
   if (!request) return;
+  // Rules per application: the picker's choice is checked here, for its target.
+  if (!templateAllowedIn(request->targetWindow, request->snippet)) return;
   resetTypingWord();
   const FocusRecord now = captureFocus();
   // The dialog moved the focus; coming back to the target must not reset the next word.

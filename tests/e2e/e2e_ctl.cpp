@@ -69,6 +69,8 @@
 //                       with a focused edit, brought to the foreground (a test
 //                       build of the program treats some classes specially);
 //                       prints "ready" once shown
+//   title TEXT          set the target window's title (as a browser's tab switch does)
+//   program-mode        text of the program's "Vi / En" button: its mode now
 
 // initguid.h must come right before the header whose GUIDs it defines.
 // clang-format off
@@ -708,6 +710,20 @@ int run(int argc, wchar_t** argv) {
   if (cmd == L"hold-clipboard" && argc > 3) return cmdHoldClipboard(arg, argv[3]);
   if (cmd == L"hide-keyup" && argc > 3) return cmdHideKeyUp(arg, argv[3]);
   if (cmd == L"stand-in" && argc > 3) return cmdStandIn(arg, argv[3]);
+  if (cmd == L"title" && argc > 2) {
+    HWND target = FindWindowW(L"QuillmarE2ETarget", nullptr);
+    DWORD_PTR ignored = 0;
+    return target && SendMessageTimeoutW(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(arg),
+                                         SMTO_ABORTIFHUNG, 10000, &ignored)
+               ? 0
+               : 1;
+  }
+  if (cmd == L"program-mode") {
+    HWND button = GetDlgItem(FindWindowW(L"QuillmarRevuzeverarWindows", nullptr), 100);
+    if (!button) return 1;
+    print(windowText(button));
+    return 0;
+  }
   return 2;
 }
 

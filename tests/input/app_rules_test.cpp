@@ -77,7 +77,14 @@ TEST(AppRules, ReadsSectionPastDamagedLines) {
   const std::vector<std::u16string> ignored = {u"garbage", u"ZALO.EXE=En", u"x.exe=Foo",
                                                u"chrome.exe|shopee=En"};
   EXPECT_EQ(read.ignored, ignored);
+  EXPECT_EQ(ignoredLinesNotice(read),
+            u"Bo qua dong khong doc duoc trong muc [Apps] cua settings.ini:\n"
+            u"garbage (Thieu dau = trong quy tac)\n"
+            u"ZALO.EXE=En (Quy tac nay da co)\n"
+            u"x.exe=Foo (Quy tac chi nhan Vi, En, NoTemplates, NoQR)\n"
+            u"chrome.exe|shopee=En (Quy tac nay da co)");
   EXPECT_TRUE(readAppRules({}).rules.empty());
+  EXPECT_EQ(ignoredLinesNotice(readAppRules({})), u"");
 }
 
 // Every rule the page writes reads back the same.
@@ -125,6 +132,8 @@ TEST(AppRules, MatchesProgramAndTitle) {
     const AppRule* found = matchAppRule(rules, row.program, row.title);
     EXPECT_EQ(found ? static_cast<int>(found - rules.data()) : -1, row.expected);
   }
+  EXPECT_TRUE(hasTitleRules(rules, u"Chrome.exe"));
+  EXPECT_FALSE(hasTitleRules(rules, u"zalo.exe"));
   // A title rule alone: other windows of the program have no rule.
   const std::vector<AppRule> onlyTitle = {rule(u"chrome.exe", u"Shopee", RuleMode::english)};
   EXPECT_EQ(matchAppRule(onlyTitle, u"chrome.exe", u"News"), nullptr);
