@@ -1,6 +1,7 @@
 #include "input/app_rules.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/vowel_table.h"
 
@@ -186,6 +187,15 @@ std::u16string ignoredLinesNotice(const AppRules& read) {
     text.append(u")");
   }
   return text;
+}
+
+bool isShellSurface(std::u16string_view windowClass) {
+  constexpr std::u16string_view kShell[] = {
+      u"Shell_TrayWnd",          u"Shell_SecondaryTrayWnd",    u"Progman",
+      u"WorkerW",                u"NotifyIconOverflowWindow", u"#32769",
+      u"Windows.UI.Core.CoreWindow", u"TopLevelWindowForOverflowXamlIsland",
+      u"XamlExplorerHostIslandWindow"};
+  return std::find(std::begin(kShell), std::end(kShell), windowClass) != std::end(kShell);
 }
 
 std::u16string_view programFileName(std::u16string_view path) {

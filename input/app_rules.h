@@ -79,6 +79,11 @@ bool hasTitleRules(std::span<const AppRule> rules, std::u16string_view program);
 // why (program style, no diacritics); empty when none was skipped.
 std::u16string ignoredLinesNotice(const AppRules& read);
 
+// The shell's own surfaces (taskbar, desktop, tray overflow, start menu) come
+// to the front on the way from one program to another: they neither apply a
+// rule nor count as the program used last.
+bool isShellSurface(std::u16string_view windowClass);
+
 // The file name at the end of a full path ("C:\\A\\zalo.exe" -> "zalo.exe").
 std::u16string_view programFileName(std::u16string_view path);
 

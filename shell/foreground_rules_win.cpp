@@ -15,6 +15,13 @@ AppRules rules;
 RuleModeMemory modeMemory;
 HWINEVENTHOOK foregroundHook = nullptr;
 HWINEVENTHOOK titleHook = nullptr;  // name changes of the program in front, when a rule needs them
+// Not every system reports each foreground or title change (Wine's desktop
+// misses some): a light look at the front window catches what no event told.
+constexpr UINT kLookMs = 200;
+UINT_PTR lookTimer = 0;
+HWND seenForeground = nullptr;  // the front window last handled, the program's own included
+std::u16string seenTitle;       // the ruled window's title last matched
+bool followTitles = false;      // the program in front has title rules
 
 // The program window the published rule is about, and what was found for it.
 HWND ruledWindow = nullptr;
@@ -58,7 +65,8 @@ void CALLBACK onTitleChange(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG
 void followTitleOf(DWORD pid) {
   if (titleHook) UnhookWinEvent(titleHook);
   titleHook = nullptr;
-  if (!hasTitleRules(rules.rules, ruledProgram)) return;
+  followTitles = hasTitleRules(rules.rules, ruledProgram);
+  if (!followTitles) return;
   titleHook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
                               onTitleChange, pid, 0, WINEVENT_OUTOFCONTEXT);
 }
@@ -68,11 +76,15 @@ void followTitleOf(DWORD pid) {
 void evaluate(HWND window, bool arrived) {
   DWORD pid = 0;
   if (!window || !GetWindowThreadProcessId(window, &pid) || pid == GetCurrentProcessId()) return;
+  wchar_t windowClass[64] = {};
+  GetClassNameW(window, windowClass, 64);
+  if (isShellSurface(fromWide(windowClass))) return;
   if (arrived) {
     ruledProgram = processFileName(pid);
     followTitleOf(pid);
   }
-  const AppRule* rule = matchAppRule(rules.rules, ruledProgram, windowTitle(window));
+  seenTitle = windowTitle(window);
+  const AppRule* rule = matchAppRule(rules.rules, ruledProgram, seenTitle);
   const int index = rule ? static_cast<int>(rule - rules.rules.data()) : -1;
   // A new title under the same rule: Ctrl+Alt+0 pressed meanwhile stands.
   if (!arrived && index == matchedRule) return;
@@ -89,6 +101,8 @@ void evaluate(HWND window, bool arrived) {
 
 void CALLBACK onForeground(HWINEVENTHOOK, DWORD, HWND window, LONG, LONG, DWORD, DWORD) noexcept {
   try {
+    if (window == seenForeground) return;  // the look at the front was quicker
+    seenForeground = window;
     evaluate(window, true);
   } catch (...) {
   }
@@ -102,6 +116,20 @@ void CALLBACK onTitleChange(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG
   }
   try {
     evaluate(window, false);
+  } catch (...) {
+  }
+}
+
+// The title is read only while the program in front has title rules.
+void CALLBACK lookAtFront(HWND, UINT, UINT_PTR, DWORD) noexcept {
+  try {
+    HWND front = GetForegroundWindow();
+    if (front != seenForeground) {
+      seenForeground = front;
+      evaluate(front, true);
+    } else if (front && front == ruledWindow && followTitles && windowTitle(front) != seenTitle) {
+      evaluate(front, false);
+    }
   } catch (...) {
   }
 }
@@ -122,10 +150,14 @@ void startForegroundRules() {
   foregroundHook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
                                    onForeground, 0, 0,
                                    WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
-  evaluate(GetForegroundWindow(), true);
+  seenForeground = GetForegroundWindow();
+  evaluate(seenForeground, true);
+  lookTimer = SetTimer(nullptr, 0, kLookMs, lookAtFront);
 }
 
 void stopForegroundRules() {
+  if (lookTimer) KillTimer(nullptr, lookTimer);
+  lookTimer = 0;
   if (titleHook) UnhookWinEvent(titleHook);
   if (foregroundHook) UnhookWinEvent(foregroundHook);
   titleHook = foregroundHook = nullptr;

@@ -137,6 +137,9 @@ TEST(AppRules, MatchesProgramAndTitle) {
   // A title rule alone: other windows of the program have no rule.
   const std::vector<AppRule> onlyTitle = {rule(u"chrome.exe", u"Shopee", RuleMode::english)};
   EXPECT_EQ(matchAppRule(onlyTitle, u"chrome.exe", u"News"), nullptr);
+  EXPECT_TRUE(isShellSurface(u"Shell_TrayWnd"));
+  EXPECT_TRUE(isShellSurface(u"Progman"));
+  EXPECT_FALSE(isShellSurface(u"CabinetWClass"));  // a File Explorer window is a program's
   EXPECT_EQ(programFileName(u"C:\\Program Files\\Zalo\\Zalo.exe"), u"Zalo.exe");
   EXPECT_EQ(programFileName(u"/usr/bin/wine/x.exe"), u"x.exe");
   EXPECT_EQ(programFileName(u"zalo.exe"), u"zalo.exe");
