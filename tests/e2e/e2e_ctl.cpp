@@ -180,15 +180,16 @@ int cmdUiaCalls(const wchar_t* cls) {
   return rc;
 }
 
+// By class alone: a case may change the target's title.
 HWND targetEdit(const wchar_t* name, HWND* main) {
-  HWND top = FindWindowW(kTargetClass, kTargetTitle);
+  HWND top = FindWindowW(kTargetClass, nullptr);
   if (main) *main = top;
   const int id = editIdByName(name);
   return top && id ? GetDlgItem(top, id) : nullptr;
 }
 
 LRESULT sendTarget(UINT msg, WPARAM wp, bool* ok) {
-  HWND top = FindWindowW(kTargetClass, kTargetTitle);
+  HWND top = FindWindowW(kTargetClass, nullptr);
   DWORD_PTR result = 0;
   *ok = top && SendMessageTimeoutW(top, msg, wp, 0, SMTO_ABORTIFHUNG, 10000, &result);
   return static_cast<LRESULT>(result);
@@ -711,7 +712,7 @@ int run(int argc, wchar_t** argv) {
   if (cmd == L"hide-keyup" && argc > 3) return cmdHideKeyUp(arg, argv[3]);
   if (cmd == L"stand-in" && argc > 3) return cmdStandIn(arg, argv[3]);
   if (cmd == L"title" && argc > 2) {
-    HWND target = FindWindowW(L"QuillmarE2ETarget", nullptr);
+    HWND target = FindWindowW(kTargetClass, nullptr);
     DWORD_PTR ignored = 0;
     return target && SendMessageTimeoutW(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(arg),
                                          SMTO_ABORTIFHUNG, 10000, &ignored)
