@@ -1,6 +1,7 @@
 #include "input/app_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "engine/vowel_table.h"
@@ -138,17 +139,23 @@ std::u16string appRuleKey(const AppRule& rule) {
   return key;
 }
 
+// What the rule sets, in the order Vi, En, no templates, no QR, each by its
+// name in `names`, joined by `separator`.
+std::u16string settingsText(const AppRule& rule, const std::array<std::u16string_view, 4>& names,
+                            std::u16string_view separator) {
+  const bool set[] = {rule.mode == RuleMode::vietnamese, rule.mode == RuleMode::english,
+                      rule.noTemplates, rule.noQr};
+  std::u16string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!set[i]) continue;
+    if (!text.empty()) text.append(separator);
+    text.append(names[i]);
+  }
+  return text;
+}
+
 std::u16string appRuleValue(const AppRule& rule) {
-  std::u16string value;
-  auto add = [&](std::u16string_view word) {
-    if (!value.empty()) value.push_back(u',');
-    value.append(word);
-  };
-  if (rule.mode == RuleMode::vietnamese) add(u"Vi");
-  if (rule.mode == RuleMode::english) add(u"En");
-  if (rule.noTemplates) add(u"NoTemplates");
-  if (rule.noQr) add(u"NoQR");
-  return value;
+  return settingsText(rule, {u"Vi", u"En", u"NoTemplates", u"NoQR"}, u",");
 }
 
 bool sameRuleKey(const AppRule& a, const AppRule& b) {
@@ -246,16 +253,8 @@ bool keysReachComposer(bool vietnamese, bool codesInEn, const ForegroundRule& ru
 std::u16string appRuleListText(const AppRule& rule) {
   std::u16string text = rule.program;
   if (!rule.titlePiece.empty()) text.append(u" | ").append(rule.titlePiece);
-  std::u16string what;
-  auto add = [&](std::u16string_view part) {
-    if (!what.empty()) what.append(u", ");
-    what.append(part);
-  };
-  if (rule.mode == RuleMode::vietnamese) add(u"Vi");
-  if (rule.mode == RuleMode::english) add(u"En");
-  if (rule.noTemplates) add(u"không mẫu");
-  if (rule.noQr) add(u"không QR");
-  return text.append(u"  ·  ").append(what);
+  return text.append(u"  ·  ").append(
+      settingsText(rule, {u"Vi", u"En", u"không mẫu", u"không QR"}, u", "));
 }
 
 std::u16string tipWithRule(std::u16string_view tip, std::u16string_view program) {
