@@ -31,8 +31,9 @@ std::u16string folded(std::u16string_view s) {
 }
 
 bool equalFolded(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char16_t x, char16_t y) { return fold(x) == fold(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char16_t x, char16_t y) { return fold(x) == fold(y); });
 }
 
 bool containsFolded(std::u16string_view text, std::u16string_view piece) {
@@ -197,11 +198,15 @@ std::u16string ignoredLinesNotice(const AppRules& read) {
 }
 
 bool isShellSurface(std::u16string_view windowClass) {
-  constexpr std::u16string_view kShell[] = {
-      u"Shell_TrayWnd",          u"Shell_SecondaryTrayWnd",    u"Progman",
-      u"WorkerW",                u"NotifyIconOverflowWindow", u"#32769",
-      u"Windows.UI.Core.CoreWindow", u"TopLevelWindowForOverflowXamlIsland",
-      u"XamlExplorerHostIslandWindow"};
+  constexpr std::u16string_view kShell[] = {u"Shell_TrayWnd",
+                                            u"Shell_SecondaryTrayWnd",
+                                            u"Progman",
+                                            u"WorkerW",
+                                            u"NotifyIconOverflowWindow",
+                                            u"#32769",
+                                            u"Windows.UI.Core.CoreWindow",
+                                            u"TopLevelWindowForOverflowXamlIsland",
+                                            u"XamlExplorerHostIslandWindow"};
   return std::find(std::begin(kShell), std::end(kShell), windowClass) != std::end(kShell);
 }
 

@@ -91,8 +91,8 @@ std::u16string_view programFileName(std::u16string_view path);
 // time its program comes to the front, and leaving the ruled programs for one
 // without a mode rule gives back the mode the user had before.
 struct RuleModeMemory {
-  bool ruled = false;     // the program in front has a mode rule
-  bool userMode = true;   // the mode before the first ruled program came to the front
+  bool ruled = false;    // the program in front has a mode rule
+  bool userMode = true;  // the mode before the first ruled program came to the front
 };
 // The mode to switch to (true: Vietnamese) when a program whose rule says
 // `mode` comes to the front while the mode is `current`; nothing to change when empty.

@@ -4,12 +4,13 @@
 #include <shlobj.h>
 // clang-format on
 
+#include "library/data_folder.h"
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 
-#include "library/data_folder.h"
 #include "library/library_file.h"
 #include "library/readable_text.h"
 #include "library/snippet_id.h"

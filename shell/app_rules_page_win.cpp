@@ -119,11 +119,12 @@ const AppRule* selectedRule() {
 
 void build(int page) {
   constexpr DWORD kButton = WS_TABSTOP;
-  addPageLabel(page, L"Chế độ gõ và mẫu trả lời riêng cho từng ứng dụng (mục [Apps] của settings.ini).",
+  addPageLabel(page,
+               L"Chế độ gõ và mẫu trả lời riêng cho từng ứng dụng (mục [Apps] của settings.ini).",
                130, 24);
-  addPageControl(page, {kList, L"LISTBOX", L"",
-                        WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 234, 176,
-                        610, 196});
+  addPageControl(
+      page, {kList, L"LISTBOX", L"", WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+             234, 176, 610, 196});
   addPageControl(page, {kAddRecent, L"BUTTON", L"Thêm ứng dụng vừa dùng", kButton, 234, 396, 230,
                         36, Role::primary});
   addPageControl(page, {kEdit, L"BUTTON", L"Sửa…", kButton, 476, 396, 110, 36});

@@ -147,9 +147,9 @@ void startForegroundRules() {
     postNotice(std::wstring(notice.begin(), notice.end()));
   // The program's own windows (this page, the picker, a fill-in) keep the
   // rule of the program that was in front before them.
-  foregroundHook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
-                                   onForeground, 0, 0,
-                                   WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  foregroundHook =
+      SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, onForeground, 0, 0,
+                      WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
   seenForeground = GetForegroundWindow();
   evaluate(seenForeground, true);
   lookTimer = SetTimer(nullptr, 0, kLookMs, lookAtFront);

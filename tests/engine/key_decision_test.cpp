@@ -1,7 +1,6 @@
-#include "engine/key_decision.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/key_decision.h"
 #include "engine/word_change.h"
 #include "test_text.h"
 #include "tools/typing_session.h"

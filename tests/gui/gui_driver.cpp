@@ -406,8 +406,9 @@ struct Driver {
     if (c == "front-window") {  // front-window: a window of the driver's own takes the front
       static HWND own = nullptr;
       if (!own) {
-        own = CreateWindowExW(0, L"STATIC", L"Quillmar GUI driver", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              40, 40, 300, 120, nullptr, nullptr, nullptr, nullptr);
+        own =
+            CreateWindowExW(0, L"STATIC", L"Quillmar GUI driver", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                            40, 40, 300, 120, nullptr, nullptr, nullptr, nullptr);
       }
       ShowWindow(own, SW_SHOW);
       SetForegroundWindow(own);
@@ -424,8 +425,8 @@ struct Driver {
       std::wstring got;
       const bool same = waitFor([&] {
         DWORD_PTR length = 0;
-        if (!SendMessageTimeoutW(list, LB_GETTEXTLEN, static_cast<WPARAM>(number(2)), 0,
-                                 SMTO_BLOCK, 3000, &length) ||
+        if (!SendMessageTimeoutW(list, LB_GETTEXTLEN, static_cast<WPARAM>(number(2)), 0, SMTO_BLOCK,
+                                 3000, &length) ||
             static_cast<LONG_PTR>(length) < 0) {
           got = L"<no line>";
           return false;

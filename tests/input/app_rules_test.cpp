@@ -1,11 +1,11 @@
 // Rules per application: reading [Apps] lines (damaged ones included),
 // matching a program and its window title, and what a rule decides.
-#include "input/app_rules.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "input/app_rules.h"
 
 namespace quillmar {
 namespace {
@@ -63,10 +63,11 @@ TEST(AppRules, ParsesLines) {
 
 // Damaged lines are reported and skipped; the lines after them still count.
 TEST(AppRules, ReadsSectionPastDamagedLines) {
-  const std::vector<std::u16string> lines = {
-      u"zalo.exe=Vi",     u"",          u"; comment=Vi", u"garbage",        u"code.exe=En",
-      u"ZALO.EXE=En",     u"x.exe=Foo", u"chrome.exe|Shopee=NoQR",         u"chrome.exe=Vi",
-      u"chrome.exe|shopee=En"};
+  const std::vector<std::u16string> lines = {u"zalo.exe=Vi",   u"",
+                                             u"; comment=Vi",  u"garbage",
+                                             u"code.exe=En",   u"ZALO.EXE=En",
+                                             u"x.exe=Foo",     u"chrome.exe|Shopee=NoQR",
+                                             u"chrome.exe=Vi", u"chrome.exe|shopee=En"};
   const AppRules read = readAppRules(lines);
   const std::vector<AppRule> expected = {
       rule(u"zalo.exe", u"", RuleMode::vietnamese), rule(u"code.exe", u"", RuleMode::english),

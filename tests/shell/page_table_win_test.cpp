@@ -11,9 +11,8 @@ namespace quillmar {
 namespace {
 
 TEST(PageTable, EveryCommandBelongsToOnePageAndNoneToTheFrame) {
-  const Page* pages[] = {&templatesPage, &qrAccountPage, &textToolPage,
-                         &backupPage,    &typingPage,    &applicationPage,
-                         &appRulesPage};
+  const Page* pages[] = {&templatesPage, &qrAccountPage,   &textToolPage, &backupPage,
+                         &typingPage,    &applicationPage, &appRulesPage};
   std::array<std::span<const int>, kPageCount> commands;
   for (int i = 0; i < kPageCount; ++i) {
     SCOPED_TRACE(i);
