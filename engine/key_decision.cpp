@@ -221,6 +221,7 @@ KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, Type
   }
 
   if (followTrigger(state, options, ch, out)) return out;
+  if (!options.composeLetters) return out;  // codes in English mode: the word is never ours
   if (isWordLetter(ch, options)) {
     if (c.rawKeys.size() > kMaxWordKeys - 1) reset(c);  // the 65th letter starts a new word
     out.oldWord = c.word;

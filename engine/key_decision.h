@@ -13,7 +13,8 @@ struct TypingOptions {
   bool vniInput = false;
   bool modernTone = true;
   bool restoreEnglish = true;
-  bool triggerCodes = true;  // ";" starts a trigger code instead of ending the word
+  bool triggerCodes = true;    // ";" starts a trigger code instead of ending the word
+  bool composeLetters = true;  // false: only trigger codes are followed, every other key passes
 };
 
 struct TypingState {

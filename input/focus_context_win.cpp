@@ -162,12 +162,13 @@ bool answered(uint64_t word, HWND window, uint32_t request) {
 void inspect(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
   LastReading last;
   bool woken = false;
+  bool first = true;  // read once at start, whatever is in front
   while (runFlag.load()) {
     if (woken) Sleep(kSettleMs);
     const uint32_t asked = readingRequests.load();
     const uint32_t generation = focusGeneration.load();
     const HWND window = GetForegroundWindow();
-    if (!answered(fieldState.load(), window, asked)) {
+    if (first || !answered(fieldState.load(), window, asked)) {
       const Reading r = readFocusedElement(automation, request);
       FieldReading published{handleBits(window), r.result == ReadResult::yes, r.guardSelection,
                              asked};
@@ -180,6 +181,7 @@ void inspect(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
         continue;
       }
       fieldState.store(packFieldState(published));
+      first = false;
       if (r.result != ReadResult::failed) {
         last = {handleBits(window), generation, published.accepts, published.guardSelection, true};
       }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "input/app_rule_gate.h"
 #include "input/focus_context.h"
 #include "input/hook_guard.h"
 #include "input/hook_state.h"
@@ -74,6 +75,7 @@ void onHotkey(HookState& state, int id) {
     vietnameseMode.fetch_xor(1);
     postStateChanged();
   } else if (id == kHotkeyPicker) {
+    if (ruleFlagsFor(GetForegroundWindow()).noTemplates) return;  // rules per application
     auto record = std::make_unique<FocusRecord>(captureFocus());
     postPayload(mainWindow.load(), 0, msgOpenPicker, record);
   } else if (id >= kHotkeySlotFirst && id <= kHotkeySlotLast) {

@@ -5,6 +5,7 @@
 
 #include "engine/key_decision.h"
 #include "engine/word_change.h"
+#include "input/app_rule_gate.h"
 #include "input/injection.h"
 #include "input/paste_delivery.h"
 #include "state/shared_state.h"
@@ -75,8 +76,8 @@ LRESULT swallow(HookState& s, DWORD vk) {
 }
 
 // The word typed while the verdict was pending, replaced by its composed form.
-bool correctUnconfirmedWord(HookState& s, bool guardSelection) {
-  const KeyOutcome fix = confirmField(s.typing, currentOptions());
+bool correctUnconfirmedWord(HookState& s, const TypingOptions& options, bool guardSelection) {
+  const KeyOutcome fix = confirmField(s.typing, options);
   return fix.inject && inject(fix, guardSelection);
 }
 
@@ -116,17 +117,22 @@ LRESULT processKeyDown(HookState& s, int code, WPARAM message, LPARAM data,
   const bool otherKeyboard =
       isVietnameseLayout(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(layout)));
   if (vietnamese && otherKeyboard) noticeVietnameseLayoutOnce(s);
-  const bool mayCompose = !facts.shortcutModifier && vietnamese && !otherKeyboard;
+  // Rules per application: no codes in this program, or codes wanted in English mode too.
+  const ForegroundRule rule = ruleFlagsFor(focus.foreground);
+  const bool mayCompose = !facts.shortcutModifier && !otherKeyboard &&
+                          keysReachComposer(vietnamese, optionCodesInEn.load() != 0, rule);
   const FieldCheck field = mayCompose ? checkField(focus) : FieldCheck{};
   facts.composing = field.verdict == FieldVerdict::yes;
   facts.pending = field.verdict == FieldVerdict::pending;
+  const KeyGroup group = keyGroupOf(vk);
+  TypingOptions options = currentOptions();
+  options.triggerCodes = !rule.noTemplates;
+  options.composeLetters = vietnamese;
   // The reading came between two keys and nothing has put the word right yet.
   bool keyAfterCorrection = false;
   if (facts.composing && s.typing.unconfirmed && !facts.focusChanged) {
-    keyAfterCorrection = correctUnconfirmedWord(s, field.guardSelection);
+    keyAfterCorrection = correctUnconfirmedWord(s, options, field.guardSelection);
   }
-  const KeyGroup group = keyGroupOf(vk);
-  const TypingOptions options = currentOptions();
 
   const KeyDownStep step = decideKeyDown(s.typing, facts, group);
   if (step == KeyDownStep::pass) {
@@ -302,7 +308,10 @@ void settleUnconfirmedWord(HookState& s) {
   // moment ago may still be on its way into the application. The next key
   // or tick settles it then.
   if (tableShortcutModifier(s) || !mayCorrectBetweenKeys(s.passedTick, GetTickCount64())) return;
-  correctUnconfirmedWord(s, field.guardSelection);
+  TypingOptions options = currentOptions();
+  options.triggerCodes = !ruleFlagsFor(focus.foreground).noTemplates;
+  options.composeLetters = true;
+  correctUnconfirmedWord(s, options, field.guardSelection);
 }
 
 void adoptFocus(HookState& s, const FocusRecord& record) {

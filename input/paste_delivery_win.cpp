@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "input/app_rule_gate.h"
 #include "input/clipboard.h"
 #include "input/clipboard_restore.h"
 #include "input/clipboard_worker.h"
@@ -168,6 +169,7 @@ void submitWrite(PasteState& state, bool textPart) {
 bool expandTrigger(std::u16string_view code) {
   const std::optional<Snippet> found = findByTrigger(code);
   if (!found) return false;
+  if (!templateAllowedIn(GetForegroundWindow(), *found)) return false;  // rules per application
   requestPaste(*found, code.size());
   return true;
 }
@@ -186,11 +188,14 @@ void pasteHotkeySlot(int32_t slot) {
   const std::optional<Snippet> found = findByHotkey(slot);
   if (!found) return;
   if (!acceptsComposition(captureFocus())) return;
+  if (!templateAllowedIn(GetForegroundWindow(), *found)) return;  // rules per application
   requestPaste(*found, 0);
 }
 
 void startPaste(PasteState& state, std::unique_ptr<PasteRequest> request, const FocusRecord& now) {
   if (!request) return;
+  // Rules per application: the picker's choice is checked here, for its target.
+  if (!templateAllowedIn(request->targetWindow, request->snippet)) return;
   PendingPaste& pending = state.pending;
   if (now.foreground == request->targetWindow && now.focus == request->targetFocus) {
     const uint64_t t = GetTickCount64();

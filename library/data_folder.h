@@ -4,6 +4,9 @@
 
 #include <exception>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace quillmar {
 
@@ -24,6 +27,16 @@ const std::filesystem::path& dataFolder();
 
 // "VNI", "Modern" and "Restore" of section "Keyboard" from the current flags.
 void writeKeyboardSettings();
+
+// "Keyboard"/"CodesInEn": trigger codes also in English mode (read at start-up).
+void writeCodesInEn();
+
+// The lines of section "Apps" (rules per application), "key=value" each, in
+// file order, as the profile functions give them.
+std::vector<std::u16string> readAppsLines();
+// Writes one "Apps" line, or removes the line of `key` (letter case ignored).
+void writeAppsEntry(std::u16string_view key, std::u16string_view value);
+void removeAppsEntry(std::u16string_view key);
 
 // "Appearance"/"Dark": the theme, read before the main window is made.
 bool readDarkTheme();

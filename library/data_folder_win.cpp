@@ -4,12 +4,13 @@
 #include <shlobj.h>
 // clang-format on
 
+#include "library/data_folder.h"
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 
-#include "library/data_folder.h"
 #include "library/library_file.h"
 #include "library/readable_text.h"
 #include "library/snippet_id.h"
@@ -88,6 +89,7 @@ void initDataFolderIn(const std::filesystem::path& base) {
   optionVni.exchange(readFlag(L"Keyboard", L"VNI", L"0"));
   optionModern.exchange(readFlag(L"Keyboard", L"Modern", L"1"));
   optionRestore.exchange(readFlag(L"Keyboard", L"Restore", L"1"));
+  optionCodesInEn.exchange(readFlag(L"Keyboard", L"CodesInEn", L"0"));
 
   const std::filesystem::path library = folder / L"library.json";
   setLibraryFilePath(library);
@@ -104,6 +106,37 @@ void writeKeyboardSettings() {
   writeFlag(L"Keyboard", L"VNI", optionVni.load());
   writeFlag(L"Keyboard", L"Modern", optionModern.load());
   writeFlag(L"Keyboard", L"Restore", optionRestore.load());
+}
+
+void writeCodesInEn() { writeFlag(L"Keyboard", L"CodesInEn", optionCodesInEn.load()); }
+
+std::vector<std::u16string> readAppsLines() {
+  // The section comes back as "key=value" strings, each ended by a zero, and
+  // one more zero at the end; a cut section returns size - 2.
+  std::vector<wchar_t> buffer(4096);
+  DWORD got = 0;
+  while ((got = GetPrivateProfileSectionW(L"Apps", buffer.data(), static_cast<DWORD>(buffer.size()),
+                                          settingsPath.c_str())) == buffer.size() - 2 &&
+         buffer.size() < (1u << 20)) {
+    buffer.resize(buffer.size() * 2);
+  }
+  std::vector<std::u16string> lines;
+  for (const wchar_t* line = buffer.data(); line < buffer.data() + got && *line;) {
+    const std::wstring_view text(line);
+    lines.push_back(fromWide(text));
+    line += text.size() + 1;
+  }
+  return lines;
+}
+
+void writeAppsEntry(std::u16string_view key, std::u16string_view value) {
+  const std::wstring k(key.begin(), key.end()), v(value.begin(), value.end());
+  WritePrivateProfileStringW(L"Apps", k.c_str(), v.c_str(), settingsPath.c_str());
+}
+
+void removeAppsEntry(std::u16string_view key) {
+  const std::wstring k(key.begin(), key.end());
+  WritePrivateProfileStringW(L"Apps", k.c_str(), nullptr, settingsPath.c_str());
 }
 
 bool readDarkTheme() { return readFlag(L"Appearance", L"Dark", L"0"); }

@@ -12,6 +12,7 @@
 #include "input/hook_thread.h"
 #include "library/data_folder.h"
 #include "library/gdiplus_win.h"
+#include "shell/foreground_rules.h"
 #include "shell/main_window.h"
 #include "shell/tray.h"
 #include "state/shared_state.h"
@@ -137,6 +138,8 @@ int runProgram(HINSTANCE instance) {
   treatClassAsElevatedForTest(L"QuillmarE2EElevated");
 #endif
 
+  // The rule of the program in front applies before this window takes the front.
+  startForegroundRules();
   const wchar_t* commandLine = GetCommandLineW();
   if (!wcsstr(commandLine, L"--background")) {
     ShowWindow(window, SW_SHOWNORMAL);
@@ -166,6 +169,7 @@ int runProgram(HINSTANCE instance) {
   }
 
   if (supervisor) KillTimer(nullptr, supervisor);
+  stopForegroundRules();
   runFlag.exchange(0);
   stopHookThread();
   inspectionThread.join();

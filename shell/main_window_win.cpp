@@ -42,7 +42,8 @@ enum FrameId : int {
 
 // In sidebar order; the sidebar button of page i is kSidebar[i].
 constexpr const Page* kPages[kPageCount] = {&templatesPage, &qrAccountPage, &textToolPage,
-                                            &backupPage,    &typingPage,    &applicationPage};
+                                            &backupPage,    &typingPage,    &applicationPage,
+                                            &appRulesPage};
 
 // Sent to every top-level window when the taskbar (re)starts: the tray icon is added again.
 const UINT taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
@@ -64,6 +65,7 @@ constexpr SidebarEntry kSidebar[kPageCount] = {
     {{403, L"BUTTON", L"Sao lưu & nhập", WS_TABSTOP, 12, 496, 156, 34, Role::sidebar}, 0xE74E},
     {{404, L"BUTTON", L"Cài đặt bộ gõ", WS_TABSTOP, 12, 540, 156, 34, Role::sidebar}, 0xE713},
     {{304, L"BUTTON", L"Ứng dụng…", WS_TABSTOP, 12, 580, 156, 30, Role::sidebar}, 0xE946},
+    {{405, L"BUTTON", L"Theo ứng dụng", WS_TABSTOP, 12, 620, 156, 30, Role::sidebar}, 0xE71D},
 };
 
 int sidebarPage(int id) {

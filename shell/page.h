@@ -13,7 +13,7 @@
 
 namespace quillmar {
 
-inline constexpr int kPageCount = 6;
+inline constexpr int kPageCount = 7;
 
 // A rounded rectangle the frame paints under a page's controls (96 DPI).
 struct Card {
@@ -48,6 +48,7 @@ extern const Page textToolPage;
 extern const Page backupPage;
 extern const Page typingPage;
 extern const Page applicationPage;
+extern const Page appRulesPage;
 
 // The page shown now (0 = templates).
 int currentPage();

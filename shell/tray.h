@@ -7,8 +7,9 @@
 
 namespace quillmar {
 
-// A new square icon of `size` pixels showing "Vi" or "En"; empty on failure.
-ScopedIcon makeModeIcon(bool vietnamese, int size);
+// A new square icon of `size` pixels showing "Vi" or "En", underlined when a
+// rule per application chose the mode; empty on failure.
+ScopedIcon makeModeIcon(bool vietnamese, int size, bool byRule = false);
 // The notification area's icon size (the small-icon size at the screen DPI).
 int trayIconSize();
 

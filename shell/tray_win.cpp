@@ -11,6 +11,7 @@
 
 #include "library/data_folder.h"
 #include "quillmar/version.h"
+#include "shell/foreground_rules.h"
 #include "shell/main_window.h"
 #include "shell/settings_texts.h"
 #include "shell/tray_logic.h"
@@ -83,7 +84,7 @@ void CALLBACK retryAdd(HWND, UINT, UINT_PTR, DWORD) {
 
 }  // namespace
 
-ScopedIcon makeModeIcon(bool vietnamese, int size) {
+ScopedIcon makeModeIcon(bool vietnamese, int size, bool byRule) {
   BITMAPV5HEADER header{};
   header.bV5Size = sizeof(header);
   header.bV5Width = size;
@@ -118,6 +119,11 @@ ScopedIcon makeModeIcon(bool vietnamese, int size) {
     SetBkMode(dc.get(), TRANSPARENT);
     DrawTextW(dc.get(), vietnamese ? L"Vi" : L"En", -1, &square,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (byRule) {
+      RECT bar{0, size - (size + 7) / 8, size, size};
+      ScopedBrush amber(CreateSolidBrush(RGB(255, 183, 77)));
+      FillRect(dc.get(), &bar, amber.get());
+    }
     GdiFlush();
   }
   auto* pixels = static_cast<uint32_t*>(bits);
@@ -154,10 +160,12 @@ void addTrayIcon(HWND main, bool startUp) {
 
 void refreshTrayIcon() {
   const bool vietnamese = vietnameseMode.load() != 0;
-  ScopedIcon icon = makeModeIcon(vietnamese, trayIconSize());
+  const std::u16string ruledBy = ruleDecidingMode();
+  ScopedIcon icon = makeModeIcon(vietnamese, trayIconSize(), !ruledBy.empty());
   trayRecord.uFlags = NIF_ICON | NIF_TIP;
   trayRecord.hIcon = icon.get();
-  const std::u16string tip = trayTip(kVersionU16, vietnamese, optionVni.load() != 0);
+  std::u16string tip = trayTip(kVersionU16, vietnamese, optionVni.load() != 0);
+  if (!ruledBy.empty()) tip = tipWithRule(tip, ruledBy);
   wcsncpy_s(trayRecord.szTip, reinterpret_cast<const wchar_t*>(tip.c_str()), _TRUNCATE);
   if (shownForm) callShell(NIM_MODIFY, *shownForm);
   currentIcon = std::move(icon);  // the shell has its own copy: the old one can go

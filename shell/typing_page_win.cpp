@@ -20,8 +20,10 @@ enum TypingId : int {
   kModern = 522,
   kOld = 523,
   kRestore = 524,
+  kCodesInEn = 525,
 };
-constexpr int kCommands[] = {kTelex, kVni, kModern, kOld, kRestore};
+constexpr int kCommands[] = {kTelex, kVni, kModern, kOld, kRestore, kCodesInEn};
+constexpr std::size_t kSettingsTextCount = 5;  // the buttons settingsTexts names
 constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18}};
 
 void build(int page) {
@@ -34,6 +36,8 @@ void build(int page) {
   addPageControl(page, {kOld, L"BUTTON", L"Kiểu cũ · hòa", kButton, 426, 290, 180, 36});
   addPageLabel(page, L"Khôi phục từ tiếng Anh", 364, 24);
   addPageControl(page, {kRestore, L"BUTTON", L"", kButton, 234, 402, 372, 36});
+  addPageControl(page, {kCodesInEn, L"BUTTON", L"Gõ tắt cả khi đang ở En", kButton | BS_CHECKBOX,
+                        234, 448, 610, 28, Role::card});
   addPageLabel(page, L"Ctrl + Alt + 0 để chuyển Vi / En. Thay đổi được lưu tự động.", 492, 24);
 }
 
@@ -43,17 +47,25 @@ void showTexts() {
   state.modern = optionModern.load() != 0;
   state.restore = optionRestore.load() != 0;
   const auto texts = settingsTexts(state);
-  for (std::size_t i = 0; i < std::size(kCommands); ++i)
+  for (std::size_t i = 0; i < kSettingsTextCount; ++i)
     setControlText(kCommands[i], toWide(texts[i]));
+  // A plain check box: the click is ours to apply, whether the user's or posted.
+  SendMessageW(mainControl(kCodesInEn), BM_SETCHECK,
+               optionCodesInEn.load() ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void onCommand(int id, int) {
   if (id == kTelex || id == kVni) optionVni.exchange(id == kVni ? 1 : 0);
   if (id == kModern || id == kOld) optionModern.exchange(id == kModern ? 1 : 0);
   if (id == kRestore) optionRestore.fetch_xor(1);
+  if (id == kCodesInEn) optionCodesInEn.fetch_xor(1);
   // The hook sees the option at the next key; the word typed so far is dropped.
   focusGeneration.fetch_add(1);
-  writeKeyboardSettings();
+  if (id == kCodesInEn) {
+    writeCodesInEn();
+  } else {
+    writeKeyboardSettings();
+  }
   refreshTrayIcon();
   showTexts();
   setStatus(L"Đã lưu cài đặt bộ gõ.");

@@ -43,6 +43,15 @@ inline std::atomic<uint8_t> optionRestore{1};
 // a paste the hook thread puts the clipboard's earlier text back.
 inline std::atomic<uint8_t> optionRestoreClipboard{0};
 
+// "Keyboard"/"CodesInEn" in settings.ini, off unless the file says "1": trigger
+// codes work also while Vietnamese mode is off.
+inline std::atomic<uint8_t> optionCodesInEn{0};
+
+// The rule of the program in front ("Apps" in settings.ini), packed with
+// packForegroundRule: written by the UI thread on each foreground change, read
+// by the hook thread for the window it is about.
+inline std::atomic<uint64_t> foregroundRule{0};
+
 // Set while a form dialog or the template picker is open.
 inline std::atomic<uint8_t> modalFormOpen{0};
 

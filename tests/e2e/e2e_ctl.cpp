@@ -83,6 +83,8 @@
 //                       with a focused edit, brought to the foreground (a test
 //                       build of the program treats some classes specially);
 //                       prints "ready" once shown
+//   title TEXT          set the target window's title (as a browser's tab switch does)
+//   program-mode        text of the program's "Vi / En" button: its mode now
 
 // initguid.h must come right before the header whose GUIDs it defines.
 // clang-format off
@@ -224,15 +226,16 @@ int cmdUiaCalls(const wchar_t* cls) {
   return rc;
 }
 
+// By class alone: a case may change the target's title.
 HWND targetEdit(const wchar_t* name, HWND* main) {
-  HWND top = FindWindowW(kTargetClass, kTargetTitle);
+  HWND top = FindWindowW(kTargetClass, nullptr);
   if (main) *main = top;
   const int id = editIdByName(name);
   return top && id ? GetDlgItem(top, id) : nullptr;
 }
 
 LRESULT sendTarget(UINT msg, WPARAM wp, bool* ok) {
-  HWND top = FindWindowW(kTargetClass, kTargetTitle);
+  HWND top = FindWindowW(kTargetClass, nullptr);
   DWORD_PTR result = 0;
   *ok = top && SendMessageTimeoutW(top, msg, wp, 0, SMTO_ABORTIFHUNG, 10000, &result);
   return static_cast<LRESULT>(result);
@@ -827,6 +830,20 @@ int run(int argc, wchar_t** argv) {
   }
   if (cmd == L"hide-keyup" && argc > 3) return cmdHideKeyUp(arg, argv[3]);
   if (cmd == L"stand-in" && argc > 3) return cmdStandIn(arg, argv[3]);
+  if (cmd == L"title" && argc > 2) {
+    HWND target = FindWindowW(kTargetClass, nullptr);
+    DWORD_PTR ignored = 0;
+    return target && SendMessageTimeoutW(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(arg),
+                                         SMTO_ABORTIFHUNG, 10000, &ignored)
+               ? 0
+               : 1;
+  }
+  if (cmd == L"program-mode") {
+    HWND button = GetDlgItem(FindWindowW(L"QuillmarRevuzeverarWindows", nullptr), 100);
+    if (!button) return 1;
+    print(windowText(button));
+    return 0;
+  }
   return 2;
 }
 

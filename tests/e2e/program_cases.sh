@@ -1116,3 +1116,171 @@ e2e_program_cases() {
   done
   e2e_program_stop
 }
+
+# ---------- rules per application ----------
+
+readonly TARGET_EXE='quillmar-e2e-target.exe'
+
+# prog_rules_config NAME CODES_IN_EN [APPS LINE...]: the template library, the
+# option "CodesInEn" and the given lines in settings.ini's [Apps]; returns once
+# the program has read the target's normal edit (whether it composes there is
+# for the rules to say).
+prog_rules_config() {
+  local name="$1" codes="$2" line
+  shift 2
+  prog_dismiss_notices
+  if [ "$E2E_CONFIG" = "$name" ] && e2e_program_alive; then
+    prog_focus_settled normal Text
+    return
+  fi
+  E2E_CONFIG=""
+  e2e_program_stop
+  e2e_reset_data
+  mkdir -p "$(e2e_data_dir)"
+  {
+    printf '\xff\xfe'
+    {
+      printf '[Keyboard]\r\nVNI=0\r\nModern=1\r\nRestore=1\r\nCodesInEn=%s\r\n[Apps]\r\n' "$codes"
+      for line in "$@"; do printf '%s\r\n' "$line"; done
+    } | iconv -f UTF-8 -t UTF-16LE
+  } >"$(e2e_data_dir)/settings.ini"
+  prog_library_json >"$QUILLMAR_WINE_ROOT/library.json"
+  e2e_write_library "$QUILLMAR_WINE_ROOT/library.json"
+  : "${E2E_SHIPPED_PROGRAM:=$E2E_PROGRAM}"
+  E2E_PROGRAM="$E2E_SHIPPED_PROGRAM"
+  e2e_program_start || return 1
+  E2E_CONFIG="$name"
+  prog_focus_settled normal Text
+}
+
+# prog_mode_is Vi|En: the program's mode, as its "Vi / En" button shows it.
+prog_mode_is() {
+  local got
+  _mode_is() { got="$(e2e_ctl program-mode)"; [ "$got" = "$1" ]; }
+  e2e_wait_until "$E2E_TIMEOUT" _mode_is "$1" || { e2e_error "mode $got, expected $1"; return 1; }
+}
+
+# prog_other_in_front SECONDS: a window of another program without a rule takes the front.
+prog_other_in_front() {
+  prog_stand_in QuillmarE2EOther "$1" &&
+    e2e_wait_until "$E2E_TIMEOUT" prog_foreground_title 'Quillmar E2E Stand-in' ||
+    { e2e_error "the other window is not in front: $(e2e_ctl foreground)"; prog_stand_in_end; return 1; }
+}
+
+# En while the target is in front, the user's own mode elsewhere; Ctrl+Alt+0
+# still toggles there. The tray icon and its tip show that a rule chose the mode.
+case_rule_en() {
+  prog_rules_config rule_en 0 "$TARGET_EXE=En" || return 1
+  local a="$E2E_ARTIFACTS" ruled own
+  prog_mode_is En && prog_typed normal 'vieejt ' 'vieejt ' || return 1
+  prog_tray_shots en-by-rule || return 1
+  e2e_focus_edit normal || return 1
+  prog_other_in_front 10 || return 1
+  prog_mode_is Vi || { prog_stand_in_end; return 1; }
+  prog_stand_in_end
+  e2e_focus_edit normal && prog_mode_is En && prog_typed normal 'vieejt ' 'vieejt ' || return 1
+  e2e_keys ctrl+alt+0
+  prog_mode_is Vi && e2e_wait_composing normal && prog_typed normal 'vieejt ' 'việt ' || return 1
+  # Vi chosen by the user: no rule in the tip, no mark on the icon
+  prog_tray_shots vi-own || return 1
+  ruled="$(identify -format %w "$a/tray-tip-en-by-rule.png")"
+  own="$(identify -format %w "$a/tray-tip-vi-own.png")"
+  [ "$ruled" -gt $((own + 40)) ] ||
+    { e2e_error "the tip does not name the rule ($ruled vs $own pixels wide)"; return 1; }
+  e2e_note "look at tray-en-by-rule.png, tray-tip-en-by-rule.png, tray-vi-own.png"
+}
+
+# Vi each time the target comes to the front, whatever the user chose elsewhere.
+case_rule_vi() {
+  prog_rules_config rule_vi 0 "$TARGET_EXE=Vi" || return 1
+  e2e_wait_composing normal && prog_typed normal 'vieejt ' 'việt ' || return 1
+  prog_other_in_front 10 || return 1
+  e2e_keys ctrl+alt+0
+  prog_mode_is En || { prog_stand_in_end; return 1; }
+  prog_stand_in_end
+  e2e_focus_edit normal && prog_mode_is Vi && e2e_wait_composing normal &&
+    prog_typed normal 'vieejt ' 'việt ' || return 1
+  e2e_keys ctrl+alt+0
+  prog_mode_is En && prog_typed normal 'vieejt ' 'vieejt '
+}
+
+# No templates in the target: codes, hotkeys and the picker do nothing, typing
+# goes on. A rule for a piece of the title wins when the title changes to hold it.
+case_rule_no_templates() {
+  prog_rules_config rule_no_templates 0 "$TARGET_EXE=NoTemplates" "$TARGET_EXE|Shopee=Vi" || return 1
+  e2e_wait_composing normal || return 1
+  e2e_clear normal
+  e2e_type 'abc ;chao '
+  e2e_expect_text_stays normal 'abc ;chao ' 1 && prog_pastes_are normal 0 || return 1
+  e2e_clear normal
+  e2e_keys ctrl+alt+1
+  e2e_expect_text_stays normal '' 1 && prog_pastes_are normal 0 || return 1
+  e2e_keys ctrl+alt+k
+  sleep 1
+  prog_window_shown "$PICKER_TITLE" &&
+    { e2e_error "the picker opened"; e2e_ctl click "$PICKER_TITLE" 'Hủy'; return 1; }
+  prog_typed normal 'vieejt ' 'việt ' || return 1
+  # a browser switching tabs: the title rule takes over at once
+  e2e_clear normal
+  e2e_ctl title 'Shopee - Quillmar E2E Target' || { e2e_error "title not set"; return 1; }
+  sleep 0.5
+  e2e_type 'abc ;chao '
+  e2e_expect_text normal 'abc Xin chào quý khách' && prog_pastes_are normal 1
+  local pasted=$?
+  e2e_ctl title 'Quillmar E2E Target'
+  [ "$pasted" = 0 ] || return 1
+  sleep 0.5
+  e2e_clear normal
+  e2e_type ';chao '
+  e2e_expect_text_stays normal ';chao ' 1 && prog_pastes_are normal 0
+}
+
+# No QR in the target: a QR template gives a notice and pastes nothing; other
+# templates paste as before.
+case_rule_no_qr() {
+  prog_rules_config rule_no_qr 0 "$TARGET_EXE=NoQR" || return 1
+  e2e_wait_composing normal || return 1
+  e2e_clear normal
+  e2e_type ';qr '
+  e2e_wait_until "$E2E_TIMEOUT" prog_notice_shown || { e2e_error "no notice"; return 1; }
+  local text
+  text="$(e2e_ctl texts =Quillmar | tr -d '\r')"
+  e2e_ctl click =Quillmar OK
+  case "$text" in *'không dán QR'*) ;; *) e2e_error "notice: $text"; return 1 ;; esac
+  e2e_expect_text normal ';qr ' && prog_pastes_are normal 0 || return 1
+  # The box's owner takes the front as it closes; the target comes back after it.
+  e2e_wait_until "$E2E_TIMEOUT" sh -c '! wine "$0" rect-of =Quillmar >/dev/null 2>&1' \
+    "$E2E_BIN/quillmar-e2e-ctl.exe"
+  sleep 0.5
+  e2e_wait_composing normal && prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' &&
+    prog_pastes_are normal 1
+}
+
+# "Gõ tắt cả khi đang ở En": on, a code typed in English mode pastes and
+# nothing else is composed; off (the default), it stays as typed.
+case_codes_in_en_on() {
+  prog_rules_config codes_in_en_on 1 || return 1
+  e2e_wait_composing normal || return 1
+  e2e_keys ctrl+alt+0
+  prog_mode_is En || return 1
+  prog_typed normal 'vieejt ;chao ' 'vieejt Xin chào quý khách' && prog_pastes_are normal 1 || return 1
+  prog_typed normal 'ddi hoaf ' 'ddi hoaf '
+  local typed=$?
+  e2e_keys ctrl+alt+0
+  return "$typed"
+}
+
+case_codes_in_en_off() {
+  prog_rules_config codes_in_en_off 0 || return 1
+  e2e_wait_composing normal || return 1
+  e2e_keys ctrl+alt+0
+  prog_mode_is En || return 1
+  e2e_clear normal
+  e2e_type 'vieejt ;chao '
+  e2e_expect_text_stays normal 'vieejt ;chao ' 1 && prog_pastes_are normal 0
+  local typed=$?
+  e2e_keys ctrl+alt+0
+  return "$typed"
+}
+
+E2E_PROGRAM_CASE_LIST+=(rule_en rule_vi rule_no_templates rule_no_qr codes_in_en_on codes_in_en_off)

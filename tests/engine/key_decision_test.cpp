@@ -1,10 +1,9 @@
-#include "engine/key_decision.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/key_decision.h"
 #include "engine/word_change.h"
 #include "test_text.h"
 #include "tools/typing_session.h"
@@ -91,26 +90,38 @@ TEST(KeyDecision, WordEndByEnterInjectsCorrectionThenKey) {
   EXPECT_EQ(sp.suffix, U' ');
 }
 
+// Also with composing off (codes in English mode): then every other key,
+// letters and tone keys included, passes untouched and nothing is composed.
 TEST(KeyDecision, TriggerCodes) {
   TypingOptions o;
   struct Row {
     std::u32string_view keys;
     bool ends;                 // the final space hands a code over
     std::u32string_view code;  // the code handed over
+    bool composeLetters = true;
   };
   const Row rows[] = {{U";baogia ", true, U";baogia"},
                       {U";bao-gia ", false, U""},
                       {U"vie;chao ", true, U";chao"},
                       {U";ab\bc ", true, U";ac"},
-                      {U";Bao_1 ", true, U";Bao_1"}};
+                      {U";Bao_1 ", true, U";Bao_1"},
+                      {U";baogia ", true, U";baogia", false},
+                      {U"vieejt ;chao ", true, U";chao", false},
+                      {U"dd;ab\bc ", true, U";ac", false},
+                      {U"vieejt ", false, U"", false}};
   for (const Row& r : rows) {
-    SCOPED_TRACE(test::u8(r.keys));
+    SCOPED_TRACE(test::u8(r.keys) + (r.composeLetters ? "" : " (codes only)"));
+    o.composeLetters = r.composeLetters;
     TypingState s;
     KeyOutcome last;
     for (char32_t k : r.keys) {
       last = decideTypedKey(s, o, k == 0x08 ? TypedKind::backspace : TypedKind::character, k);
       if (k == U';') {
         EXPECT_TRUE(s.composer.word.empty());  // abandoned without restore
+      }
+      if (!r.composeLetters) {
+        EXPECT_FALSE(last.swallow);
+        EXPECT_TRUE(s.composer.rawKeys.empty());
       }
     }
     EXPECT_EQ(last.triggerEnd, r.ends);
@@ -120,6 +131,7 @@ TEST(KeyDecision, TriggerCodes) {
     }
     EXPECT_TRUE(s.trigger.empty());
   }
+  o.composeLetters = true;
   // A code longer than 64 characters is dropped at its 65th.
   TypingState s;
   decideTypedKey(s, o, TypedKind::character, U';');

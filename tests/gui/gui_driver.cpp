@@ -401,12 +401,58 @@ struct Driver {
       PostMessageW(control(number(1)), BM_CLICK, 0, 0);
       return true;
     }
-    if (c == "select") {  // select <position>: the user picks a list line
-      HWND list = control(200);
+    if (c == "select") {  // select <position> [list id, 200 unless given]: the user picks a line
+      const int id = w.size() > 2 ? number(2) : 200;
+      HWND list = control(id);
       PostMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(number(1)), 0);
-      PostMessageW(main, WM_COMMAND, MAKEWPARAM(200, LBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(list));
+      PostMessageW(main, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
       return true;
+    }
+    if (c == "front-window") {  // front-window: a window of the driver's own takes the front
+      static HWND own = nullptr;
+      if (!own) {
+        own =
+            CreateWindowExW(0, L"STATIC", L"Quillmar GUI driver", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                            40, 40, 300, 120, nullptr, nullptr, nullptr, nullptr);
+      }
+      ShowWindow(own, SW_SHOW);
+      SetForegroundWindow(own);
+      const bool front = waitFor([&] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return GetForegroundWindow() == own;
+      });
+      ShowWindow(own, SW_HIDE);
+      return front ? true : fail("the driver's window never came to the front");
+    }
+    if (c == "expect-line") {  // expect-line <list id> <position> <text>
+      HWND list = control(number(1));
+      std::wstring got;
+      const bool same = waitFor([&] {
+        DWORD_PTR length = 0;
+        if (!SendMessageTimeoutW(list, LB_GETTEXTLEN, static_cast<WPARAM>(number(2)), 0, SMTO_BLOCK,
+                                 3000, &length) ||
+            static_cast<LONG_PTR>(length) < 0) {
+          got = L"<no line>";
+          return false;
+        }
+        std::wstring line(length + 1, L'\0');
+        DWORD_PTR copied = 0;
+        SendMessageTimeoutW(list, LB_GETTEXT, static_cast<WPARAM>(number(2)),
+                            reinterpret_cast<LPARAM>(line.data()), SMTO_BLOCK, 3000, &copied);
+        line.resize(copied);
+        got = line;
+        return got == wide(arg(3));
+      });
+      return same ? true : fail("line " + arg(2) + " is \"" + utf8(got) + "\"");
+    }
+    if (c == "expect-count") {  // expect-count <list id> <lines>
+      LRESULT count = 0;
+      return waitFor([&] {
+        return (count = SendMessageW(control(number(1)), LB_GETCOUNT, 0, 0)) == number(2);
+      })
+                 ? true
+                 : fail("the list has " + std::to_string(count) + " lines");
     }
     if (c == "post") {  // post <message> <wParam> <lParam>
       PostMessageW(main, static_cast<UINT>(number(1)), static_cast<WPARAM>(number(2)),
@@ -520,17 +566,26 @@ struct Driver {
                  : fail("list has " + std::to_string(count) + " lines, the first \"" +
                         utf8(first) + "\"");
     }
-    if (c == "form") {  // form <title> <value of the first field or -> <ok|cancel>
+    if (c == "form") {  // form <title> <value of each field in turn, or -> ... <ok|cancel>
       HWND form = nullptr;
       if (!waitFor([&] { return (form = findDialog(wide(arg(1)), L"QuillmarForm")) != nullptr; }))
         return fail("no form \"" + arg(1) + "\"");
-      if (arg(2) != "-") {
-        const std::wstring value = wide(arg(2));
+      for (size_t i = 2; i + 1 < w.size(); ++i) {
+        if (w[i] == "-") continue;
+        HWND field = GetDlgItem(form, 100 + static_cast<int>(i - 2));
         DWORD_PTR ignored = 0;
-        SendMessageTimeoutW(GetDlgItem(form, 100), WM_SETTEXT, 0,
-                            reinterpret_cast<LPARAM>(value.c_str()), SMTO_BLOCK, 3000, &ignored);
+        wchar_t cls[32] = {};
+        GetClassNameW(field, cls, 32);
+        if (std::wstring_view(cls) == L"Button") {  // a check box: "1" ticks it
+          SendMessageTimeoutW(field, BM_SETCHECK, w[i] == "1" ? BST_CHECKED : BST_UNCHECKED, 0,
+                              SMTO_BLOCK, 3000, &ignored);
+          continue;
+        }
+        const std::wstring value = wide(w[i]);
+        SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()),
+                            SMTO_BLOCK, 3000, &ignored);
       }
-      const int id = arg(3) == "ok" ? IDOK : IDCANCEL;
+      const int id = w.back() == "ok" ? IDOK : IDCANCEL;
       PostMessageW(form, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
       return waitFor([&] { return !IsWindow(form); }) ? true : fail("the form stayed open");
     }

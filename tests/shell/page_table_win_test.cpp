@@ -11,8 +11,8 @@ namespace quillmar {
 namespace {
 
 TEST(PageTable, EveryCommandBelongsToOnePageAndNoneToTheFrame) {
-  const Page* pages[] = {&templatesPage, &qrAccountPage, &textToolPage,
-                         &backupPage,    &typingPage,    &applicationPage};
+  const Page* pages[] = {&templatesPage, &qrAccountPage,   &textToolPage, &backupPage,
+                         &typingPage,    &applicationPage, &appRulesPage};
   std::array<std::span<const int>, kPageCount> commands;
   for (int i = 0; i < kPageCount; ++i) {
     SCOPED_TRACE(i);
@@ -28,13 +28,14 @@ TEST(PageTable, EveryCommandBelongsToOnePageAndNoneToTheFrame) {
   }
   EXPECT_TRUE(commandsListedTwice(commands).empty());
   // The frame's own ids: mode, theme and the sidebar.
-  for (int frameId : {100, 410, 400, 401, 402, 403, 404, 304}) {
+  for (int frameId : {100, 410, 400, 401, 402, 403, 404, 304, 405}) {
     SCOPED_TRACE(frameId);
     EXPECT_EQ(pageOfCommand(commands, frameId), -1);
   }
   // A few commands the GUI cases click, with the page that owns them.
   const std::pair<int, int> owners[] = {{204, 0}, {205, 0}, {411, 0}, {420, 1}, {424, 1}, {501, 2},
-                                        {505, 2}, {511, 3}, {206, 3}, {524, 4}, {530, 5}, {207, 5}};
+                                        {505, 2}, {511, 3}, {206, 3}, {524, 4}, {525, 4}, {530, 5},
+                                        {207, 5}, {540, 6}, {541, 6}, {543, 6}};
   for (const auto& [id, page] : owners) {
     SCOPED_TRACE(id);
     EXPECT_EQ(pageOfCommand(commands, id), page);

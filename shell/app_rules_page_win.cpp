@@ -1,0 +1,171 @@
+// The page of rules per application: the list from settings.ini's "Apps"
+// section, adding the program that was in front before this window, editing
+// and deleting. Every change is written at once and read back.
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "input/app_rules.h"
+#include "library/data_folder.h"
+#include "shell/foreground_rules.h"
+#include "shell/page.h"
+#include "ui/controls_win.h"
+#include "ui/form_dialog.h"
+#include "ui/frame.h"
+
+namespace quillmar {
+namespace {
+
+enum AppRulesId : int {
+  kList = 540,
+  kAddRecent = 541,
+  kEdit = 542,
+  kDelete = 543,
+  kIgnored = 544,
+};
+constexpr int kCommands[] = {kList, kAddRecent, kEdit, kDelete};
+constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18},
+                           {{226, 168, 852, 380}, Surface::field, 10}};
+
+HWND list() { return mainControl(kList); }
+
+// The list shows the rules in file order; its positions are their indexes.
+void showRules(int select) {
+  const AppRules& read = currentAppRules();
+  listReset(list());
+  for (const AppRule& rule : read.rules) listAdd(list(), toWide(appRuleListText(rule)));
+  if (select >= 0 && select < static_cast<int>(read.rules.size())) listSelect(list(), select);
+  std::wstring ignored;
+  if (!read.ignored.empty()) {
+    ignored = L"Dòng không đọc được trong settings.ini (bị bỏ qua):";
+    for (const std::u16string& line : read.ignored) ignored += L"  " + toWide(line);
+  }
+  setControlText(kIgnored, ignored);
+}
+
+int positionOf(const AppRule& rule) {
+  const std::vector<AppRule>& rules = currentAppRules().rules;
+  for (size_t i = 0; i < rules.size(); ++i)
+    if (sameRuleKey(rules[i], rule)) return static_cast<int>(i);
+  return -1;
+}
+
+// The form for one rule; the rule as the user left it, or nothing when cancelled.
+std::optional<AppRule> askRule(const AppRule& start) {
+  std::vector<FormField> fields(6);
+  fields[0] = {L"Chương trình (tên file, ví dụ zalo.exe)", toWide(start.program)};
+  fields[1] = {L"Một phần tên cửa sổ (để trống: mọi cửa sổ)", toWide(start.titlePiece)};
+  fields[2] = {L"Luôn gõ tiếng Việt (Vi)", start.mode == RuleMode::vietnamese ? L"1" : L"0", true};
+  fields[3] = {L"Luôn gõ tiếng Anh (En)", start.mode == RuleMode::english ? L"1" : L"0", true};
+  fields[4] = {L"Không dùng mẫu trả lời ở đây", start.noTemplates ? L"1" : L"0", true};
+  fields[5] = {L"Không dán QR chuyển khoản ở đây", start.noQr ? L"1" : L"0", true};
+  if (!runFormDialog(L"Quy tắc cho ứng dụng", fields, L"Lưu", L"")) return std::nullopt;
+  // The line the file will hold, read as the file is read.
+  std::u16string line = toU16(fields[0].value);
+  if (!fields[1].value.empty()) line += u"|" + toU16(fields[1].value);
+  line += u"=";
+  const wchar_t* words[] = {L"Vi,", L"En,", L"NoTemplates,", L"NoQR,"};
+  for (size_t i = 0; i < 4; ++i)
+    if (fields[i + 2].value == L"1") line += toU16(words[i]);
+  const RuleLineRead read = parseAppRuleLine(line);
+  if (!read.rule) throw std::runtime_error(ruleLineErrorText(read.error));
+  return read.rule;
+}
+
+// Writes `rule` in place of `old` (null: a new line) and reads the section back.
+void saveRule(const AppRule* old, const AppRule& rule) {
+  if (old && !sameRuleKey(*old, rule)) removeAppsEntry(appRuleKey(*old));
+  writeAppsEntry(appRuleKey(rule), appRuleValue(rule));
+  reloadAppRules();
+  const int at = positionOf(rule);
+  showRules(at);
+  setStatus(at >= 0 ? L"Đã lưu quy tắc." : L"Không lưu được quy tắc.");
+}
+
+void editRule(const AppRule* old, const AppRule& start) {
+  const AppRule before = old ? *old : AppRule{};
+  if (const std::optional<AppRule> rule = askRule(start)) saveRule(old ? &before : nullptr, *rule);
+}
+
+void addRecent() {
+  const std::u16string program = lastForeignProgram();
+  if (program.empty()) {
+    setStatus(L"Chưa thấy ứng dụng nào khác. Mở ứng dụng đó rồi quay lại đây.");
+    return;
+  }
+  AppRule fresh;
+  fresh.program = program;
+  // The program's own rule, if it has one, is edited rather than doubled.
+  const int existing = positionOf(fresh);
+  if (existing >= 0) {
+    const AppRule current = currentAppRules().rules[static_cast<size_t>(existing)];
+    editRule(&current, current);
+  } else {
+    editRule(nullptr, fresh);
+  }
+}
+
+const AppRule* selectedRule() {
+  const int at = listSelection(list());
+  const std::vector<AppRule>& rules = currentAppRules().rules;
+  if (at < 0 || at >= static_cast<int>(rules.size())) {
+    setStatus(L"Chọn một quy tắc trong danh sách.");
+    return nullptr;
+  }
+  return &rules[static_cast<size_t>(at)];
+}
+
+void build(int page) {
+  constexpr DWORD kButton = WS_TABSTOP;
+  addPageLabel(page,
+               L"Chế độ gõ và mẫu trả lời riêng cho từng ứng dụng (mục [Apps] của settings.ini).",
+               130, 24);
+  addPageControl(
+      page, {kList, L"LISTBOX", L"", WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+             234, 176, 610, 196});
+  addPageControl(page, {kAddRecent, L"BUTTON", L"Thêm ứng dụng vừa dùng", kButton, 234, 396, 230,
+                        36, Role::primary});
+  addPageControl(page, {kEdit, L"BUTTON", L"Sửa…", kButton, 476, 396, 110, 36});
+  addPageControl(page, {kDelete, L"BUTTON", L"Xóa", kButton, 598, 396, 110, 36});
+  addPageLabel(page,
+               L"Mở ứng dụng cần đặt quy tắc, rồi quay lại đây và bấm \"Thêm ứng dụng vừa dùng\". "
+               L"Quy tắc có phần tên cửa sổ (ví dụ chrome.exe | Shopee) thắng quy tắc chung.",
+               450, 48);
+  addPageControl(page, {kIgnored, L"STATIC", L"", 0, 234, 510, 610, 48});
+}
+
+void onCommand(int id, int code) {
+  if (id == kAddRecent) addRecent();
+  if (id == kEdit || (id == kList && code == LBN_DBLCLK)) {
+    if (const AppRule* rule = selectedRule()) {
+      const AppRule current = *rule;
+      editRule(&current, current);
+    }
+  }
+  if (id == kDelete) {
+    if (const AppRule* rule = selectedRule()) {
+      removeAppsEntry(appRuleKey(*rule));
+      reloadAppRules();
+      showRules(-1);
+      setStatus(L"Đã xóa quy tắc.");
+    }
+  }
+}
+
+void onShow() { showRules(-1); }
+
+}  // namespace
+
+const Page appRulesPage{
+    .title = L"Theo ứng dụng",
+    .subtitle = L"Vi, En và mẫu trả lời riêng cho từng ứng dụng.",
+    .commands = kCommands,
+    .cards = kCards,
+    .build = build,
+    .onCommand = onCommand,
+    .onShow = onShow,
+};
+
+}  // namespace quillmar
