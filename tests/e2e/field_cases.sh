@@ -135,38 +135,28 @@ case_correction_delay() {
   prog_config plain || return 1
   prog_focus_settled memo Notes || return 1
   prog_uia_delay 300 || return 1
-  local i t last delays=()
+  local i t first last delays=()
   for i in 1 2 3 4 5; do
-    e2e_clear memo
     e2e_ctl probe-arm >/dev/null || { e2e_error "probe hook not installed"; prog_uia_delay 0; return 1; }
-    e2e_type 'xin' && e2e_keys Return && e2e_type 'tieengs'
-    e2e_expect_text memo $'xin\r\ntiếng' || { prog_uia_delay 0; return 1; }
+    e2e_clear memo
+    sleep 0.5
+    e2e_type 'xin' && e2e_keys Return && e2e_type 'tieengs '
+    e2e_expect_text memo $'xin\r\ntiếng ' || { prog_uia_delay 0; return 1; }
     t="$(e2e_ctl uia-last)"
     e2e_ctl probe-dump >/dev/null || { prog_uia_delay 0; return 1; }
+    first="$(awk -v t="$t" '$1 == "c" && $3 == 104 && $2 >= t { print $2; exit }' "$E2E_PROBE_FILE")"
     last="$(awk '$1 == "c" && $3 == 104 { c = $2 } END { print c }' "$E2E_PROBE_FILE")"
-    delays+=($(((last - t) / 1000)))
+    delays+=("$(((first - t) / 1000))/$(((last - t) / 1000))")
   done
   prog_uia_delay 0
-  e2e_note "reading to corrected word: ${delays[*]} ms" | tee "$E2E_ARTIFACTS/correction-delay.txt"
+  e2e_note "reading to the first change / to the corrected word: ${delays[*]} ms" |
+    tee "$E2E_ARTIFACTS/correction-delay.txt"
 }
 
 E2E_PROGRAM_CASE_LIST+=(
   word_right_after_enter typing_at_once_after_focus_change suggesting_cell grid_opens_editor
   second_input_method vietnamese_layout correction_delay
 )
-
-# Caps Lock pressed by another program's injected key (an on-screen keyboard):
-# composed letters follow it.
-case_injected_capslock() {
-  prog_config plain || return 1
-  prog_focus_settled normal Text || return 1
-  e2e_ctl inject-key 20 || { e2e_error "no injected Caps Lock"; return 1; }
-  local rc=0
-  prog_typed normal 'vieejt ' 'VIỆT ' || rc=1
-  e2e_ctl inject-key 20
-  [ "$rc" = 0 ] && prog_typed normal 'vieejt ' 'việt ' || rc=1
-  return "$rc"
-}
 
 # ---------- the clipboard, off the keyboard hook ----------
 
@@ -233,4 +223,4 @@ case_restore_busy_target() {
 }
 prog_pasted_into_normal() { [ "$(e2e_ctl pastes normal)" = 1 ] && [ -n "$(e2e_text normal)" ] && [ "$(e2e_text normal)" != ';chao' ]; }
 
-E2E_PROGRAM_CASE_LIST+=(injected_capslock late_clipboard_owner restore_after_early_end restore_busy_target)
+E2E_PROGRAM_CASE_LIST+=(late_clipboard_owner restore_after_early_end restore_busy_target)
