@@ -31,24 +31,24 @@ std::string utf8FromWide(const std::wstring& text) {
 
 // One question per placeholder, in order. False when the user cancels.
 bool askValues(const std::vector<std::string>& names, std::wstring_view title,
-               std::map<std::string, std::string>& values) {
+               std::map<std::string, std::string>& values, HWND target = nullptr) {
   for (const std::string& name : names) {
     std::vector<FormField> fields(1);
     fields[0].label = wideFromUtf8(name);
-    if (!runFormDialog(title, fields, L"Tiếp tục", L"")) return false;
+    if (!runFormDialog(title, fields, L"Tiếp tục", L"", target)) return false;
     values[name] = utf8FromWide(fields[0].value);  // not trimmed: spaces are the user's
   }
   return true;
 }
 
 bool showResult(std::wstring_view title, std::wstring_view label, const std::string& text,
-                std::wstring_view okText) {
+                std::wstring_view okText, HWND target = nullptr) {
   std::vector<FormField> fields(1);
   fields[0].label = label;
   fields[0].value = wideFromUtf8(text);
   fields[0].multiLine = true;
   fields[0].readOnly = true;
-  return runFormDialog(title, fields, okText, L"");
+  return runFormDialog(title, fields, okText, L"", target);
 }
 
 // The dialogs had taken the foreground. The target's thread restores its own
@@ -72,13 +72,13 @@ void preparePaste(PasteRequest* raw) {
     if (!names.empty()) {
       std::map<std::string, std::string> values;
       // Cancelled, the user is back where the code was typed, not at a hidden main window.
-      if (!askValues(names, L"Điền thông tin mẫu", values)) {
+      if (!askValues(names, L"Điền thông tin mẫu", values, request->targetWindow)) {
         bringBackTarget(*request);
         return;
       }
       const std::string filled = fillPlaceholders(text, values);
       request->snippet.text = utf8ToUtf16(filled);
-      if (!showResult(L"Xem trước", L"Nội dung sẽ dán", filled, L"Dán")) {
+      if (!showResult(L"Xem trước", L"Nội dung sẽ dán", filled, L"Dán", request->targetWindow)) {
         bringBackTarget(*request);
         return;
       }

@@ -10,6 +10,7 @@
 #include "input/hook_thread.h"
 #include "input/paste_delivery.h"
 #include "state/shared_state.h"
+#include "tests/dialog_dpi.h"
 #include "tests/snippet_text.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
@@ -151,6 +152,40 @@ TEST_F(PickerTest, OpensModallyWithItsControlsAndEscPastesNothing) {
   EXPECT_TRUE(IsWindowEnabled(owner_));
   EXPECT_EQ(modalFormOpen.load(), 0);
   EXPECT_FALSE(takePaste());
+}
+
+// On the monitor of the window it pastes into, at its scale; a move to a
+// monitor of another scale lays it out again with a font of its own, which
+// the main window's rescale cannot take away.
+TEST_F(PickerTest, OpensOnTheTargetsMonitorAndFollowsADpiChange) {
+  RECT client{}, search{}, ok{};
+  LONG height = 0, heightAfterShell = 0;
+  HFONT font = nullptr;
+  run({[&](HWND picker) {
+    test::expectCentredOn(picker, target_);
+    test::changeDpi(picker, 96, 144);
+    GetClientRect(picker, &client);
+    search = test::placeOf(GetDlgItem(picker, 100));
+    ok = test::placeOf(GetDlgItem(picker, IDOK));
+    font = test::fontOf(GetDlgItem(picker, 101));
+    height = test::fontHeight(font);
+    screenDpi = 120;
+    createFonts();
+    heightAfterShell = test::fontHeight(test::fontOf(GetDlgItem(picker, 101)));
+    screenDpi = 96;
+    createFonts();
+    key(picker, 100, VK_ESCAPE);
+  }});
+  EXPECT_EQ(client.right, 780);
+  EXPECT_EQ(client.bottom, 540);
+  const RECT wantSearch{24, 24, 24 + 732, 24 + 45}, wantOk{432, 471, 432 + 150, 471 + 45};
+  EXPECT_TRUE(EqualRect(&search, &wantSearch))
+      << search.left << "," << search.top << " " << search.right << "," << search.bottom;
+  EXPECT_TRUE(EqualRect(&ok, &wantOk))
+      << ok.left << "," << ok.top << " " << ok.right << "," << ok.bottom;
+  EXPECT_EQ(height, -20);
+  EXPECT_EQ(heightAfterShell, -20);
+  EXPECT_EQ(test::fontHeight(font), 0) << "the font goes with the picker";
 }
 
 TEST_F(PickerTest, SearchArrowsAndEnterPasteTheSelectedTemplate) {

@@ -7,9 +7,11 @@
 #include <functional>
 
 #include "state/shared_state.h"
+#include "tests/dialog_dpi.h"
 #include "ui/control_table.h"
 #include "ui/dpi.h"
 #include "ui/form_dialog.h"
+#include "ui/theme.h"
 
 namespace quillmar {
 namespace {
@@ -52,10 +54,10 @@ void CALLBACK actOnForm(HWND, UINT, UINT_PTR id, DWORD) {
   act(form);
 }
 bool runWith(std::vector<FormField>& fields, std::wstring_view note,
-             std::function<void(HWND)> act) {
+             std::function<void(HWND)> act, HWND target = nullptr) {
   pendingAction = std::move(act);
   SetTimer(nullptr, 0, 30, actOnForm);
-  return runFormDialog(L"Điền thông tin", fields, L"Dán", note);
+  return runFormDialog(L"Điền thông tin", fields, L"Dán", note, target);
 }
 
 // One owner window for the suite: closing a window costs ~2 s under Xvfb.
@@ -64,14 +66,20 @@ class FormDialogTest : public ::testing::Test {
   static void SetUpTestSuite() {
     owner_ = CreateWindowExW(0, L"STATIC", L"chính", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 400,
                              300, nullptr, nullptr, nullptr, nullptr);
+    target_ = CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 520, 80, 300, 200,
+                              nullptr, nullptr, nullptr, nullptr);
   }
-  static void TearDownTestSuite() { DestroyWindow(owner_); }
+  static void TearDownTestSuite() {
+    DestroyWindow(owner_);
+    DestroyWindow(target_);
+  }
   void SetUp() override {
     screenDpi = 96;
     mainWindow = owner_;
   }
   void TearDown() override { mainWindow = nullptr; }
   static inline HWND owner_ = nullptr;
+  static inline HWND target_ = nullptr;  // the window the user typed in
 };
 
 TEST_F(FormDialogTest, OpensModallyWithTheLaidOutControls) {
@@ -84,14 +92,13 @@ TEST_F(FormDialogTest, OpensModallyWithTheLaidOutControls) {
                       {{text(L"Nội dung", L"dòng 1", true)}, L"Ghi chú cho người dùng", 272}};
   for (Row row : rows) {
     SCOPED_TRACE(row.clientHeight);
-    RECT client{}, frame{}, ownerFrame{};
+    RECT client{};
     bool ownerEnabled = true;
     uint8_t flag = 0;
     HWND focus = nullptr, firstValue = nullptr;
     runWith(row.fields, row.note, [&](HWND form) {
       GetClientRect(form, &client);
-      GetWindowRect(form, &frame);
-      GetWindowRect(owner_, &ownerFrame);
+      test::expectCentredOn(form, owner_);  // no target: the main window's monitor
       ownerEnabled = IsWindowEnabled(owner_);
       flag = modalFormOpen.load();
       focus = GetFocus();
@@ -100,8 +107,6 @@ TEST_F(FormDialogTest, OpensModallyWithTheLaidOutControls) {
     });
     EXPECT_EQ(client.right, 520);
     EXPECT_EQ(client.bottom, row.clientHeight);
-    EXPECT_EQ(frame.left, ownerFrame.left + 30);
-    EXPECT_EQ(frame.top, ownerFrame.top + 15);
     EXPECT_FALSE(ownerEnabled);
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(focus, firstValue) << "the first value control has the focus";
@@ -109,6 +114,49 @@ TEST_F(FormDialogTest, OpensModallyWithTheLaidOutControls) {
     EXPECT_EQ(modalFormOpen.load(), 0);
     EXPECT_FALSE(FindWindowW(L"QuillmarForm", nullptr)) << "destroyed after the loop";
   }
+}
+
+// Laid out at its monitor's DPI with a font of its own: a move to a monitor
+// of another scale lays it out again, and the main window's rescale, which
+// makes the shell's fonts again, cannot take its font away.
+TEST_F(FormDialogTest, OpensOnTheTargetsMonitorAndFollowsADpiChange) {
+  std::vector<FormField> fields = {text(L"Tên khách", L"An")};
+  RECT client96{}, client144{}, edit144{}, ok144{};
+  LONG height96 = 0, height144 = 0, heightAfterShell = 0;
+  HFONT font = nullptr;
+  runWith(
+      fields, L"",
+      [&](HWND form) {
+        test::expectCentredOn(form, target_);
+        GetClientRect(form, &client96);
+        height96 = test::fontHeight(test::fontOf(GetDlgItem(form, 100)));
+        test::changeDpi(form, 96, 144);
+        GetClientRect(form, &client144);
+        edit144 = test::placeOf(GetDlgItem(form, 100));
+        ok144 = test::placeOf(GetDlgItem(form, IDOK));
+        font = test::fontOf(GetDlgItem(form, 100));
+        height144 = test::fontHeight(font);
+        screenDpi = 120;  // the main window moved to a monitor at 125 %
+        createFonts();
+        heightAfterShell = test::fontHeight(test::fontOf(GetDlgItem(form, 100)));
+        screenDpi = 96;
+        createFonts();
+        PostMessageW(form, WM_CLOSE, 0, 0);
+      },
+      target_);
+  EXPECT_EQ(client96.right, 520);
+  EXPECT_EQ(client96.bottom, 130);
+  EXPECT_EQ(height96, -13);
+  EXPECT_EQ(client144.right, 780);
+  EXPECT_EQ(client144.bottom, 195);
+  const RECT wantEdit{27, 57, 27 + 726, 57 + 42}, wantOk{447, 123, 447 + 147, 123 + 45};
+  EXPECT_TRUE(EqualRect(&edit144, &wantEdit))
+      << edit144.left << "," << edit144.top << " " << edit144.right << "," << edit144.bottom;
+  EXPECT_TRUE(EqualRect(&ok144, &wantOk))
+      << ok144.left << "," << ok144.top << " " << ok144.right << "," << ok144.bottom;
+  EXPECT_EQ(height144, -20);
+  EXPECT_EQ(heightAfterShell, -20);
+  EXPECT_EQ(test::fontHeight(font), 0) << "the font goes with the form";
 }
 
 TEST_F(FormDialogTest, OkReturnsEditedValuesAndCheckBoxesAsOneOrZero) {
