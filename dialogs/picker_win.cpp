@@ -106,13 +106,13 @@ HWND createPicker(PickerState& state, HWND target) {
   if (!window) return nullptr;
   state.scale.fitClient(window);
   state.search = state.scale.add(window, {kSearchId, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, 16,
-                                        16, 488, 30, Role::plain, WS_EX_CLIENTEDGE});
+                                          16, 488, 30, Role::plain, WS_EX_CLIENTEDGE});
   editSetCue(state.search, L"Tìm tên, mã hoặc nội dung (không cần dấu)");
   state.list =
-      state.scale.add(window, {kListId, L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, 16, 58,
-                             488, 240, Role::plain, WS_EX_CLIENTEDGE});
-  state.scale.add(window, {IDOK, L"BUTTON", L"Dán", WS_TABSTOP | BS_DEFPUSHBUTTON, 288, 314, 100, 30,
-                         Role::primary});
+      state.scale.add(window, {kListId, L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, 16,
+                               58, 488, 240, Role::plain, WS_EX_CLIENTEDGE});
+  state.scale.add(window, {IDOK, L"BUTTON", L"Dán", WS_TABSTOP | BS_DEFPUSHBUTTON, 288, 314, 100,
+                           30, Role::primary});
   state.scale.add(window, {IDCANCEL, L"BUTTON", L"Hủy", WS_TABSTOP, 404, 314, 100, 30});
   return window;
 }
@@ -133,8 +133,9 @@ bool arrowInSearch(const PickerState& state, const MSG& msg) {
 void openTemplatePicker(const FocusRecord& target) {
   if (modalUiOpen()) return;  // the hotkey press is dropped
   auto state = std::make_unique<PickerState>();
-  HWND picker = registerModalClass(kPickerClass, pickerProc) ? createPicker(*state, target.foreground)
-                                                                   : nullptr;
+  HWND picker = registerModalClass(kPickerClass, pickerProc)
+                    ? createPicker(*state, target.foreground)
+                    : nullptr;
   if (!picker) throw std::runtime_error("Khong mo duoc cua so tim mau");
   state->snapshot = snapshotLibrary().snippets;
   refreshList(*state);

@@ -1,8 +1,14 @@
 // Checks shared by the dialogs that lay themselves out at their monitor's DPI.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui/dpi.h"
+#include "ui/theme.h"
 
 namespace quillmar::test {
 
@@ -44,6 +50,42 @@ inline HFONT fontOf(HWND control) {
 inline LONG fontHeight(HFONT font) {
   LOGFONTW logFont{};
   return GetObjectW(font, sizeof logFont, &logFont) ? logFont.lfHeight : 0;
+}
+
+// The height of `control`'s font after the main window moved to a monitor
+// at 125 %, which makes the shell's fonts again (and back at 100 %).
+inline LONG fontHeightAfterShellRescale(HWND control) {
+  screenDpi = 120;
+  createFonts();
+  const LONG height = fontHeight(fontOf(control));
+  screenDpi = 96;
+  createFonts();
+  return height;
+}
+
+// What the dialog looks like after a move from `oldDpi` to a monitor at `dpi`:
+// its client area, the places of control `id` and of OK, the font of `id`.
+struct AfterDpiChange {
+  RECT client{}, control{}, ok{};
+  HFONT font = nullptr;
+  LONG fontHeight = 0, fontHeightAfterShell = 0;
+};
+inline AfterDpiChange moveToDpi(HWND dialog, int oldDpi, int dpi, int id) {
+  changeDpi(dialog, oldDpi, dpi);
+  AfterDpiChange seen;
+  GetClientRect(dialog, &seen.client);
+  seen.control = placeOf(GetDlgItem(dialog, id));
+  seen.ok = placeOf(GetDlgItem(dialog, IDOK));
+  seen.font = fontOf(GetDlgItem(dialog, id));
+  seen.fontHeight = fontHeight(seen.font);
+  seen.fontHeightAfterShell = fontHeightAfterShellRescale(GetDlgItem(dialog, id));
+  return seen;
+}
+
+inline ::testing::AssertionResult sameRect(const RECT& got, const RECT& want) {
+  if (EqualRect(&got, &want)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "at " << got.left << "," << got.top << " - " << got.right << "," << got.bottom;
 }
 
 }  // namespace quillmar::test

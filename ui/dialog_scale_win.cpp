@@ -41,9 +41,8 @@ HWND DialogScale::add(HWND dialog, const ControlRow& row) const {
 
 void DialogScale::rescale(HWND dialog, int dpi, const RECT& suggested) {
   const SIZE frame = frameOverhead(style_, dpi);
-  const WindowFit fit =
-      fitWindow({dpi, client96_.cx, client96_.cy, frame.cx, frame.cy,
-                 boxOf(workAreaAt(suggested)), suggested.left, suggested.top});
+  const WindowFit fit = fitWindow({dpi, client96_.cx, client96_.cy, frame.cx, frame.cy,
+                                   boxOf(workAreaAt(suggested)), suggested.left, suggested.top});
   // The controls hold the old font until they have the new one.
   ScopedFont old = std::move(font_);
   setLayout(fit.layoutDpi);

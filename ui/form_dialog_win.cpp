@@ -9,7 +9,6 @@
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
 #include "ui/dialog_scale.h"
-#include "ui/dpi.h"
 #include "ui/modal_win.h"
 #include "ui/theme.h"
 
@@ -91,8 +90,8 @@ void createControls(HWND dialog, FormState& state, std::wstring_view okText,
     const FormField& field = state.fields[i];
     const int id = firstValueId + static_cast<int>(i);
     if (field.isCheckBox) {
-      HWND box = addControl(0, L"BUTTON", field.label, WS_TABSTOP | BS_AUTOCHECKBOX, x, y,
-                            width, 26, id);
+      HWND box =
+          addControl(0, L"BUTTON", field.label, WS_TABSTOP | BS_AUTOCHECKBOX, x, y, width, 26, id);
       SendMessageW(box, BM_SETCHECK, field.value == L"1" ? BST_CHECKED : BST_UNCHECKED, 0);
       state.valueControls.push_back(box);
       y += 30;
@@ -138,9 +137,9 @@ bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
   const Box place = state.scale.open(target).window;
 
   std::wstring caption(title);
-  HWND dialog = CreateWindowExW(0, formClass, caption.c_str(), formStyle, place.left, place.top,
-                                place.width, place.height, owner, nullptr,
-                                GetModuleHandleW(nullptr), &state);
+  HWND dialog =
+      CreateWindowExW(0, formClass, caption.c_str(), formStyle, place.left, place.top, place.width,
+                      place.height, owner, nullptr, GetModuleHandleW(nullptr), &state);
   if (!dialog) throw std::runtime_error("Khong mo duoc cua so nhap lieu");
   state.scale.fitClient(dialog);
   createControls(dialog, state, okText, note);

@@ -25,9 +25,9 @@ ScopedBrush brushWindow, brushField, brushSidebar, brushCard;
 ScopedFont fontBase, fontHeading, fontSection;
 
 HFONT makeFontAt(int height96, int weight, const wchar_t* face, int dpi) {
-  return CreateFontW(-MulDiv(height96, dpi, 96), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
-                     face);
+  return CreateFontW(-MulDiv(height96, dpi, 96), 0, 0, 0, weight, FALSE, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                     DEFAULT_PITCH, face);
 }
 
 HFONT makeFont(int height96, int weight, const wchar_t* face) {

@@ -158,34 +158,19 @@ TEST_F(PickerTest, OpensModallyWithItsControlsAndEscPastesNothing) {
 // monitor of another scale lays it out again with a font of its own, which
 // the main window's rescale cannot take away.
 TEST_F(PickerTest, OpensOnTheTargetsMonitorAndFollowsADpiChange) {
-  RECT client{}, search{}, ok{};
-  LONG height = 0, heightAfterShell = 0;
-  HFONT font = nullptr;
+  test::AfterDpiChange seen;
   run({[&](HWND picker) {
     test::expectCentredOn(picker, target_);
-    test::changeDpi(picker, 96, 144);
-    GetClientRect(picker, &client);
-    search = test::placeOf(GetDlgItem(picker, 100));
-    ok = test::placeOf(GetDlgItem(picker, IDOK));
-    font = test::fontOf(GetDlgItem(picker, 101));
-    height = test::fontHeight(font);
-    screenDpi = 120;
-    createFonts();
-    heightAfterShell = test::fontHeight(test::fontOf(GetDlgItem(picker, 101)));
-    screenDpi = 96;
-    createFonts();
+    seen = test::moveToDpi(picker, 96, 144, 100);
     key(picker, 100, VK_ESCAPE);
   }});
-  EXPECT_EQ(client.right, 780);
-  EXPECT_EQ(client.bottom, 540);
-  const RECT wantSearch{24, 24, 24 + 732, 24 + 45}, wantOk{432, 471, 432 + 150, 471 + 45};
-  EXPECT_TRUE(EqualRect(&search, &wantSearch))
-      << search.left << "," << search.top << " " << search.right << "," << search.bottom;
-  EXPECT_TRUE(EqualRect(&ok, &wantOk))
-      << ok.left << "," << ok.top << " " << ok.right << "," << ok.bottom;
-  EXPECT_EQ(height, -20);
-  EXPECT_EQ(heightAfterShell, -20);
-  EXPECT_EQ(test::fontHeight(font), 0) << "the font goes with the picker";
+  EXPECT_EQ(seen.client.right, 780);
+  EXPECT_EQ(seen.client.bottom, 540);
+  EXPECT_TRUE(test::sameRect(seen.control, {24, 24, 24 + 732, 24 + 45}));
+  EXPECT_TRUE(test::sameRect(seen.ok, {432, 471, 432 + 150, 471 + 45}));
+  EXPECT_EQ(seen.fontHeight, -20);
+  EXPECT_EQ(seen.fontHeightAfterShell, -20);
+  EXPECT_EQ(test::fontHeight(seen.font), 0) << "the font goes with the picker";
 }
 
 TEST_F(PickerTest, SearchArrowsAndEnterPasteTheSelectedTemplate) {

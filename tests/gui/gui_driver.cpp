@@ -622,8 +622,7 @@ struct Driver {
       GetWindowRect(form, &frame);
       const int dpi = number(2);
       if (client.right != MulDiv(number(3), dpi, 96) || client.bottom != MulDiv(number(4), dpi, 96))
-        return fail("client " + std::to_string(client.right) + "x" +
-                    std::to_string(client.bottom));
+        return fail("client " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
       MONITORINFO monitor{};
       monitor.cbSize = sizeof monitor;
       GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor);

@@ -11,7 +11,6 @@
 #include "ui/control_table.h"
 #include "ui/dpi.h"
 #include "ui/form_dialog.h"
-#include "ui/theme.h"
 
 namespace quillmar {
 namespace {
@@ -53,8 +52,8 @@ void CALLBACK actOnForm(HWND, UINT, UINT_PTR id, DWORD) {
   pendingAction = nullptr;
   act(form);
 }
-bool runWith(std::vector<FormField>& fields, std::wstring_view note,
-             std::function<void(HWND)> act, HWND target = nullptr) {
+bool runWith(std::vector<FormField>& fields, std::wstring_view note, std::function<void(HWND)> act,
+             HWND target = nullptr) {
   pendingAction = std::move(act);
   SetTimer(nullptr, 0, 30, actOnForm);
   return runFormDialog(L"Điền thông tin", fields, L"Dán", note, target);
@@ -121,42 +120,29 @@ TEST_F(FormDialogTest, OpensModallyWithTheLaidOutControls) {
 // makes the shell's fonts again, cannot take its font away.
 TEST_F(FormDialogTest, OpensOnTheTargetsMonitorAndFollowsADpiChange) {
   std::vector<FormField> fields = {text(L"Tên khách", L"An")};
-  RECT client96{}, client144{}, edit144{}, ok144{};
-  LONG height96 = 0, height144 = 0, heightAfterShell = 0;
-  HFONT font = nullptr;
+  RECT client96{};
+  LONG height96 = 0;
+  test::AfterDpiChange seen;
   runWith(
       fields, L"",
       [&](HWND form) {
         test::expectCentredOn(form, target_);
         GetClientRect(form, &client96);
         height96 = test::fontHeight(test::fontOf(GetDlgItem(form, 100)));
-        test::changeDpi(form, 96, 144);
-        GetClientRect(form, &client144);
-        edit144 = test::placeOf(GetDlgItem(form, 100));
-        ok144 = test::placeOf(GetDlgItem(form, IDOK));
-        font = test::fontOf(GetDlgItem(form, 100));
-        height144 = test::fontHeight(font);
-        screenDpi = 120;  // the main window moved to a monitor at 125 %
-        createFonts();
-        heightAfterShell = test::fontHeight(test::fontOf(GetDlgItem(form, 100)));
-        screenDpi = 96;
-        createFonts();
+        seen = test::moveToDpi(form, 96, 144, 100);
         PostMessageW(form, WM_CLOSE, 0, 0);
       },
       target_);
   EXPECT_EQ(client96.right, 520);
   EXPECT_EQ(client96.bottom, 130);
   EXPECT_EQ(height96, -13);
-  EXPECT_EQ(client144.right, 780);
-  EXPECT_EQ(client144.bottom, 195);
-  const RECT wantEdit{27, 57, 27 + 726, 57 + 42}, wantOk{447, 123, 447 + 147, 123 + 45};
-  EXPECT_TRUE(EqualRect(&edit144, &wantEdit))
-      << edit144.left << "," << edit144.top << " " << edit144.right << "," << edit144.bottom;
-  EXPECT_TRUE(EqualRect(&ok144, &wantOk))
-      << ok144.left << "," << ok144.top << " " << ok144.right << "," << ok144.bottom;
-  EXPECT_EQ(height144, -20);
-  EXPECT_EQ(heightAfterShell, -20);
-  EXPECT_EQ(test::fontHeight(font), 0) << "the font goes with the form";
+  EXPECT_EQ(seen.client.right, 780);
+  EXPECT_EQ(seen.client.bottom, 195);
+  EXPECT_TRUE(test::sameRect(seen.control, {27, 57, 27 + 726, 57 + 42}));
+  EXPECT_TRUE(test::sameRect(seen.ok, {447, 123, 447 + 147, 123 + 45}));
+  EXPECT_EQ(seen.fontHeight, -20);
+  EXPECT_EQ(seen.fontHeightAfterShell, -20);
+  EXPECT_EQ(test::fontHeight(seen.font), 0) << "the font goes with the form";
 }
 
 TEST_F(FormDialogTest, OkReturnsEditedValuesAndCheckBoxesAsOneOrZero) {
