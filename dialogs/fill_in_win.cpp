@@ -37,7 +37,8 @@ std::string utf8FromWide(const std::wstring& text) {
 // QR template the amount and the order code are read back as they are typed,
 // and a value they refuse keeps the question open.
 bool askValues(const std::vector<std::string>& names, std::wstring_view title,
-               std::map<std::string, std::string>& values, bool qrTemplate) {
+               std::map<std::string, std::string>& values, bool qrTemplate,
+               HWND target = nullptr) {
   for (const std::string& name : names) {
     std::vector<FormField> fields(1);
     fields[0].label = wideFromUtf8(name);
@@ -47,20 +48,20 @@ bool askValues(const std::vector<std::string>& names, std::wstring_view title,
         return FormField::Check{line->ok, wideFromUtf8(line->text)};
       };
     }
-    if (!runFormDialog(title, fields, L"Tiếp tục", L"")) return false;
+    if (!runFormDialog(title, fields, L"Tiếp tục", L"", target)) return false;
     values[name] = utf8FromWide(fields[0].value);  // not trimmed: spaces are the user's
   }
   return true;
 }
 
 bool showResult(std::wstring_view title, std::wstring_view label, const std::string& text,
-                std::wstring_view okText) {
+                std::wstring_view okText, HWND target = nullptr) {
   std::vector<FormField> fields(1);
   fields[0].label = label;
   fields[0].value = wideFromUtf8(text);
   fields[0].multiLine = true;
   fields[0].readOnly = true;
-  return runFormDialog(title, fields, okText, L"");
+  return runFormDialog(title, fields, okText, L"", target);
 }
 
 // The dialogs had taken the foreground. The target's thread restores its own
@@ -112,14 +113,14 @@ void preparePaste(PasteRequest* raw) {
     if (!names.empty()) {
       std::map<std::string, std::string> values;
       // Cancelled, the user is back where the code was typed, not at a hidden main window.
-      if (!askValues(names, L"Điền thông tin mẫu", values, qrTemplate)) {
+      if (!askValues(names, L"Điền thông tin mẫu", values, qrTemplate, request->targetWindow)) {
         bringBackTarget(*request);
         return;
       }
       order = takeOrder(values, qrTemplate);  // the text gets "350.000đ"
       const std::string filled = fillPlaceholders(text, values);
       request->snippet.text = utf8ToUtf16(filled);
-      if (!showResult(L"Xem trước", L"Nội dung sẽ dán", filled, L"Dán")) {
+      if (!showResult(L"Xem trước", L"Nội dung sẽ dán", filled, L"Dán", request->targetWindow)) {
         bringBackTarget(*request);
         return;
       }

@@ -23,10 +23,10 @@ std::u16string pickerLine(const Snippet& snippet);
 int movePickerSelection(int current, int count, int step);
 
 // UI thread, on msgOpenPicker: shows the picker modally for the window that
-// was active at the hotkey, then pastes the chosen template there through
-// preparePaste. Returns at once while a form dialog, the picker or a modal box
-// of the program is open (modalUiOpen). Raises "Khong mo duoc cua so tim mau"
-// when the system cannot make the window.
+// was active at the hotkey (centred on its monitor, at that monitor's scale), then pastes the
+// chosen template there through preparePaste. Returns at once while a form dialog, the picker or a
+// modal box of the program is open (modalUiOpen). Raises "Khong mo duoc cua so tim mau" when the
+// system cannot make the window.
 void openTemplatePicker(const FocusRecord& target);
 
 }  // namespace quillmar

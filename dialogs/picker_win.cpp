@@ -12,7 +12,7 @@
 #include "state/shared_state.h"
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
-#include "ui/dpi.h"
+#include "ui/dialog_scale.h"
 #include "ui/frame.h"
 #include "ui/modal_win.h"
 #include "ui/theme.h"
@@ -26,6 +26,7 @@ constexpr int kListId = 101;
 constexpr DWORD kPickerStyle = WS_CAPTION | WS_SYSMENU;
 
 struct PickerState {
+  DialogScale scale{kPickerStyle, {520, 360}};
   std::vector<Snippet> snapshot;
   std::vector<std::size_t> results;  // snapshot index per list line
   HWND search = nullptr;
@@ -55,34 +56,64 @@ void choose(PickerState& state) {
   state.done = true;
 }
 
-// Out of memory while filtering: the picker closes without a choice.
-void onPickerCommand(HWND, PickerState& state, int id, int code) {
-  if (id == kSearchId && code == EN_CHANGE) {
-    refreshList(state);
-  } else if ((id == kListId && code == LBN_DBLCLK) || id == IDOK) {
-    choose(state);
-  } else if (id == IDCANCEL) {
-    state.done = true;
+LRESULT handlePickerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<PickerState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (state && message == WM_COMMAND) {
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    if (id == kSearchId && code == EN_CHANGE) {
+      refreshList(*state);
+    } else if ((id == kListId && code == LBN_DBLCLK) || id == IDOK) {
+      choose(*state);
+    } else if (id == IDCANCEL) {
+      state->done = true;
+    }
+    return 0;
+  }
+  if (state && message == WM_DPICHANGED) {
+    state->scale.rescale(window, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    return 0;
+  }
+  if (state && message == WM_CLOSE) {
+    state->done = true;
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK pickerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  try {
+    LRESULT themed = 0;
+    if (themeMessage(window, message, wParam, lParam, &themed)) return themed;
+    return handlePickerMessage(window, message, wParam, lParam);
+  } catch (...) {
+    // Out of memory while filtering: the picker closes without a choice.
+    if (auto* state = reinterpret_cast<PickerState*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+      state->done = true;
+    return 0;
   }
 }
 
-HWND createPicker(PickerState& state) {
-  RECT frame{0, 0, scaled(520), scaled(360)};
-  AdjustWindowRect(&frame, kPickerStyle, FALSE);
-  HWND window = CreateWindowExW(0, kPickerClass, L"Tìm và dán mẫu", kPickerStyle, CW_USEDEFAULT,
-                                CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
-                                mainWindow.load(), nullptr, GetModuleHandleW(nullptr), &state);
+HWND createPicker(PickerState& state, HWND target) {
+  const Box place = state.scale.open(target).window;
+  HWND window = CreateWindowExW(0, kPickerClass, L"Tìm và dán mẫu", kPickerStyle, place.left,
+                                place.top, place.width, place.height, mainWindow.load(), nullptr,
+                                GetModuleHandleW(nullptr), &state);
   if (!window) return nullptr;
-  keepInsideWorkArea(window);
-  state.search = createControl(window, {kSearchId, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, 16,
-                                        16, 488, 30, Role::plain, WS_EX_CLIENTEDGE});
+  state.scale.fitClient(window);
+  state.search = state.scale.add(window, {kSearchId, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, 16,
+                                          16, 488, 30, Role::plain, WS_EX_CLIENTEDGE});
   editSetCue(state.search, L"Tìm tên, mã hoặc nội dung (không cần dấu)");
   state.list =
-      createControl(window, {kListId, L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, 16, 58,
-                             488, 240, Role::plain, WS_EX_CLIENTEDGE});
-  createControl(window, {IDOK, L"BUTTON", L"Dán", WS_TABSTOP | BS_DEFPUSHBUTTON, 288, 314, 100, 30,
-                         Role::primary});
-  createControl(window, {IDCANCEL, L"BUTTON", L"Hủy", WS_TABSTOP, 404, 314, 100, 30});
+      state.scale.add(window, {kListId, L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, 16,
+                               58, 488, 240, Role::plain, WS_EX_CLIENTEDGE});
+  state.scale.add(window, {IDOK, L"BUTTON", L"Dán", WS_TABSTOP | BS_DEFPUSHBUTTON, 288, 314, 100,
+                           30, Role::primary});
+  state.scale.add(window, {IDCANCEL, L"BUTTON", L"Hủy", WS_TABSTOP, 404, 314, 100, 30});
   return window;
 }
 
@@ -102,7 +133,9 @@ bool arrowInSearch(const PickerState& state, const MSG& msg) {
 void openTemplatePicker(const FocusRecord& target) {
   if (modalUiOpen()) return;  // the hotkey press is dropped
   auto state = std::make_unique<PickerState>();
-  HWND picker = registerModalClass(kPickerClass, modalWindowProc<PickerState, onPickerCommand>) ? createPicker(*state) : nullptr;
+  HWND picker = registerModalClass(kPickerClass, pickerProc)
+                    ? createPicker(*state, target.foreground)
+                    : nullptr;
   if (!picker) throw std::runtime_error("Khong mo duoc cua so tim mau");
   state->snapshot = snapshotLibrary().snippets;
   refreshList(*state);

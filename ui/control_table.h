@@ -20,6 +20,13 @@ struct ControlRow {
 
 HWND createControl(HWND parent, const ControlRow& row);
 
+// For a dialog laid out at a DPI of its own with a font it owns: the shell's
+// fonts follow the main window and are made again when it rescales.
+HWND createControl(HWND parent, const ControlRow& row, int dpi, HFONT font);
+// Every control of `parent` made from a row moved to its row's place at
+// `dpi` and given `font`.
+void layoutControls(HWND parent, int dpi, HFONT font);
+
 // After screenDpi changed: the shell's fonts made again at the new scale,
 // every control of `parent` made from a row moved to its row's place, and
 // each child that had one of the shell's fonts given its new one.

@@ -52,16 +52,33 @@ HFONT fontFor(Role role) {
 }  // namespace
 
 HWND createControl(HWND parent, const ControlRow& row) {
+  return createControl(parent, row, screenDpi, fontFor(row.role));
+}
+
+HWND createControl(HWND parent, const ControlRow& row, int dpi, HFONT font) {
   HWND control = CreateWindowExW(
-      row.exStyle, row.cls, row.text, row.style | WS_CHILD | WS_VISIBLE, scaled(row.x),
-      scaled(row.y), scaled(row.width), scaled(row.height), parent,
+      row.exStyle, row.cls, row.text, row.style | WS_CHILD | WS_VISIBLE, MulDiv(row.x, dpi, 96),
+      MulDiv(row.y, dpi, 96), MulDiv(row.width, dpi, 96), MulDiv(row.height, dpi, 96), parent,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), GetModuleHandleW(nullptr), nullptr);
   if (!control) return nullptr;
   setRole(control, row.role);
   setProp(control, kPlaceProp, packPlace(row));
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(row.role)), TRUE);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   applyControlTheme(control);
   return control;
+}
+
+void layoutControls(HWND parent, int dpi, HFONT font) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (const std::uintptr_t packed = prop(child, kPlaceProp)) {
+      const RECT place = unpackPlace(packed);
+      SetWindowPos(child, nullptr, MulDiv(place.left, dpi, 96), MulDiv(place.top, dpi, 96),
+                   MulDiv(place.right, dpi, 96), MulDiv(place.bottom, dpi, 96),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  InvalidateRect(parent, nullptr, TRUE);
 }
 
 void rescaleControls(HWND parent) {

@@ -22,6 +22,14 @@ void declareDpiAwareness();
 // The DPI of the monitor `window` is on; systemDpi where the system cannot tell.
 int windowDpi(HWND window);
 
+// The DPI of `monitor`; systemDpi where the system cannot tell. For a window
+// of another program this, not windowDpi, is its monitor's scale: the system
+// answers 96 for the windows of programs that do not follow the DPI.
+int monitorDpi(HMONITOR monitor);
+
+// The work area of the monitor that holds most of `window`.
+RECT workAreaOf(HWND window);
+
 // Borders and caption of a top-level window of `style` at `dpi` (0: the
 // system's), in pixels.
 SIZE frameOverhead(DWORD style, int dpi);

@@ -36,7 +36,11 @@ int windowDpi(HWND window) {
   static const auto forWindow = user32Function<ForWindow>("GetDpiForWindow");
   if (forWindow && window)
     if (const int dpi = static_cast<int>(forWindow(window)); dpi > 0) return dpi;
-  // The first Windows 10 releases have only the monitor's DPI (MDT_EFFECTIVE_DPI).
+  // The first Windows 10 releases have only the monitor's DPI.
+  return window ? monitorDpi(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)) : systemDpi;
+}
+
+int monitorDpi(HMONITOR monitor) {
   using ForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
   static const auto forMonitor = [] {
     HMODULE shcore = LoadLibraryW(L"shcore.dll");
@@ -44,10 +48,8 @@ int windowDpi(HWND window) {
                         reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
                   : nullptr;
   }();
-  UINT x = 0, y = 0;
-  if (forMonitor && window &&
-      SUCCEEDED(forMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), 0, &x, &y)) &&
-      x > 0)
+  UINT x = 0, y = 0;  // MDT_EFFECTIVE_DPI
+  if (forMonitor && monitor && SUCCEEDED(forMonitor(monitor, 0, &x, &y)) && x > 0)
     return static_cast<int>(x);
   return systemDpi;
 }
@@ -61,15 +63,27 @@ SIZE frameOverhead(DWORD style, int dpi) {
   return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-RECT workAreaAt(const RECT& rect) {
+namespace {
+
+RECT workAreaOfMonitor(HMONITOR monitor) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
-  if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) {
+  if (!GetMonitorInfoW(monitor, &info)) {
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     return work;
   }
   return info.rcWork;
+}
+
+}  // namespace
+
+RECT workAreaAt(const RECT& rect) {
+  return workAreaOfMonitor(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST));
+}
+
+RECT workAreaOf(HWND window) {
+  return workAreaOfMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
 }
 
 void keepInsideWorkArea(HWND window) {

@@ -35,14 +35,16 @@ struct FormField {
 SIZE formClientSize96(std::span<const FormField> fields, std::wstring_view note);
 
 // Shows the form modally (main window disabled, modalFormOpen set; the main
-// window gets back the enabled state it had). Returns
+// window gets back the enabled state it had), centred on the monitor of
+// `target` (the window the form works for; the main window when null) at
+// that monitor's scale. Returns
 // true only when the user confirmed with OK; the caller's values are then
 // replaced by the edited ones. Esc, "Hủy", the close box or a quit request
 // return false and leave `fields` as they were (a quit request is passed on to
 // the caller's message loop). Raises "Khong mo duoc cua so nhap lieu" when
 // the system cannot make the window.
 bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
-                   std::wstring_view okText, std::wstring_view note);
+                   std::wstring_view okText, std::wstring_view note, HWND target = nullptr);
 
 struct FileFilter {
   std::wstring description;  // "Ảnh PNG, JPG, BMP, TIFF"

@@ -8,7 +8,7 @@
 #include "state/shared_state.h"
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
-#include "ui/dpi.h"
+#include "ui/dialog_scale.h"
 #include "ui/modal_win.h"
 #include "ui/theme.h"
 
@@ -22,7 +22,10 @@ constexpr int checkLineHeight = 40;  // two lines of the base font
 constexpr DWORD formStyle = WS_CAPTION | WS_SYSMENU;
 
 struct FormState {
+  FormState(const std::vector<FormField>& initial, SIZE client96)
+      : fields(initial), scale(formStyle, client96) {}
   std::vector<FormField> fields;
+  DialogScale scale;
   std::vector<HWND> valueControls;
   std::vector<HWND> checkLines;  // per field; null for fields without a check
   bool closed = false;
@@ -75,6 +78,10 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       state->closed = true;  // out of memory reading a value: the form ends as cancelled
       return 0;
     }
+  if (state && message == WM_DPICHANGED) {
+    state->scale.rescale(window, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    return 0;
+  }
   if (message == WM_NEXTDLGCTL) {
     // Only dialog windows handle this by default; a multi-line edit sends it
     // for Tab, so the form moves the focus itself (and selects, as Tab does).
@@ -94,42 +101,41 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-HWND addControl(HWND parent, DWORD exStyle, const wchar_t* cls, std::wstring_view text, DWORD style,
-                int x, int y, int width, int height, int id, Role role = Role::plain) {
-  const std::wstring terminated(text);
-  return createControl(parent,
-                       {id, cls, terminated.c_str(), style, x, y, width, height, role, exStyle});
-}
-
 void createControls(HWND dialog, FormState& state, std::wstring_view okText,
                     std::wstring_view note) {
+  auto addControl = [&](DWORD exStyle, const wchar_t* cls, std::wstring_view text, DWORD style,
+                        int x, int y, int width, int height, int id, Role role = Role::plain) {
+    const std::wstring terminated(text);
+    return state.scale.add(
+        dialog, {id, cls, terminated.c_str(), style, x, y, width, height, role, exStyle});
+  };
   constexpr int x = 18, width = 484;
   int y = 16;
   for (size_t i = 0; i < state.fields.size(); ++i) {
     const FormField& field = state.fields[i];
     const int id = firstValueId + static_cast<int>(i);
     if (field.isCheckBox) {
-      HWND box = addControl(dialog, 0, L"BUTTON", field.label, WS_TABSTOP | BS_AUTOCHECKBOX, x, y,
-                            width, 26, id);
+      HWND box =
+          addControl(0, L"BUTTON", field.label, WS_TABSTOP | BS_AUTOCHECKBOX, x, y, width, 26, id);
       SendMessageW(box, BM_SETCHECK, field.value == L"1" ? BST_CHECKED : BST_UNCHECKED, 0);
       state.valueControls.push_back(box);
       state.checkLines.push_back(nullptr);
       y += 30;
       continue;
     }
-    addControl(dialog, 0, L"STATIC", field.label, 0, x, y, width, 20, 0);
+    addControl(0, L"STATIC", field.label, 0, x, y, width, 20, 0);
     DWORD style = field.multiLine
                       ? WS_VSCROLL | WS_TABSTOP | ES_WANTRETURN | ES_AUTOVSCROLL | ES_MULTILINE
                       : WS_TABSTOP | ES_AUTOHSCROLL;
     if (field.readOnly) style |= ES_READONLY;
-    HWND edit = addControl(dialog, WS_EX_CLIENTEDGE, L"EDIT", field.value, style, x, y + 22, width,
+    HWND edit = addControl(WS_EX_CLIENTEDGE, L"EDIT", field.value, style, x, y + 22, width,
                            field.multiLine ? 118 : 28, id);
     SendMessageW(edit, EM_SETLIMITTEXT, field.multiLine ? 100000 : 2000, 0);
     state.valueControls.push_back(edit);
     y += field.multiLine ? 152 : 58;
     HWND line = nullptr;
     if (field.check && !field.multiLine) {
-      line = addControl(dialog, 0, L"STATIC", L"", SS_NOPREFIX, x, y - 4, width, 38,
+      line = addControl(0, L"STATIC", L"", SS_NOPREFIX, x, y - 4, width, 38,
                         firstCheckLineId + static_cast<int>(i));
       y += checkLineHeight;
     }
@@ -137,12 +143,12 @@ void createControls(HWND dialog, FormState& state, std::wstring_view okText,
     if (line && !field.value.empty()) readBack(state, i);
   }
   if (!note.empty()) {
-    addControl(dialog, 0, L"STATIC", note, 0, x, y, width, 44, 0);
+    addControl(0, L"STATIC", note, 0, x, y, width, 44, 0);
     y += 48;
   }
-  addControl(dialog, 0, L"BUTTON", okText, WS_TABSTOP | BS_DEFPUSHBUTTON, 298, y + 8, 98, 30, IDOK,
+  addControl(0, L"BUTTON", okText, WS_TABSTOP | BS_DEFPUSHBUTTON, 298, y + 8, 98, 30, IDOK,
              Role::primary);
-  addControl(dialog, 0, L"BUTTON", L"Hủy", WS_TABSTOP, 404, y + 8, 98, 30, IDCANCEL);
+  addControl(0, L"BUTTON", L"Hủy", WS_TABSTOP, 404, y + 8, 98, 30, IDCANCEL);
 }
 
 }  // namespace
@@ -158,28 +164,20 @@ SIZE formClientSize96(std::span<const FormField> fields, std::wstring_view note)
 }
 
 bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
-                   std::wstring_view okText, std::wstring_view note) {
+                   std::wstring_view okText, std::wstring_view note, HWND target) {
   // Without its class the form cannot exist: that is not a Cancel.
   if (!registerModalClass(formClass, formProc))
     throw std::runtime_error("Khong mo duoc cua so nhap lieu");
-  FormState state;
-  state.fields = fields;
-
-  const SIZE client = formClientSize96(state.fields, note);
+  FormState state(fields, formClientSize96(fields, note));
   HWND owner = mainWindow.load();
-  // Its frame is drawn at the scale of the owner's monitor.
-  const SIZE border = frameOverhead(formStyle, owner ? windowDpi(owner) : 0);
-  const RECT frame{0, 0, scaled(client.cx) + border.cx, scaled(client.cy) + border.cy};
-  RECT ownerRect{};
-  if (owner) GetWindowRect(owner, &ownerRect);
+  const Box place = state.scale.open(target).window;
 
   std::wstring caption(title);
   HWND dialog =
-      CreateWindowExW(0, formClass, caption.c_str(), formStyle, ownerRect.left + 30,
-                      ownerRect.top + 15, frame.right - frame.left, frame.bottom - frame.top, owner,
-                      nullptr, GetModuleHandleW(nullptr), &state);
+      CreateWindowExW(0, formClass, caption.c_str(), formStyle, place.left, place.top, place.width,
+                      place.height, owner, nullptr, GetModuleHandleW(nullptr), &state);
   if (!dialog) throw std::runtime_error("Khong mo duoc cua so nhap lieu");
-  keepInsideWorkArea(dialog);  // below and right of an owner near the screen's edge
+  state.scale.fitClient(dialog);
   createControls(dialog, state, okText, note);
 
   applyFrameTheme(dialog);

@@ -30,6 +30,9 @@ void releaseTheme();  // fonts and brushes, at exit
 HFONT baseFont();
 HFONT headingFont();
 HFONT sectionFont();
+// The base font at `dpi`, for a window that lays itself out at its own DPI;
+// the caller deletes it.
+HFONT makeBaseFont(int dpi);
 
 // Dark title bar and caption colours of a top-level window.
 void applyFrameTheme(HWND window);

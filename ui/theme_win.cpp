@@ -24,10 +24,14 @@ Palette palette = paletteFor(false);
 ScopedBrush brushWindow, brushField, brushSidebar, brushCard;
 ScopedFont fontBase, fontHeading, fontSection;
 
+HFONT makeFontAt(int height96, int weight, const wchar_t* face, int dpi) {
+  return CreateFontW(-MulDiv(height96, dpi, 96), 0, 0, 0, weight, FALSE, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                     DEFAULT_PITCH, face);
+}
+
 HFONT makeFont(int height96, int weight, const wchar_t* face) {
-  return CreateFontW(-scaled(height96), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
-                     face);
+  return makeFontAt(height96, weight, face, screenDpi);
 }
 
 void ensurePalette() {
@@ -139,7 +143,9 @@ void drawButton(const DRAWITEMSTRUCT& item) {
   }
   wchar_t text[201] = {};
   GetWindowTextW(item.hwndItem, text, 201);
-  ScopedSelect selectFont(dc, baseFont());
+  // A dialog at a DPI of its own gave its buttons its own font.
+  const auto own = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
+  ScopedSelect selectFont(dc, own ? own : baseFont());
   DrawTextW(dc, text, -1, &textRect,
             DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER |
                 (look.leftAligned ? DT_LEFT : DT_CENTER));
@@ -195,6 +201,8 @@ HFONT sectionFont() {
   if (!fontSection) createFonts();
   return fontSection.get();
 }
+
+HFONT makeBaseFont(int dpi) { return makeFontAt(13, FW_NORMAL, L"Segoe UI", dpi); }
 
 std::uint32_t runningWindowsBuild() {
   // GetVersionEx answers what the manifest allows; ntdll is in every process already.

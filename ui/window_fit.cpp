@@ -36,6 +36,15 @@ WindowFit fitWindow(const FitRequest& r) {
   return {dpi, placeInside(window, r.work)};
 }
 
+WindowFit fitCentred(FitRequest r) {
+  r.left = r.top = 0;
+  WindowFit fit = fitWindow(r);
+  fit.window.left = r.work.left + (r.work.width - fit.window.width) / 2;
+  fit.window.top = r.work.top + (r.work.height - fit.window.height) / 2;
+  fit.window = placeInside(fit.window, r.work);
+  return fit;
+}
+
 Box placeInside(Box box, const Box& work) {
   box.left = placeAlong(box.left, box.width, work.left, work.width);
   box.top = placeAlong(box.top, box.height, work.top, work.height);

@@ -32,6 +32,10 @@ inline constexpr int kMinLayoutDpi = 72;
 // below kMinLayoutDpi unless `dpi` is), and the window placed inside it.
 WindowFit fitWindow(const FitRequest& request);
 
+// fitWindow for a dialog that opens in the middle of the work area (the
+// request's left and top are not used).
+WindowFit fitCentred(FitRequest request);
+
 // `box` moved the least distance that puts it inside `work`; a box larger
 // than the work area starts at its left or top edge.
 Box placeInside(Box box, const Box& work);

@@ -10,6 +10,7 @@
 #include "input/hook_thread.h"
 #include "input/paste_delivery.h"
 #include "state/shared_state.h"
+#include "tests/dialog_dpi.h"
 #include "tests/snippet_text.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
@@ -151,6 +152,25 @@ TEST_F(PickerTest, OpensModallyWithItsControlsAndEscPastesNothing) {
   EXPECT_TRUE(IsWindowEnabled(owner_));
   EXPECT_EQ(modalFormOpen.load(), 0);
   EXPECT_FALSE(takePaste());
+}
+
+// On the monitor of the window it pastes into, at its scale; a move to a
+// monitor of another scale lays it out again with a font of its own, which
+// the main window's rescale cannot take away.
+TEST_F(PickerTest, OpensOnTheTargetsMonitorAndFollowsADpiChange) {
+  test::AfterDpiChange seen;
+  run({[&](HWND picker) {
+    test::expectCentredOn(picker, target_);
+    seen = test::moveToDpi(picker, 96, 144, 100);
+    key(picker, 100, VK_ESCAPE);
+  }});
+  EXPECT_EQ(seen.client.right, 780);
+  EXPECT_EQ(seen.client.bottom, 540);
+  EXPECT_TRUE(test::sameRect(seen.control, {24, 24, 24 + 732, 24 + 45}));
+  EXPECT_TRUE(test::sameRect(seen.ok, {432, 471, 432 + 150, 471 + 45}));
+  EXPECT_EQ(seen.fontHeight, -20);
+  EXPECT_EQ(seen.fontHeightAfterShell, -20);
+  EXPECT_EQ(test::fontHeight(seen.font), 0) << "the font goes with the picker";
 }
 
 TEST_F(PickerTest, SearchArrowsAndEnterPasteTheSelectedTemplate) {

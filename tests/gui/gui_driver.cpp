@@ -297,6 +297,26 @@ struct Driver {
     if (query.joinable()) query.join();  // its window is gone: the send has returned
   }
 
+  // WM_DPICHANGED as Windows sends it: the old rectangle scaled, which the
+  // program reads in its own memory.
+  bool sendDpiChanged(HWND window, int oldDpi, int dpi) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, dpi, oldDpi),
+                   r.top + MulDiv(r.bottom - r.top, dpi, oldDpi)};
+    void* remote = VirtualAllocEx(program.hProcess, nullptr, sizeof suggested,
+                                  MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!remote ||
+        !WriteProcessMemory(program.hProcess, remote, &suggested, sizeof suggested, nullptr))
+      return fail("cannot hand the rectangle over");
+    DWORD_PTR answer = 0;
+    const bool sent =
+        SendMessageTimeoutW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                            reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, 5000, &answer) != 0;
+    VirtualFreeEx(program.hProcess, remote, 0, MEM_RELEASE);
+    return sent ? true : fail("WM_DPICHANGED not answered");
+  }
+
   // Runs one command; false with `error` set when it fails.
   bool run(const std::vector<std::string>& w) {
     const std::string& c = w[0];
@@ -681,25 +701,44 @@ struct Driver {
                       std::to_string(got[3]));
       return true;
     }
-    if (c == "dpi-changed") {  // dpi-changed <dpi>: as when moved to a monitor of that scale
-      const int dpi = number(1);
+    if (c == "dpi-changed")  // dpi-changed <dpi>: as when moved to a monitor of that scale
+      return sendDpiChanged(main, programDpi(), number(1));
+    if (c == "form-dpi-changed") {  // form-dpi-changed <title> <old dpi> <dpi>
+      HWND form = nullptr;
+      if (!waitFor([&] { return (form = findDialog(wide(arg(1)), L"QuillmarForm")) != nullptr; }))
+        return fail("no form \"" + arg(1) + "\"");
+      return sendDpiChanged(form, number(2), number(3));
+    }
+    // expect-form <title> <dpi> <client width> <height> [centred]: sizes at 96 DPI,
+    // laid out at <dpi>, centred on the work area of the main window's monitor
+    if (c == "expect-form") {
+      HWND form = nullptr;
+      if (!waitFor([&] { return (form = findDialog(wide(arg(1)), L"QuillmarForm")) != nullptr; }))
+        return fail("no form \"" + arg(1) + "\"");
+      RECT client{}, frame{};
+      GetClientRect(form, &client);
+      GetWindowRect(form, &frame);
+      const int dpi = number(2);
+      if (client.right != MulDiv(number(3), dpi, 96) || client.bottom != MulDiv(number(4), dpi, 96))
+        return fail("client " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
+      MONITORINFO monitor{};
+      monitor.cbSize = sizeof monitor;
+      GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor);
+      const RECT& work = monitor.rcWork;
+      const int left = work.left + (work.right - work.left - (frame.right - frame.left)) / 2;
+      const int top = work.top + (work.bottom - work.top - (frame.bottom - frame.top)) / 2;
+      if (arg(5) == "centred" && (frame.left != left || frame.top != top))
+        return fail("at " + std::to_string(frame.left) + "," + std::to_string(frame.top) +
+                    ", not centred at " + std::to_string(left) + "," + std::to_string(top));
+      // The first value box: 18, 38, 484 x 28 at 96 DPI.
       RECT r{};
-      GetWindowRect(main, &r);
-      // Windows suggests the old rectangle scaled; the program reads it in its own memory.
-      const int old = programDpi();
-      RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, dpi, old),
-                     r.top + MulDiv(r.bottom - r.top, dpi, old)};
-      void* remote = VirtualAllocEx(program.hProcess, nullptr, sizeof suggested,
-                                    MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-      if (!remote ||
-          !WriteProcessMemory(program.hProcess, remote, &suggested, sizeof suggested, nullptr))
-        return fail("cannot hand the rectangle over");
-      DWORD_PTR answer = 0;
-      const bool sent =
-          SendMessageTimeoutW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
-                              reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, 5000, &answer) != 0;
-      VirtualFreeEx(program.hProcess, remote, 0, MEM_RELEASE);
-      return sent ? true : fail("WM_DPICHANGED not answered");
+      GetWindowRect(GetDlgItem(form, 100), &r);
+      MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+      if (r.left != MulDiv(18, dpi, 96) || r.top != MulDiv(38, dpi, 96) ||
+          r.right - r.left != MulDiv(484, dpi, 96) || r.bottom - r.top != MulDiv(28, dpi, 96))
+        return fail("value box at " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                    std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
+      return true;
     }
     if (c == "expect-on-screen") {  // the window in its monitor's work area, every control in it
       RECT window{};

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "state/shared_state.h"
+#include "tests/dialog_dpi.h"
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
@@ -62,11 +63,11 @@ void CALLBACK actOnForm(HWND, UINT, UINT_PTR id, DWORD) {
   pendingAction = nullptr;
   act(form);
 }
-bool runWith(std::vector<FormField>& fields, std::wstring_view note,
-             std::function<void(HWND)> act) {
+bool runWith(std::vector<FormField>& fields, std::wstring_view note, std::function<void(HWND)> act,
+             HWND target = nullptr) {
   pendingAction = std::move(act);
   SetTimer(nullptr, 0, 30, actOnForm);
-  return runFormDialog(L"Điền thông tin", fields, L"Dán", note);
+  return runFormDialog(L"Điền thông tin", fields, L"Dán", note, target);
 }
 
 // One owner window for the suite: closing a window costs ~2 s under Xvfb.
@@ -75,14 +76,20 @@ class FormDialogTest : public ::testing::Test {
   static void SetUpTestSuite() {
     owner_ = CreateWindowExW(0, L"STATIC", L"chính", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 400,
                              300, nullptr, nullptr, nullptr, nullptr);
+    target_ = CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 520, 80, 300, 200,
+                              nullptr, nullptr, nullptr, nullptr);
   }
-  static void TearDownTestSuite() { DestroyWindow(owner_); }
+  static void TearDownTestSuite() {
+    DestroyWindow(owner_);
+    DestroyWindow(target_);
+  }
   void SetUp() override {
     screenDpi = 96;
     mainWindow = owner_;
   }
   void TearDown() override { mainWindow = nullptr; }
   static inline HWND owner_ = nullptr;
+  static inline HWND target_ = nullptr;  // the window the user typed in
 };
 
 TEST_F(FormDialogTest, OpensModallyWithTheLaidOutControls) {
@@ -95,14 +102,13 @@ TEST_F(FormDialogTest, OpensModallyWithTheLaidOutControls) {
                       {{text(L"Nội dung", L"dòng 1", true)}, L"Ghi chú cho người dùng", 272}};
   for (Row row : rows) {
     SCOPED_TRACE(row.clientHeight);
-    RECT client{}, frame{}, ownerFrame{};
+    RECT client{};
     bool ownerEnabled = true;
     uint8_t flag = 0;
     HWND focus = nullptr, firstValue = nullptr;
     runWith(row.fields, row.note, [&](HWND form) {
       GetClientRect(form, &client);
-      GetWindowRect(form, &frame);
-      GetWindowRect(owner_, &ownerFrame);
+      test::expectCentredOn(form, owner_);  // no target: the main window's monitor
       ownerEnabled = IsWindowEnabled(owner_);
       flag = modalFormOpen.load();
       focus = GetFocus();
@@ -111,8 +117,6 @@ TEST_F(FormDialogTest, OpensModallyWithTheLaidOutControls) {
     });
     EXPECT_EQ(client.right, 520);
     EXPECT_EQ(client.bottom, row.clientHeight);
-    EXPECT_EQ(frame.left, ownerFrame.left + 30);
-    EXPECT_EQ(frame.top, ownerFrame.top + 15);
     EXPECT_FALSE(ownerEnabled);
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(focus, firstValue) << "the first value control has the focus";
@@ -120,6 +124,36 @@ TEST_F(FormDialogTest, OpensModallyWithTheLaidOutControls) {
     EXPECT_EQ(modalFormOpen.load(), 0);
     EXPECT_FALSE(FindWindowW(L"QuillmarForm", nullptr)) << "destroyed after the loop";
   }
+}
+
+// Laid out at its monitor's DPI with a font of its own: a move to a monitor
+// of another scale lays it out again, and the main window's rescale, which
+// makes the shell's fonts again, cannot take its font away.
+TEST_F(FormDialogTest, OpensOnTheTargetsMonitorAndFollowsADpiChange) {
+  std::vector<FormField> fields = {text(L"Tên khách", L"An")};
+  RECT client96{};
+  LONG height96 = 0;
+  test::AfterDpiChange seen;
+  runWith(
+      fields, L"",
+      [&](HWND form) {
+        test::expectCentredOn(form, target_);
+        GetClientRect(form, &client96);
+        height96 = test::fontHeight(test::fontOf(GetDlgItem(form, 100)));
+        seen = test::moveToDpi(form, 96, 144, 100);
+        PostMessageW(form, WM_CLOSE, 0, 0);
+      },
+      target_);
+  EXPECT_EQ(client96.right, 520);
+  EXPECT_EQ(client96.bottom, 130);
+  EXPECT_EQ(height96, -13);
+  EXPECT_EQ(seen.client.right, 780);
+  EXPECT_EQ(seen.client.bottom, 195);
+  EXPECT_TRUE(test::sameRect(seen.control, {27, 57, 27 + 726, 57 + 42}));
+  EXPECT_TRUE(test::sameRect(seen.ok, {447, 123, 447 + 147, 123 + 45}));
+  EXPECT_EQ(seen.fontHeight, -20);
+  EXPECT_EQ(seen.fontHeightAfterShell, -20);
+  EXPECT_EQ(test::fontHeight(seen.font), 0) << "the font goes with the form";
 }
 
 TEST_F(FormDialogTest, OkReturnsEditedValuesAndCheckBoxesAsOneOrZero) {

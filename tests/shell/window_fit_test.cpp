@@ -81,6 +81,37 @@ TEST(WindowFit, RoundsAsWindowsDoes) {
   EXPECT_EQ(scaleLength(664, 144), 996);
 }
 
+// Dialogs open in the middle of the work area of the monitor they open on.
+TEST(WindowFit, CentredOnTheWorkArea) {
+  struct Case {
+    const char* screen;
+    FitRequest request;  // its left and top must not matter
+    int layoutDpi;
+    Box window;
+  };
+  const Case cases[] = {
+      {"100 %", {96, 520, 130, 6, 29, {0, 0, 1920, 1040}, 5, 5}, 96, {697, 440, 526, 159}},
+      {"150 % left of the primary, taskbar on top",
+       {144, 520, 360, 8, 42, {-1920, 40, 1920, 1040}, 0, 0},
+       144,
+       {-1354, 269, 788, 582}},
+      {"too tall: a smaller layout",
+       {96, 520, 800, 6, 29, {0, 0, 1366, 728}, 0, 0},
+       83,
+       {455, 3, 456, 721}},
+      {"taller than the work area at the smallest layout: caption kept on it",
+       {96, 520, 1200, 6, 29, {0, 0, 800, 600}, 900, 900},
+       72,
+       {202, 0, 396, 929}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    const WindowFit fit = fitCentred(c.request);
+    EXPECT_EQ(fit.layoutDpi, c.layoutDpi);
+    EXPECT_EQ(fit.window, c.window);
+  }
+}
+
 TEST(WindowFit, PlaceInside) {
   const Box work{0, 0, 1280, 760};
   struct Case {
