@@ -66,11 +66,19 @@ void showTexts() {
                optionRestoreClipboard.load() ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
+// Saved only when the file says so afterwards; otherwise the option stays as
+// it was and the status says it was not saved.
 void toggleRestoreClipboard() {
-  const bool on = optionRestoreClipboard.fetch_xor(1) == 0;
-  WritePrivateProfileStringW(L"Clipboard", L"Restore", on ? L"1" : L"0", settingsFile().c_str());
+  const bool on = optionRestoreClipboard.load() == 0;
+  const wchar_t* value = on ? L"1" : L"0";
+  wchar_t stored[8] = {};
+  const bool written =
+      WritePrivateProfileStringW(L"Clipboard", L"Restore", value, settingsFile().c_str()) != 0;
+  GetPrivateProfileStringW(L"Clipboard", L"Restore", L"", stored, 8, settingsFile().c_str());
+  const bool saved = written && std::wstring_view(stored) == value;
+  if (saved) optionRestoreClipboard.exchange(on ? 1 : 0);
   showTexts();
-  setStatus(L"Đã lưu lựa chọn clipboard.");
+  setStatus(saved ? L"Đã lưu lựa chọn clipboard." : L"Khong luu duoc lua chon clipboard");
 }
 
 void toggleStartWithWindows() {
