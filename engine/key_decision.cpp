@@ -142,32 +142,21 @@ KeyDownStep decideKeyDown(TypingState& state, const KeyDownFacts& facts, KeyGrou
     if (endsForeign) state.foreignWord = false;
     return KeyDownStep::pass;
   }
-  if (facts.pending) {
-    switch (group) {
-      case KeyGroup::backspace:
-        return KeyDownStep::unconfirmedBackspace;
-      case KeyGroup::shift:
-        return KeyDownStep::pass;
-      case KeyGroup::navigation:
-        resetWord(state);
-        return KeyDownStep::pass;
-      default:
-        return KeyDownStep::unconfirmedTranslate;
-    }
-  }
   // Confirmed without confirmField: what the application shows is unknown.
-  if (state.unconfirmed) abandonWord(state);
-  if (state.foreignWord) return KeyDownStep::pass;
+  if (!facts.pending && state.unconfirmed) {
+    abandonWord(state);
+    return KeyDownStep::pass;
+  }
   switch (group) {
     case KeyGroup::backspace:
-      return KeyDownStep::backspace;
+      return facts.pending ? KeyDownStep::unconfirmedBackspace : KeyDownStep::backspace;
     case KeyGroup::shift:
       return KeyDownStep::pass;
     case KeyGroup::navigation:
       resetWord(state);
       return KeyDownStep::pass;
     default:
-      return KeyDownStep::translate;
+      return facts.pending ? KeyDownStep::unconfirmedTranslate : KeyDownStep::translate;
   }
 }
 
