@@ -1251,9 +1251,9 @@ case_rule_no_qr() {
   # The box's owner takes the front as it closes; the target comes back after it.
   e2e_wait_until "$E2E_TIMEOUT" sh -c '! wine "$0" rect-of =Quillmar >/dev/null 2>&1' \
     "$E2E_BIN/quillmar-e2e-ctl.exe"
-  sleep 0.5
-  e2e_wait_composing normal && prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' &&
-    prog_pastes_are normal 1
+  sleep 1
+  e2e_focus_edit normal && e2e_wait_composing normal && e2e_focus_edit normal &&
+    prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' && prog_pastes_are normal 1
 }
 
 # "Gõ tắt cả khi đang ở En": on, a code typed in English mode pastes and
