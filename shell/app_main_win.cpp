@@ -17,7 +17,7 @@
 #include "shell/tray.h"
 #include "state/shared_state.h"
 #include "ui/dpi.h"
-#include "ui/scoped_win.h"
+#include "base/owners_win.h"
 #include "ui/theme.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
 #include "ui/frame.h"
-#include "ui/scoped_win.h"
+#include "base/owners_win.h"
 
 namespace quillmar {
 namespace {

@@ -25,7 +25,7 @@
 #include "ui/form_dialog.h"
 #include "ui/frame.h"
 #include "ui/modal_win.h"
-#include "ui/scoped_win.h"
+#include "base/owners_win.h"
 #include "ui/theme.h"
 
 namespace quillmar {

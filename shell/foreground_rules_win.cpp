@@ -6,7 +6,7 @@
 #include "library/text_encoding.h"
 #include "shell/tray.h"
 #include "state/shared_state.h"
-#include "ui/scoped_win.h"
+#include "base/owners_win.h"
 
 namespace quillmar {
 namespace {

@@ -22,7 +22,7 @@
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
 #include "ui/frame.h"
-#include "ui/scoped_win.h"
+#include "base/owners_win.h"
 #include "ui/theme.h"
 #include "ui/window_fit.h"
 

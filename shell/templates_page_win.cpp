@@ -22,7 +22,7 @@
 #include "ui/dpi.h"
 #include "ui/form_dialog.h"
 #include "ui/frame.h"
-#include "ui/scoped_win.h"
+#include "base/owners_win.h"
 #include "ui/theme.h"
 
 namespace quillmar {

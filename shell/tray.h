@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "ui/scoped_win.h"
+#include "base/owners_win.h"
 
 namespace quillmar {
 

@@ -18,7 +18,7 @@
 #include "state/shared_state.h"
 #include "ui/dpi.h"
 #include "ui/frame.h"
-#include "ui/scoped_win.h"
+#include "base/owners_win.h"
 
 namespace quillmar {
 namespace {

@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "ui/control_table.h"
-#include "ui/scoped_win.h"
+#include "base/owners_win.h"
 #include "ui/window_fit.h"
 
 namespace quillmar {

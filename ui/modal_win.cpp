@@ -2,7 +2,7 @@
 
 #include "state/shared_state.h"
 #include "ui/foreground.h"
-#include "ui/scoped_win.h"
+#include "base/owners_win.h"
 
 namespace quillmar {
 

@@ -12,7 +12,7 @@
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
-#include "ui/scoped_win.h"
+#include "base/owners_win.h"
 #include "ui/title_bar.h"
 
 namespace quillmar {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shell/tray.h"
-#include "ui/scoped_win.h"
+#include "base/owners_win.h"
 #include "ui/title_bar.h"
 
 namespace quillmar {

@@ -1,7 +1,13 @@
-// Owners for the handles the windows use, so that no error path leaks one.
+// Owners for every handle kind the program holds (kernel handles, registry
+// keys, GDI objects, icons, menus, hooks, COM pointers and strings, the COM
+// apartment, GDI+), so that no path releases by hand.
 #pragma once
 
+#include <objidl.h>
+#include <oleauto.h>
 #include <windows.h>
+// objidl.h first: the GDI+ headers need IStream.
+#include <gdiplus.h>
 
 #include <utility>
 
@@ -183,6 +189,144 @@ class ScopedDisable {
  private:
   HWND window_;
   bool wasDisabled_;
+};
+
+// A COM interface pointer, released at the end of the scope.
+template <class Interface>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  explicit ComPtr(Interface* object) : object_(object) {}
+  ComPtr(ComPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    reset(std::exchange(other.object_, nullptr));
+    return *this;
+  }
+  ~ComPtr() { reset(); }
+  void reset(Interface* object = nullptr) {
+    if (object_) object_->Release();
+    object_ = object;
+  }
+  // For the calls that hand out a new reference; releases the old one first.
+  Interface** put() {
+    reset();
+    return &object_;
+  }
+  void** putVoid() { return reinterpret_cast<void**>(put()); }
+  Interface* get() const { return object_; }
+  Interface* operator->() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  Interface* object_ = nullptr;
+};
+
+// A BSTR freed with SysFreeString.
+class Bstr {
+ public:
+  Bstr() = default;
+  ~Bstr() { SysFreeString(text_); }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  BSTR* put() {
+    SysFreeString(std::exchange(text_, nullptr));
+    return &text_;
+  }
+  BSTR get() const { return text_; }
+  UINT length() const { return SysStringLen(text_); }
+
+ private:
+  BSTR text_ = nullptr;
+};
+
+// Memory from CoTaskMemAlloc (shell paths and the like).
+template <class T>
+class CoTaskMem {
+ public:
+  CoTaskMem() = default;
+  ~CoTaskMem() { CoTaskMemFree(memory_); }
+  CoTaskMem(const CoTaskMem&) = delete;
+  CoTaskMem& operator=(const CoTaskMem&) = delete;
+  T** put() {
+    CoTaskMemFree(std::exchange(memory_, nullptr));
+    return &memory_;
+  }
+  T* get() const { return memory_; }
+
+ private:
+  T* memory_ = nullptr;
+};
+
+// COM on this thread for the scope; uninitialised only when it was initialised.
+class ComApartment {
+ public:
+  explicit ComApartment(DWORD model) : result_(CoInitializeEx(nullptr, model)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  HRESULT result() const { return result_; }
+
+ private:
+  HRESULT result_;
+};
+
+// GDI+ started for the scope; status() says whether it started.
+class GdiplusSession {
+ public:
+  GdiplusSession() {
+    Gdiplus::GdiplusStartupInput input{};
+    status_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+  }
+  ~GdiplusSession() {
+    if (status_ == Gdiplus::Ok) Gdiplus::GdiplusShutdown(token_);
+  }
+  GdiplusSession(const GdiplusSession&) = delete;
+  GdiplusSession& operator=(const GdiplusSession&) = delete;
+  Gdiplus::Status status() const { return status_; }
+
+ private:
+  ULONG_PTR token_ = 0;
+  Gdiplus::Status status_ = Gdiplus::GenericError;
+};
+
+// A hook from SetWindowsHookExW, unhooked at the end of the scope.
+class ScopedWindowsHook {
+ public:
+  ScopedWindowsHook() = default;
+  explicit ScopedWindowsHook(HHOOK hook) : hook_(hook) {}
+  ~ScopedWindowsHook() { reset(); }
+  ScopedWindowsHook(const ScopedWindowsHook&) = delete;
+  ScopedWindowsHook& operator=(const ScopedWindowsHook&) = delete;
+  void reset(HHOOK hook = nullptr) {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    hook_ = hook;
+  }
+  HHOOK get() const { return hook_; }
+  explicit operator bool() const { return hook_ != nullptr; }
+
+ private:
+  HHOOK hook_ = nullptr;
+};
+
+// A hook from SetWinEventHook, unhooked at the end of the scope.
+class ScopedWinEventHook {
+ public:
+  ScopedWinEventHook() = default;
+  explicit ScopedWinEventHook(HWINEVENTHOOK hook) : hook_(hook) {}
+  ~ScopedWinEventHook() { reset(); }
+  ScopedWinEventHook(const ScopedWinEventHook&) = delete;
+  ScopedWinEventHook& operator=(const ScopedWinEventHook&) = delete;
+  void reset(HWINEVENTHOOK hook = nullptr) {
+    if (hook_) UnhookWinEvent(hook_);
+    hook_ = hook;
+  }
+  HWINEVENTHOOK get() const { return hook_; }
+  explicit operator bool() const { return hook_ != nullptr; }
+
+ private:
+  HWINEVENTHOOK hook_ = nullptr;
 };
 
 }  // namespace quillmar
