@@ -3,12 +3,14 @@
 // apartment, GDI+), so that no path releases by hand.
 #pragma once
 
+#include <windows.h>
+
 #include <objidl.h>
 #include <oleauto.h>
-#include <windows.h>
 // objidl.h first: the GDI+ headers need IStream.
 #include <gdiplus.h>
 
+#include <memory>
 #include <utility>
 
 namespace quillmar {
@@ -30,6 +32,8 @@ class ScopedGdi {
     handle_ = handle;
   }
   Handle get() const { return handle_; }
+  // Hands the object to a new owner (a control that keeps it).
+  Handle release() { return std::exchange(handle_, nullptr); }
   explicit operator bool() const { return handle_ != nullptr; }
 
  private:
@@ -164,6 +168,11 @@ class ScopedHandle {
     if (handle_ && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     handle_ = handle;
   }
+  // Closes now, for writers that must know the close succeeded.
+  bool close() {
+    const HANDLE handle = std::exchange(handle_, nullptr);
+    return handle && handle != INVALID_HANDLE_VALUE && CloseHandle(handle) != 0;
+  }
   HANDLE get() const { return handle_; }
 
  private:
@@ -189,6 +198,31 @@ class ScopedDisable {
  private:
   HWND window_;
   bool wasDisabled_;
+};
+
+// Movable global memory (clipboard blocks), freed with GlobalFree until
+// released to the clipboard.
+struct GlobalMemoryFree {
+  void operator()(void* memory) const { GlobalFree(memory); }
+};
+using GlobalMemory = std::unique_ptr<void, GlobalMemoryFree>;
+
+// GlobalLock for one scope; get() is null when the block cannot be locked.
+template <class T>
+class ScopedGlobalLock {
+ public:
+  explicit ScopedGlobalLock(HGLOBAL memory)
+      : memory_(memory), data_(static_cast<T*>(GlobalLock(memory))) {}
+  ~ScopedGlobalLock() {
+    if (data_) GlobalUnlock(memory_);
+  }
+  ScopedGlobalLock(const ScopedGlobalLock&) = delete;
+  ScopedGlobalLock& operator=(const ScopedGlobalLock&) = delete;
+  T* get() const { return data_; }
+
+ private:
+  HGLOBAL memory_;
+  T* data_;
 };
 
 // A COM interface pointer, released at the end of the scope.
@@ -328,5 +362,34 @@ class ScopedWinEventHook {
  private:
   HWINEVENTHOOK hook_ = nullptr;
 };
+
+// GDI+ flat-API objects.
+namespace gdip = Gdiplus::DllExports;
+
+struct GdipImageDeleter {
+  void operator()(Gdiplus::GpImage* image) const { gdip::GdipDisposeImage(image); }
+};
+struct GdipGraphicsDeleter {
+  void operator()(Gdiplus::GpGraphics* graphics) const { gdip::GdipDeleteGraphics(graphics); }
+};
+struct GdipBrushDeleter {
+  void operator()(Gdiplus::GpBrush* brush) const { gdip::GdipDeleteBrush(brush); }
+};
+struct GdipFontFamilyDeleter {
+  void operator()(Gdiplus::GpFontFamily* family) const { gdip::GdipDeleteFontFamily(family); }
+};
+struct GdipFontDeleter {
+  void operator()(Gdiplus::GpFont* font) const { gdip::GdipDeleteFont(font); }
+};
+struct GdipStringFormatDeleter {
+  void operator()(Gdiplus::GpStringFormat* format) const { gdip::GdipDeleteStringFormat(format); }
+};
+
+using GdipBitmapPtr = std::unique_ptr<Gdiplus::GpBitmap, GdipImageDeleter>;
+using GdipGraphicsPtr = std::unique_ptr<Gdiplus::GpGraphics, GdipGraphicsDeleter>;
+using GdipBrushPtr = std::unique_ptr<Gdiplus::GpBrush, GdipBrushDeleter>;
+using GdipFontFamilyPtr = std::unique_ptr<Gdiplus::GpFontFamily, GdipFontFamilyDeleter>;
+using GdipFontPtr = std::unique_ptr<Gdiplus::GpFont, GdipFontDeleter>;
+using GdipStringFormatPtr = std::unique_ptr<Gdiplus::GpStringFormat, GdipStringFormatDeleter>;
 
 }  // namespace quillmar

@@ -13,7 +13,7 @@
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
 #include "ui/dialog_scale.h"
-#include "ui/frame.h"
+#include "ui/main_window_services.h"
 #include "ui/modal_win.h"
 #include "ui/theme.h"
 
@@ -140,7 +140,7 @@ void openTemplatePicker(const FocusRecord& target) {
   state->snapshot = snapshotLibrary().snippets;
   refreshList(*state);
 
-  applyFrameTheme(picker);
+  applyTitleBarTheme(picker);
   const bool answered = runModal(
       picker, mainWindow.load(), state->search, [&] { return state->done; },
       [&](const MSG& msg) { return arrowInSearch(*state, msg); });

@@ -15,10 +15,11 @@ using GlobalPtr = GlobalMemory;
 GlobalPtr globalCopy(const void* data, size_t size) {
   GlobalPtr memory(GlobalAlloc(GMEM_MOVEABLE, size));
   if (!memory) return nullptr;
-  void* target = GlobalLock(memory.get());
-  if (!target) return nullptr;
-  std::memcpy(target, data, size);
-  GlobalUnlock(memory.get());
+  {
+    const ScopedGlobalLock<void> target(memory.get());
+    if (!target.get()) return nullptr;
+    std::memcpy(target.get(), data, size);
+  }
   return memory;
 }
 
@@ -48,7 +49,8 @@ GlobalPtr dibFromPng(std::span<const uint8_t> png) {
   const size_t imageBytes = rowBytes * height;
   GlobalPtr memory(GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + imageBytes));
   if (!memory) return nullptr;
-  auto* target = static_cast<uint8_t*>(GlobalLock(memory.get()));
+  const ScopedGlobalLock<uint8_t> locked(memory.get());
+  uint8_t* target = locked.get();
   if (!target) return nullptr;
 
   BITMAPINFOHEADER header{};
@@ -75,8 +77,8 @@ GlobalPtr dibFromPng(std::span<const uint8_t> png) {
     gdip::GdipBitmapUnlockBits(canvas.get(), &data);
     copied = true;
   }
-  GlobalUnlock(memory.get());
-  return copied ? std::move(memory) : nullptr;
+  if (!copied) return nullptr;
+  return memory;
 }
 
 // Clipboard history and clipboard managers open the clipboard right after
@@ -123,24 +125,25 @@ namespace {
 void lookAtContent(ClipboardWrite& out) {
   std::vector<std::wstring> names;
   std::vector<ClipboardFormat> formats;
-  for (UINT f = EnumClipboardFormats(0); f != 0 && formats.size() < 256; f = EnumClipboardFormats(f)) {
+  for (UINT f = EnumClipboardFormats(0); f != 0 && formats.size() < 256;
+       f = EnumClipboardFormats(f)) {
     wchar_t name[128];
     const int n = f >= 0xC000 ? GetClipboardFormatNameW(f, name, 128) : 0;
     names.emplace_back(name, n > 0 ? static_cast<std::size_t>(n) : 0);
     formats.push_back({f, {}});
   }
   for (std::size_t i = 0; i < formats.size(); ++i) formats[i].name = names[i];
-  HANDLE data = IsClipboardFormatAvailable(CF_UNICODETEXT) ? GetClipboardData(CF_UNICODETEXT) : nullptr;
+  HANDLE data =
+      IsClipboardFormatAvailable(CF_UNICODETEXT) ? GetClipboardData(CF_UNICODETEXT) : nullptr;
   const std::size_t units = data ? GlobalSize(data) / sizeof(wchar_t) : 0;
   out.saved = classifySavedClipboard(formats, data != nullptr, units);
   if (out.saved != SavedClipboard::text) return;
-  const auto* text = static_cast<const wchar_t*>(GlobalLock(data));
-  if (!text) {
+  const ScopedGlobalLock<const wchar_t> text(data);
+  if (!text.get()) {
     out.saved = SavedClipboard::empty;
     return;
   }
-  out.savedText.assign(text, wcsnlen(text, units));
-  GlobalUnlock(data);
+  out.savedText.assign(text.get(), wcsnlen(text.get(), units));
 }
 
 }  // namespace
@@ -209,13 +212,11 @@ std::optional<std::wstring> clipboardText() {
   if (!session.open) return std::nullopt;
   HANDLE data = GetClipboardData(CF_UNICODETEXT);
   if (!data) return std::nullopt;
-  const auto* text = static_cast<const wchar_t*>(GlobalLock(data));
-  if (!text) return std::nullopt;
+  const ScopedGlobalLock<const wchar_t> text(data);
+  if (!text.get()) return std::nullopt;
   // A block without its terminating zero ends where the block ends.
   const size_t units = GlobalSize(data) / sizeof(wchar_t);
-  std::wstring out(text, wcsnlen(text, units));
-  GlobalUnlock(data);
-  return out;
+  return std::wstring(text.get(), wcsnlen(text.get(), units));
 }
 
 bool clipboardFree() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/owners_win.h"
 #include "input/clipboard_restore.h"
 
 namespace quillmar {
@@ -30,11 +31,6 @@ std::optional<std::wstring> clipboardText();
 // Opens and closes the clipboard, one try without waiting (the paste asks
 // again on its next tick): true when no other program holds it.
 bool clipboardFree();
-
-struct GlobalMemoryFree {
-  void operator()(void* memory) const { GlobalFree(memory); }
-};
-using GlobalMemory = std::unique_ptr<void, GlobalMemoryFree>;  // movable global memory
 
 // A picture in the clipboard's forms, made once before the paste reaches the
 // hook thread: decoding and copying a large picture there would hold up every

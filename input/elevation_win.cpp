@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "base/owners_win.h"
 #include "input/focus_context.h"
 #include "state/shared_state.h"
 
@@ -16,12 +17,14 @@ std::atomic<const wchar_t*> elevatedClassForTest{nullptr};
 HWND lastChecked = nullptr;  // hook thread only
 
 Elevation tokenElevation(HANDLE process) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return elevationAfterFailure(GetLastError());
+  HANDLE opened = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &opened))
+    return elevationAfterFailure(GetLastError());
+  const ScopedHandle token(opened);
   TOKEN_ELEVATION elevation{};
   DWORD size = 0;
-  const bool read = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
-  CloseHandle(token);
+  const bool read =
+      GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size);
   if (!read) return Elevation::unknown;
   return elevation.TokenIsElevated ? Elevation::elevated : Elevation::notElevated;
 }
@@ -42,11 +45,9 @@ Elevation windowElevation(HWND window) {
   GetWindowThreadProcessId(window, &processId);
   if (processId == 0) return Elevation::unknown;
   if (processId == GetCurrentProcessId()) return Elevation::notElevated;
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-  if (!process) return elevationAfterFailure(GetLastError());
-  const Elevation result = tokenElevation(process);
-  CloseHandle(process);
-  return result;
+  const ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (!process.get()) return elevationAfterFailure(GetLastError());
+  return tokenElevation(process.get());
 }
 
 }  // namespace

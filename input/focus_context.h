@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "input/field_state.h"
+#include "input/composition_verdict.h"
 
 namespace quillmar {
 

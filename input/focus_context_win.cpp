@@ -6,14 +6,15 @@
 #include <wchar.h>
 #include <wctype.h>
 
-#include "input/field_state.h"
+#include "base/owners_win.h"
+#include "input/composition_verdict.h"
 #include "state/shared_state.h"
 
 namespace quillmar {
 namespace {
 
 // Input-field state: window, verdict and the request answered, in one word
-// (field_state.h), written by the inspection thread only.
+// (composition_verdict.h), written by the inspection thread only.
 std::atomic<uint64_t> fieldState{0};
 // Reading requests so far; a verdict answers one of them.
 std::atomic<uint32_t> readingRequests{0};
@@ -38,64 +39,42 @@ HANDLE wakeEvent() {
   return event;
 }
 
-template <typename T>
-struct ComRelease {
-  T* p = nullptr;
-  ComRelease() = default;
-  ComRelease(const ComRelease&) = delete;
-  ComRelease& operator=(const ComRelease&) = delete;
-  ~ComRelease() {
-    if (p) p->Release();
-  }
-};
-
-struct Bstr {
-  BSTR s = nullptr;
-  Bstr() = default;
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  ~Bstr() { SysFreeString(s); }
-  std::wstring_view view() const { return s ? std::wstring_view(s, SysStringLen(s)) : L""; }
-};
+std::wstring_view view(const Bstr& text) {
+  return text.get() ? std::wstring_view(text.get(), text.length()) : L"";
+}
 
 // The newer class takes time-outs; the older is what Windows 7 (and the Wine
 // test prefix) offers.
-IUIAutomation* createAutomation() {
-  IUIAutomation* automation = nullptr;
+ComPtr<IUIAutomation> createAutomation() {
+  ComPtr<IUIAutomation> automation;
   if (SUCCEEDED(CoCreateInstance(CLSID_CUIAutomation8, nullptr, CLSCTX_INPROC_SERVER,
-                                 IID_IUIAutomation, reinterpret_cast<void**>(&automation))) &&
+                                 IID_IUIAutomation, automation.putVoid())) &&
       automation) {
-    IUIAutomation2* withTimeouts = nullptr;
-    if (SUCCEEDED(automation->QueryInterface(IID_IUIAutomation2,
-                                             reinterpret_cast<void**>(&withTimeouts))) &&
+    ComPtr<IUIAutomation2> withTimeouts;
+    if (SUCCEEDED(automation->QueryInterface(IID_IUIAutomation2, withTimeouts.putVoid())) &&
         withTimeouts) {
       withTimeouts->put_ConnectionTimeout(kConnectionTimeoutMs);
       withTimeouts->put_TransactionTimeout(kTransactionTimeoutMs);
-      withTimeouts->Release();
     }
     return automation;
   }
-  automation = nullptr;
   if (FAILED(CoCreateInstance(CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER, IID_IUIAutomation,
-                              reinterpret_cast<void**>(&automation)))) {
-    return nullptr;
+                              automation.putVoid()))) {
+    return {};
   }
   return automation;
 }
 
 // Everything one reading needs comes back with the element in one round trip;
 // the element itself is not kept alive in the application.
-IUIAutomationCacheRequest* createRequest(IUIAutomation* automation) {
-  IUIAutomationCacheRequest* request = nullptr;
-  if (FAILED(automation->CreateCacheRequest(&request)) || !request) return nullptr;
+ComPtr<IUIAutomationCacheRequest> createRequest(IUIAutomation* automation) {
+  ComPtr<IUIAutomationCacheRequest> request;
+  if (FAILED(automation->CreateCacheRequest(request.put())) || !request) return {};
   for (PROPERTYID id :
        {UIA_IsPasswordPropertyId, UIA_ControlTypePropertyId, UIA_IsEnabledPropertyId,
         UIA_IsValuePatternAvailablePropertyId, UIA_ValueIsReadOnlyPropertyId,
         UIA_ClassNamePropertyId, UIA_AutomationIdPropertyId, UIA_NamePropertyId}) {
-    if (FAILED(request->AddProperty(id))) {
-      request->Release();
-      return nullptr;
-    }
+    if (FAILED(request->AddProperty(id))) return {};
   }
   request->put_TreeScope(TreeScope_Element);
   request->put_AutomationElementMode(AutomationElementMode_None);
@@ -123,32 +102,32 @@ struct Reading {
 };
 
 Reading readFocusedElement(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
-  ComRelease<IUIAutomationElement> element;
-  if (FAILED(automation->GetFocusedElementBuildCache(request, &element.p)) || !element.p) {
+  ComPtr<IUIAutomationElement> element;
+  if (FAILED(automation->GetFocusedElementBuildCache(request, element.put())) || !element) {
     return {};
   }
   ElementFacts facts;
   BOOL isPassword = TRUE;
-  facts.passwordRead = SUCCEEDED(element.p->get_CachedIsPassword(&isPassword));
+  facts.passwordRead = SUCCEEDED(element->get_CachedIsPassword(&isPassword));
   facts.isPassword = isPassword != FALSE;
   CONTROLTYPEID controlType = 0;
-  facts.typeRead = SUCCEEDED(element.p->get_CachedControlType(&controlType));
+  facts.typeRead = SUCCEEDED(element->get_CachedControlType(&controlType));
   facts.controlType = controlType;
   BOOL isEnabled = FALSE;
-  element.p->get_CachedIsEnabled(&isEnabled);
+  element->get_CachedIsEnabled(&isEnabled);
   facts.enabled = isEnabled != FALSE;
-  facts.valuePattern = cachedBool(element.p, UIA_IsValuePatternAvailablePropertyId, false);
-  facts.valueReadOnly = cachedBool(element.p, UIA_ValueIsReadOnlyPropertyId, true);
+  facts.valuePattern = cachedBool(element.get(), UIA_IsValuePatternAvailablePropertyId, false);
+  facts.valueReadOnly = cachedBool(element.get(), UIA_ValueIsReadOnlyPropertyId, true);
   Bstr className;
   Bstr automationId;
   Bstr name;
-  if (SUCCEEDED(element.p->get_CachedClassName(&className.s))) facts.className = className.view();
-  if (SUCCEEDED(element.p->get_CachedAutomationId(&automationId.s))) {
-    facts.automationId = automationId.view();
+  if (SUCCEEDED(element->get_CachedClassName(className.put()))) facts.className = view(className);
+  if (SUCCEEDED(element->get_CachedAutomationId(automationId.put()))) {
+    facts.automationId = view(automationId);
   }
-  if (SUCCEEDED(element.p->get_CachedName(&name.s)) && name.s) {
-    for (wchar_t* c = name.s; *c; ++c) *c = static_cast<wchar_t>(towlower(*c));
-    facts.lowerName = name.view();
+  if (SUCCEEDED(element->get_CachedName(name.put())) && name.get()) {
+    for (wchar_t* c = name.get(); *c; ++c) *c = static_cast<wchar_t>(towlower(*c));
+    facts.lowerName = view(name);
   }
   const bool accepts = elementAcceptsComposition(facts);
   return {accepts ? ReadResult::yes : ReadResult::no, accepts && mayShowInlineSuggestion(facts)};
@@ -233,17 +212,15 @@ void requestReading() {
 }
 
 void runInspectionThread() noexcept {
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  IUIAutomation* automation = createAutomation();
-  IUIAutomationCacheRequest* request = automation ? createRequest(automation) : nullptr;
+  const ComApartment apartment(COINIT_MULTITHREADED);
+  const ComPtr<IUIAutomation> automation = createAutomation();
+  const ComPtr<IUIAutomationCacheRequest> request =
+      automation ? createRequest(automation.get()) : ComPtr<IUIAutomationCacheRequest>();
   if (!request) {
     postNotice(L"Không đọc được trạng thái ô nhập. Bộ gõ đang nhường phím; thử mở lại ứng dụng.");
   } else {
-    inspect(automation, request);
-    request->Release();
+    inspect(automation.get(), request.get());
   }
-  if (automation) automation->Release();
-  CoUninitialize();
 }
 
 }  // namespace quillmar

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "base/owners_win.h"
 #include "input/app_rule_gate.h"
 #include "input/focus_context.h"
 #include "input/hook_guard.h"
@@ -127,13 +128,13 @@ constexpr uint64_t kSessionRetryMs = 2000;
 // Everything the thread installs; the destructor removes it also when an
 // error ends the thread, so a restarted thread can register the hotkeys again.
 struct Installed {
-  HWINEVENTHOOK focusHook = nullptr;
-  HWINEVENTHOOK desktopHook = nullptr;
+  ScopedWinEventHook focusHook;
+  ScopedWinEventHook desktopHook;
   HWND sessionWindow = nullptr;
   bool sessionRegistered = false;
   uint64_t sessionTriedAt = 0;
-  HHOOK keyboardHook = nullptr;
-  HHOOK mouseHook = nullptr;
+  ScopedWindowsHook keyboardHook;
+  ScopedWindowsHook mouseHook;
   UINT_PTR timer = 0;
 
   Installed() = default;
@@ -143,8 +144,6 @@ struct Installed {
     if (timer) KillTimer(nullptr, timer);
     unregisterHotkeys();
     removeHooks();
-    if (focusHook) UnhookWinEvent(focusHook);
-    if (desktopHook) UnhookWinEvent(desktopHook);
     if (sessionWindow) {
       if (sessionRegistered) WTSUnRegisterSessionNotification(sessionWindow);
       DestroyWindow(sessionWindow);
@@ -160,8 +159,8 @@ struct Installed {
 
   void installHooks() {
     HINSTANCE module = GetModuleHandleW(nullptr);
-    keyboardHook = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardProc, module, 0);
-    mouseHook = SetWindowsHookExW(WH_MOUSE_LL, mouseProc, module, 0);
+    keyboardHook.reset(SetWindowsHookExW(WH_KEYBOARD_LL, keyboardProc, module, 0));
+    mouseHook.reset(SetWindowsHookExW(WH_MOUSE_LL, mouseProc, module, 0));
     // Fresh hooks owe nothing for input that came before them.
     lastHookedInputTick.store(GetTickCount());
     if (!keyboardHook || !mouseHook) {
@@ -172,10 +171,8 @@ struct Installed {
   }
 
   void removeHooks() {
-    if (keyboardHook) UnhookWindowsHookEx(keyboardHook);
-    if (mouseHook) UnhookWindowsHookEx(mouseHook);
-    keyboardHook = nullptr;
-    mouseHook = nullptr;
+    keyboardHook.reset();
+    mouseHook.reset();
   }
 
   static void registerHotkeys() {
@@ -210,10 +207,7 @@ struct Installed {
       installHooks();
       registerHotkeys();
     }
-    if ((requests & kDropKeyboardHook) && keyboardHook) {
-      UnhookWindowsHookEx(keyboardHook);
-      keyboardHook = nullptr;
-    }
+    if (requests & kDropKeyboardHook) keyboardHook.reset();
   }
 };
 
@@ -230,11 +224,11 @@ void runHooks() {
   hookThreadId.store(GetCurrentThreadId());
 
   Installed installed;
-  installed.focusHook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
-                                        focusEventCallback, 0, 0, WINEVENT_OUTOFCONTEXT);
-  installed.desktopHook =
-      SetWinEventHook(EVENT_SYSTEM_DESKTOPSWITCH, EVENT_SYSTEM_DESKTOPSWITCH, nullptr,
-                      desktopSwitchCallback, 0, 0, WINEVENT_OUTOFCONTEXT);
+  installed.focusHook.reset(SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
+                                            focusEventCallback, 0, 0, WINEVENT_OUTOFCONTEXT));
+  installed.desktopHook.reset(SetWinEventHook(EVENT_SYSTEM_DESKTOPSWITCH,
+                                              EVENT_SYSTEM_DESKTOPSWITCH, nullptr,
+                                              desktopSwitchCallback, 0, 0, WINEVENT_OUTOFCONTEXT));
   installed.sessionWindow = createSessionWindow();
   installed.registerSession(GetTickCount64());
   installed.installHooks();

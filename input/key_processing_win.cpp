@@ -34,12 +34,15 @@ bool tableShortcutModifier(const HookState& s) {
   return false;
 }
 
-TypingOptions currentOptions() {
+// The user's options for this key, with the front program's rule: no codes
+// where the rule says so; letters are composed only in Vi.
+TypingOptions currentOptions(const ForegroundRule& rule, bool vietnamese) {
   TypingOptions o;
   o.vniInput = optionVni.load(std::memory_order_relaxed) != 0;
   o.modernTone = optionModern.load(std::memory_order_relaxed) != 0;
   o.restoreEnglish = optionRestore.load(std::memory_order_relaxed) != 0;
-  o.triggerCodes = true;
+  o.triggerCodes = !rule.noTemplates;
+  o.composeLetters = vietnamese;
   return o;
 }
 
@@ -125,9 +128,7 @@ LRESULT processKeyDown(HookState& s, int code, WPARAM message, LPARAM data,
   facts.composing = field.verdict == FieldVerdict::yes;
   facts.pending = field.verdict == FieldVerdict::pending;
   const KeyGroup group = keyGroupOf(vk);
-  TypingOptions options = currentOptions();
-  options.triggerCodes = !rule.noTemplates;
-  options.composeLetters = vietnamese;
+  const TypingOptions options = currentOptions(rule, vietnamese);
   // The reading came between two keys and nothing has put the word right yet.
   bool keyAfterCorrection = false;
   if (facts.composing && s.typing.unconfirmed && !facts.focusChanged) {
@@ -211,8 +212,9 @@ void onInjectedKeyDown(HookState& s, const KBDLLHOOKSTRUCT& key, DWORD now) {
   // Another program's keys may press a hotkey too; its modifiers are not in
   // the key-down table.
   if (isHotkeyKey(key.vkCode)) {
-    s.hotkeyPress = {key.vkCode, now,
-                     (GetAsyncKeyState(VK_CONTROL) & 0x8000) && (GetAsyncKeyState(VK_MENU) & 0x8000)};
+    s.hotkeyPress = {
+        key.vkCode, now,
+        (GetAsyncKeyState(VK_CONTROL) & 0x8000) && (GetAsyncKeyState(VK_MENU) & 0x8000)};
   }
   // An on-screen keyboard or a macro tool may toggle Caps Lock for the user.
   if (key.vkCode == VK_CAPITAL) s.capsLock ^= 1;
@@ -271,8 +273,8 @@ void onFocusEvent(HookState& s, HWND window, LONG objectId, LONG childId, DWORD 
   if (!focusEventCounts(thread, GetWindowThreadProcessId(GetForegroundWindow(), nullptr))) return;
   const FocusRecord now = captureFocus();
   noticeIfForegroundElevated(now.foreground);
-  if (window == s.lastEventWindow && objectId == s.lastEventObject &&
-      childId == s.lastEventChild && now == s.lastFocus) {
+  if (window == s.lastEventWindow && objectId == s.lastEventObject && childId == s.lastEventChild &&
+      now == s.lastFocus) {
     return;
   }
   s.lastEventWindow = window;
@@ -308,9 +310,7 @@ void settleUnconfirmedWord(HookState& s) {
   // moment ago may still be on its way into the application. The next key
   // or tick settles it then.
   if (tableShortcutModifier(s) || !mayCorrectBetweenKeys(s.passedTick, GetTickCount64())) return;
-  TypingOptions options = currentOptions();
-  options.triggerCodes = !ruleFlagsFor(focus.foreground).noTemplates;
-  options.composeLetters = true;
+  const TypingOptions options = currentOptions(ruleFlagsFor(focus.foreground), true);
   correctUnconfirmedWord(s, options, field.guardSelection);
 }
 

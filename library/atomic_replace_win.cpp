@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/owners_win.h"
+
 namespace quillmar {
 namespace {
 
@@ -41,12 +43,12 @@ ReplaceSteps setReplaceStepsForTesting(ReplaceSteps replacement) {
 
 bool writeFileDurably(const std::filesystem::path& file, std::string_view bytes) {
   // Readers (indexers, scanners) may look while it is written; nobody else writes.
-  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  ScopedHandle handle(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (handle.get() == INVALID_HANDLE_VALUE) return false;
   // The data reaches the disk before the file can be moved anywhere.
-  const bool written = writeAll(handle, bytes) && steps.flushData(handle, file);
-  const bool closed = CloseHandle(handle) != 0;
+  const bool written = writeAll(handle.get(), bytes) && steps.flushData(handle.get(), file);
+  const bool closed = handle.close();
   if (written && closed) return true;
   DeleteFileW(file.c_str());  // a full disk must not keep the space
   return false;

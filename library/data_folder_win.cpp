@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/owners_win.h"
 #include "library/library_file.h"
 #include "library/readable_text.h"
 #include "library/snippet_id.h"
@@ -40,11 +41,10 @@ void writeFlag(const wchar_t* section, const wchar_t* key, bool on) {
 }
 
 std::filesystem::path localAppData() {
-  PWSTR path = nullptr;
-  HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
+  CoTaskMem<wchar_t> path;
+  const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, path.put());
   std::filesystem::path out;
-  if (SUCCEEDED(result) && path) out = path;
-  CoTaskMemFree(path);
+  if (SUCCEEDED(result) && path.get()) out = path.get();
   if (out.empty()) throw std::runtime_error("LocalAppData unavailable");
   return out;
 }

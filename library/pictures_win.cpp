@@ -146,10 +146,8 @@ std::vector<uint8_t> encodePng(Gdiplus::GpBitmap* bitmap) {
       SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
     const uint64_t size = stat.cbSize.QuadPart;
     if (size >= 1 && size < maxPictureFileBytes) {
-      if (const void* data = GlobalLock(memory)) {
-        out.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-        GlobalUnlock(memory);
-      }
+      const ScopedGlobalLock<const uint8_t> data(memory);
+      if (data.get()) out.assign(data.get(), data.get() + size);
     }
   }
   if (out.empty()) throw std::runtime_error("Khong tao duoc anh PNG");

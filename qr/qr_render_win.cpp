@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/owners_win.h"
 #include "library/pictures_win.h"
 #include "library/text_encoding.h"
 #include "qr/bank_directory.h"
@@ -178,22 +179,23 @@ void showQrPreview(std::span<const uint8_t> png, HWND pictureControl, int dpi) {
       gdip::GdipDrawImageRectI(graphics, decoded.get(), 0, 0, side, side);
     }
   }
-  HBITMAP shown = nullptr;
-  if (gdip::GdipCreateHBITMAPFromBitmap(target.get(), &shown, 0xFFFFFFFF) != Gdiplus::Ok)
+  HBITMAP made = nullptr;
+  if (gdip::GdipCreateHBITMAPFromBitmap(target.get(), &made, 0xFFFFFFFF) != Gdiplus::Ok)
     throw std::runtime_error("Khong doc duoc anh");
-  auto previous = reinterpret_cast<HBITMAP>(
-      SendMessageW(pictureControl, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(shown)));
-  if (previous && previous != shown) DeleteObject(previous);
+  ScopedBitmap shown(made);
+  ScopedBitmap previous(reinterpret_cast<HBITMAP>(SendMessageW(
+      pictureControl, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(shown.get()))));
+  if (previous.get() == shown.get()) previous.release();
   // Version 6 controls keep a copy of a 32-bpp bitmap instead of the bitmap itself.
-  auto current =
-      reinterpret_cast<HBITMAP>(SendMessageW(pictureControl, STM_GETIMAGE, IMAGE_BITMAP, 0));
-  if (current != shown) DeleteObject(shown);
+  if (reinterpret_cast<HBITMAP>(SendMessageW(pictureControl, STM_GETIMAGE, IMAGE_BITMAP, 0)) ==
+      shown.get()) {
+    shown.release();  // the control owns it now
+  }
 }
 
 void releaseQrPreview(HWND pictureControl) {
-  auto previous =
-      reinterpret_cast<HBITMAP>(SendMessageW(pictureControl, STM_SETIMAGE, IMAGE_BITMAP, 0));
-  if (previous) DeleteObject(previous);
+  const ScopedBitmap previous(
+      reinterpret_cast<HBITMAP>(SendMessageW(pictureControl, STM_SETIMAGE, IMAGE_BITMAP, 0)));
 }
 
 }  // namespace quillmar

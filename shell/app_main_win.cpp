@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "base/owners_win.h"
 #include "input/clipboard_worker.h"
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
@@ -17,7 +18,6 @@
 #include "shell/tray.h"
 #include "state/shared_state.h"
 #include "ui/dpi.h"
-#include "base/owners_win.h"
 #include "ui/theme.h"
 
 namespace {
@@ -66,30 +66,6 @@ void stopHookThread() {
   if (hookThread.joinable()) hookThread.join();
 }
 
-// The thread's COM apartment, for the whole run.
-struct ComApartment {
-  ComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-  ~ComApartment() { CoUninitialize(); }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-};
-
-// GDI+ from start to exit; `started` is false when the system refused it.
-struct GdiplusSession {
-  GdiplusSession() {
-    Gdiplus::GdiplusStartupInput input{};
-    input.GdiplusVersion = 1;
-    status = Gdiplus::GdiplusStartup(&token, &input, nullptr);
-  }
-  ~GdiplusSession() {
-    if (status == Gdiplus::Ok) Gdiplus::GdiplusShutdown(token);
-  }
-  GdiplusSession(const GdiplusSession&) = delete;
-  GdiplusSession& operator=(const GdiplusSession&) = delete;
-  ULONG_PTR token = 0;
-  Gdiplus::Status status = Gdiplus::GenericError;
-};
-
 int runProgram(HINSTANCE instance) {
   using namespace quillmar;
   const ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kMutexName));
@@ -101,12 +77,12 @@ int runProgram(HINSTANCE instance) {
     return 0;
   }
   declareDpiAwareness();
-  const ComApartment com;
+  const ComApartment com(COINIT_APARTMENTTHREADED);
   const GdiplusSession gdiplus;
-  if (gdiplus.status != Gdiplus::Ok) {
+  if (gdiplus.status() != Gdiplus::Ok) {
     // Exit code 1 has no message box here; the debugger output names the cause.
     OutputDebugStringW(
-        (L"Quillmar: GdiplusStartup failed, status " + std::to_wstring(gdiplus.status) + L"\n")
+        (L"Quillmar: GdiplusStartup failed, status " + std::to_wstring(gdiplus.status()) + L"\n")
             .c_str());
     return 1;
   }

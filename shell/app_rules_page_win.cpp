@@ -13,7 +13,7 @@
 #include "shell/page.h"
 #include "ui/controls_win.h"
 #include "ui/form_dialog.h"
-#include "ui/frame.h"
+#include "ui/main_window_services.h"
 
 namespace quillmar {
 namespace {
@@ -159,6 +159,7 @@ void onShow() { showRules(-1); }
 }  // namespace
 
 const Page appRulesPage{
+    .sidebar = {405, L"Theo ứng dụng", 0xE71D, 620, 30},
     .title = L"Theo ứng dụng",
     .subtitle = L"Vi, En và mẫu trả lời riêng cho từng ứng dụng.",
     .commands = kCommands,

@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/owners_win.h"
 #include "library/data_folder.h"
 #include "quillmar/version.h"
 #include "shell/page.h"
 #include "shell/settings_texts.h"
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
-#include "ui/frame.h"
-#include "base/owners_win.h"
+#include "ui/main_window_services.h"
 
 namespace quillmar {
 namespace {
@@ -25,8 +25,6 @@ enum ApplicationId : int {
 };
 constexpr int kCommands[] = {kStartWithWindows, kRestoreClipboard, kOpenGuide};
 constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18}};
-// Where settingsTexts puts the start-with-Windows text.
-constexpr std::size_t kStartText = 5;
 
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t kRunValue[] = L"QuillmarRevuzeverar";
@@ -60,7 +58,7 @@ void readRestoreClipboard() {
 void showTexts() {
   SettingsState state;
   state.startWithWindows = isStartWithWindowsOn();
-  setControlText(kStartWithWindows, toWide(settingsTexts(state)[kStartText]));
+  setControlText(kStartWithWindows, toWide(settingsTexts(state).startWithWindows));
   // A plain check box: the click is ours to apply, whether the user's or posted.
   SendMessageW(mainControl(kRestoreClipboard), BM_SETCHECK,
                optionRestoreClipboard.load() ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -126,6 +124,7 @@ void onCommand(int id, int) {
 }  // namespace
 
 const Page applicationPage{
+    .sidebar = {304, L"Ứng dụng…", 0xE946, 580, 30},
     .title = L"Ứng dụng",
     .subtitle = L"Khởi động cùng Windows và thông tin Quillmar.",
     .commands = kCommands,

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "base/owners_win.h"
 #include "import/macro_import.h"
 #include "library/backup.h"
 #include "library/base64.h"
@@ -17,15 +18,13 @@
 #include "library/pictures.h"
 #include "library/text_encoding.h"
 #include "shell/page.h"
-#include "shell/templates_page.h"
 #include "state/shared_state.h"
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
 #include "ui/form_dialog.h"
-#include "ui/frame.h"
+#include "ui/main_window_services.h"
 #include "ui/modal_win.h"
-#include "base/owners_win.h"
 #include "ui/theme.h"
 
 namespace quillmar {
@@ -46,7 +45,7 @@ bool askShrinkLarge(std::size_t count, const wchar_t* caption) {
 }
 
 void reportImported() {
-  afterLibraryImported();
+  libraryReplaced();
   askUser(L"Đã nhập. Bản dữ liệu cũ được giữ trong Thư mục dữ liệu.", L"Hoàn tất", MB_OK);
 }
 
@@ -87,7 +86,7 @@ LRESULT CALLBACK progressProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 // The progress window over the main window: what is being done and "Hủy".
 HWND openProgressWindow(HWND owner, std::wstring_view title) {
   if (!registerModalClass(kProgressClass, progressProc)) return nullptr;
-  const SIZE border = frameOverhead(kProgressStyle, owner ? windowDpi(owner) : 0);
+  const SIZE border = borderOverhead(kProgressStyle, owner ? windowDpi(owner) : 0);
   RECT ownerRect{};
   if (owner) GetWindowRect(owner, &ownerRect);
   const std::wstring caption(title);
@@ -99,7 +98,7 @@ HWND openProgressWindow(HWND owner, std::wstring_view title) {
   keepInsideWorkArea(window);
   createControl(window, {kProgressText, L"STATIC", L"Đang đọc file…", 0, 18, 18, 344, 40});
   createControl(window, {IDCANCEL, L"BUTTON", L"Hủy", WS_TABSTOP, 264, 66, 98, 30});
-  applyFrameTheme(window);
+  applyTitleBarTheme(window);
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
   SetFocus(GetDlgItem(window, IDCANCEL));
@@ -184,7 +183,7 @@ void runWithProgress(const std::function<void()>& work, std::wstring_view title)
 
 void exportBackup() {
   try {
-    if (!confirmLeaveTemplate()) return;
+    if (!pageMayBeLeft(kTemplatesPage)) return;
     const std::filesystem::path file = askBackupPath(FileDialogKind::save);
     if (file.empty()) return;
     exportBackupFile(file, dataFolder());
@@ -196,7 +195,7 @@ void exportBackup() {
 
 void importBackup() {
   try {
-    if (!confirmLeaveTemplate()) return;
+    if (!pageMayBeLeft(kTemplatesPage)) return;
     const std::filesystem::path file = askBackupPath(FileDialogKind::open);
     if (file.empty()) return;
     HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -234,7 +233,7 @@ void importBackup() {
 
 void importFromOtherTool() {
   try {
-    if (!confirmLeaveTemplate()) return;
+    if (!pageMayBeLeft(kTemplatesPage)) return;
     const std::filesystem::path file = askFilePath(FileDialogKind::open, kToolFilters, L"txt");
     if (file.empty()) return;
     ToolImport found;
@@ -316,6 +315,7 @@ constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18}};
 }  // namespace
 
 const Page backupPage{
+    .sidebar = {403, L"Sao lưu & nhập", 0xE74E, 496, 34},
     .title = L"Sao lưu dữ liệu",
     .subtitle = L"Xuất hoặc nhập mẫu, ảnh và tài khoản QR.",
     .commands = kCommands,

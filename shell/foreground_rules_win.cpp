@@ -2,19 +2,19 @@
 
 #include <windows.h>
 
+#include "base/owners_win.h"
 #include "library/data_folder.h"
 #include "library/text_encoding.h"
 #include "shell/tray.h"
 #include "state/shared_state.h"
-#include "base/owners_win.h"
 
 namespace quillmar {
 namespace {
 
 AppRules rules;
 RuleModeMemory modeMemory;
-HWINEVENTHOOK foregroundHook = nullptr;
-HWINEVENTHOOK titleHook = nullptr;  // name changes of the program in front, when a rule needs them
+ScopedWinEventHook foregroundHook;
+ScopedWinEventHook titleHook;  // name changes of the program in front, when a rule needs them
 // Not every system reports each foreground or title change (Wine's desktop
 // misses some): a light look at the front window catches what no event told.
 constexpr UINT kLookMs = 200;
@@ -63,12 +63,11 @@ void CALLBACK onTitleChange(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG
 // Title changes are followed only for a program with title rules, and only
 // from that program's process.
 void followTitleOf(DWORD pid) {
-  if (titleHook) UnhookWinEvent(titleHook);
-  titleHook = nullptr;
+  titleHook.reset();
   followTitles = hasTitleRules(rules.rules, ruledProgram);
   if (!followTitles) return;
-  titleHook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
-                              onTitleChange, pid, 0, WINEVENT_OUTOFCONTEXT);
+  titleHook.reset(SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
+                                  onTitleChange, pid, 0, WINEVENT_OUTOFCONTEXT));
 }
 
 // `arrived`: the window has just come to the front, so its rule's mode
@@ -147,9 +146,9 @@ void startForegroundRules() {
     postNotice(std::wstring(notice.begin(), notice.end()));
   // The program's own windows (this page, the picker, a fill-in) keep the
   // rule of the program that was in front before them.
-  foregroundHook =
-      SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, onForeground, 0, 0,
-                      WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  foregroundHook.reset(SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
+                                       onForeground, 0, 0,
+                                       WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS));
   seenForeground = GetForegroundWindow();
   evaluate(seenForeground, true);
   lookTimer = SetTimer(nullptr, 0, kLookMs, lookAtFront);
@@ -158,9 +157,8 @@ void startForegroundRules() {
 void stopForegroundRules() {
   if (lookTimer) KillTimer(nullptr, lookTimer);
   lookTimer = 0;
-  if (titleHook) UnhookWinEvent(titleHook);
-  if (foregroundHook) UnhookWinEvent(foregroundHook);
-  titleHook = foregroundHook = nullptr;
+  titleHook.reset();
+  foregroundHook.reset();
 }
 
 const AppRules& currentAppRules() { return rules; }

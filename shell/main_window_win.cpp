@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/owners_win.h"
 #include "dialogs/fill_in.h"
 #include "dialogs/picker.h"
 #include "input/focus_context.h"
@@ -21,8 +22,7 @@
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
-#include "ui/frame.h"
-#include "base/owners_win.h"
+#include "ui/main_window_services.h"
 #include "ui/theme.h"
 #include "ui/window_fit.h"
 
@@ -40,7 +40,7 @@ enum FrameId : int {
   kThemeButton = 410,
 };
 
-// In sidebar order; the sidebar button of page i is kSidebar[i].
+// In sidebar order, indexed by PageIndex.
 constexpr const Page* kPages[kPageCount] = {&templatesPage, &qrAccountPage, &textToolPage,
                                             &backupPage,    &typingPage,    &applicationPage,
                                             &appRulesPage};
@@ -53,28 +53,19 @@ std::vector<HWND> pageControls[kPageCount];
 HWND pageTitle = nullptr;
 HWND pageSubtitle = nullptr;
 
-// Page buttons in Tab order; glyphs of the system's icon font.
-struct SidebarEntry {
-  ControlRow row;
-  wchar_t glyph;
-};
-constexpr SidebarEntry kSidebar[kPageCount] = {
-    {{400, L"BUTTON", L"Mẫu trả lời", WS_TABSTOP, 12, 112, 156, 36, Role::sidebar}, 0xE8F2},
-    {{401, L"BUTTON", L"QR chuyển khoản", WS_TABSTOP, 12, 156, 156, 36, Role::sidebar}, 0xED14},
-    {{402, L"BUTTON", L"Công cụ văn bản", WS_TABSTOP, 12, 200, 156, 36, Role::sidebar}, 0xE8D2},
-    {{403, L"BUTTON", L"Sao lưu & nhập", WS_TABSTOP, 12, 496, 156, 34, Role::sidebar}, 0xE74E},
-    {{404, L"BUTTON", L"Cài đặt bộ gõ", WS_TABSTOP, 12, 540, 156, 34, Role::sidebar}, 0xE713},
-    {{304, L"BUTTON", L"Ứng dụng…", WS_TABSTOP, 12, 580, 156, 30, Role::sidebar}, 0xE946},
-    {{405, L"BUTTON", L"Theo ứng dụng", WS_TABSTOP, 12, 620, 156, 30, Role::sidebar}, 0xE71D},
-};
-
 int sidebarPage(int id) {
   for (int page = 0; page < kPageCount; ++page)
-    if (kSidebar[page].row.id == id) return page;
+    if (kPages[page]->sidebar.id == id) return page;
   return -1;
 }
 
 const Page& page(int index) { return *kPages[index]; }
+
+// Page buttons in Tab order.
+ControlRow sidebarRow(const SidebarEntry& entry) {
+  return {entry.id, L"BUTTON", entry.text,   WS_TABSTOP,   12,
+          entry.y,  156,       entry.height, Role::sidebar};
+}
 
 void buildFrameControls(HWND window) {
   HWND heading =
@@ -82,8 +73,8 @@ void buildFrameControls(HWND window) {
   SendMessageW(heading, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont()), TRUE);
   createControl(window, {0, L"STATIC", L"Bộ gõ tiếng Việt", 0, 24, 60, 130, 20, Role::sidebar});
   for (int i = 0; i < kPageCount; ++i) {
-    HWND button = createControl(window, kSidebar[i].row);
-    setGlyph(button, kSidebar[i].glyph);
+    HWND button = createControl(window, sidebarRow(page(i).sidebar));
+    setGlyph(button, page(i).sidebar.glyph);
     setSelected(button, i == shownPage);
   }
   pageTitle =
@@ -210,12 +201,12 @@ bool inMoveLoop = false;
 // the largest layout that fits its work area. Only a window the user is not
 // moving is also moved inside it.
 WindowFit fitAt(int dpi, const RECT& where) {
-  const SIZE frame = frameOverhead(kMainStyle, dpi);
+  const SIZE border = borderOverhead(kMainStyle, dpi);
   const RECT work = workAreaAt(where);
   FitRequest request{
       dpi,           kClientWidth,
-      kClientHeight, frame.cx,
-      frame.cy,      {work.left, work.top, work.right - work.left, work.bottom - work.top},
+      kClientHeight, border.cx,
+      border.cy,     {work.left, work.top, work.right - work.left, work.bottom - work.top},
       where.left,    where.top};
   WindowFit fit = fitWindow(request);
   if (inMoveLoop) {
@@ -415,6 +406,18 @@ void debugOutput(const wchar_t* what) {
 
 }  // namespace
 
+const Page& pageAt(int index) { return page(index); }
+
+bool pageMayBeLeft(int index) {
+  const Page& asked = page(index);
+  return !asked.onLeave || asked.onLeave();
+}
+
+void libraryReplaced() {
+  for (const Page* p : kPages)
+    if (p->onLibraryReplaced) p->onLibraryReplaced();
+}
+
 HWND addPageControl(int page, const ControlRow& row) {
   HWND control = createControl(mainWindow.load(), row);
   pageControls[page].push_back(control);
@@ -442,7 +445,7 @@ void switchPage(int index) {
   setStatus(L"");
   if (page(index).onShow) page(index).onShow();
   InvalidateRect(mainWindow.load(), nullptr, TRUE);
-  for (int i = 0; i < kPageCount; ++i) setSelected(mainControl(kSidebar[i].row.id), i == index);
+  for (int i = 0; i < kPageCount; ++i) setSelected(mainControl(page(i).sidebar.id), i == index);
 }
 
 bool pageLeaveCheck() {

@@ -15,7 +15,7 @@
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
-#include "ui/frame.h"
+#include "ui/main_window_services.h"
 #include "ui/modal_win.h"
 #include "ui/theme.h"
 
@@ -66,8 +66,7 @@ void refreshList(OrderListState& state) {
 
 void clearList(HWND window, OrderListState& state) {
   if (MessageBoxW(window, L"Xóa toàn bộ danh sách mã đơn đã gửi trên máy này?",
-                  L"Xóa danh sách mã đơn",
-                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+                  L"Xóa danh sách mã đơn", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
   try {
     writeOrderLog(orderLogPath(), {});
@@ -91,21 +90,21 @@ void onCommand(HWND window, OrderListState& state, int id, int code) {
 }
 
 HWND createOrderList(OrderListState& state) {
-  RECT frame{0, 0, scaled(600), scaled(440)};
-  AdjustWindowRect(&frame, kOrderListStyle, FALSE);
+  RECT bounds{0, 0, scaled(600), scaled(440)};
+  AdjustWindowRect(&bounds, kOrderListStyle, FALSE);
   HWND owner = mainWindow.load();
   RECT ownerRect{};
   if (owner) GetWindowRect(owner, &ownerRect);
-  HWND window = CreateWindowExW(0, kOrderListClass, kOrderListTitle, kOrderListStyle,
-                                ownerRect.left + 30, ownerRect.top + 15, frame.right - frame.left,
-                                frame.bottom - frame.top, owner, nullptr,
-                                GetModuleHandleW(nullptr), &state);
+  HWND window =
+      CreateWindowExW(0, kOrderListClass, kOrderListTitle, kOrderListStyle, ownerRect.left + 30,
+                      ownerRect.top + 15, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                      owner, nullptr, GetModuleHandleW(nullptr), &state);
   if (!window) return nullptr;
   keepInsideWorkArea(window);
   createControl(window, {0, L"STATIC", L"Mã đơn đã dán kèm QR. Danh sách chỉ nằm trên máy này.",
                          SS_NOPREFIX, 16, 14, 568, 20});
-  state.search = createControl(window, {kSearch, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, 16,
-                                        42, 568, 30, Role::plain, WS_EX_CLIENTEDGE});
+  state.search = createControl(window, {kSearch, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, 16, 42,
+                                        568, 30, Role::plain, WS_EX_CLIENTEDGE});
   editSetCue(state.search, L"Tìm mã đơn, tên khách, số tiền (không cần dấu)");
   state.list = createControl(
       window, {kList, L"LISTBOX", L"",
@@ -119,9 +118,8 @@ HWND createOrderList(OrderListState& state) {
                                       WS_TABSTOP | BS_AUTOCHECKBOX, 16, 392, 250, 26});
   SendMessageW(state.keep, BM_SETCHECK, readKeepOrderList() ? BST_CHECKED : BST_UNCHECKED, 0);
   createControl(window, {kClear, L"BUTTON", L"Xóa danh sách", WS_TABSTOP, 330, 390, 120, 32});
-  createControl(window,
-                {IDCANCEL, L"BUTTON", L"Đóng", WS_TABSTOP | BS_DEFPUSHBUTTON, 464, 390, 120, 32,
-                 Role::primary});
+  createControl(window, {IDCANCEL, L"BUTTON", L"Đóng", WS_TABSTOP | BS_DEFPUSHBUTTON, 464, 390, 120,
+                         32, Role::primary});
   return window;
 }
 
@@ -134,11 +132,12 @@ void openOrderList() {
   } catch (const std::exception& error) {
     showErrorBox(error);  // the list opens empty; clearing it writes a good file again
   }
-  HWND window =
-      registerModalClass(kOrderListClass, modalWindowProc<OrderListState, onCommand>) ? createOrderList(*state) : nullptr;
+  HWND window = registerModalClass(kOrderListClass, modalWindowProc<OrderListState, onCommand>)
+                    ? createOrderList(*state)
+                    : nullptr;
   if (!window) throw std::runtime_error("Khong mo duoc danh sach ma don");
   refreshList(*state);
-  applyFrameTheme(window);
+  applyTitleBarTheme(window);
   runModal(window, mainWindow.load(), state->search, [&] { return state->done; });
 }
 

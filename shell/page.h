@@ -13,7 +13,17 @@
 
 namespace quillmar {
 
-inline constexpr int kPageCount = 7;
+// The pages in sidebar order: the index of each in the frame's table.
+enum PageIndex : int {
+  kTemplatesPage,
+  kQrAccountPage,
+  kTextToolPage,
+  kBackupPage,
+  kTypingPage,
+  kApplicationPage,
+  kAppRulesPage,
+  kPageCount
+};
 
 // A rounded rectangle the frame paints under a page's controls (96 DPI).
 struct Card {
@@ -22,7 +32,17 @@ struct Card {
   int radius;
 };
 
+// The page's button in the sidebar (x 12, width 156 at 96 DPI).
+struct SidebarEntry {
+  int id;
+  const wchar_t* text;
+  wchar_t glyph;  // of the system's icon font
+  int y;
+  int height;
+};
+
 struct Page {
+  SidebarEntry sidebar;
   const wchar_t* title;
   const wchar_t* subtitle;
   std::span<const int> commands;  // control ids whose WM_COMMAND go to onCommand
@@ -39,9 +59,10 @@ struct Page {
   // Owner-drawn controls of the page: true when the item is the page's.
   bool (*measureItem)(MEASUREITEMSTRUCT& item) = nullptr;
   bool (*drawItem)(const DRAWITEMSTRUCT& item) = nullptr;
+  void (*onLibraryReplaced)() = nullptr;  // an import or a restore changed the whole library
 };
 
-// The pages in sidebar order.
+// The pages, each defined in its own file.
 extern const Page templatesPage;
 extern const Page qrAccountPage;
 extern const Page textToolPage;
@@ -49,6 +70,14 @@ extern const Page backupPage;
 extern const Page typingPage;
 extern const Page applicationPage;
 extern const Page appRulesPage;
+
+// The frame's table: page `index` (a PageIndex). Pages reach one another only
+// through it.
+const Page& pageAt(int index);
+// Asks page `index` its unsaved question; true when it may be left.
+bool pageMayBeLeft(int index);
+// Tells every page that the whole library was replaced.
+void libraryReplaced();
 
 // The page shown now (0 = templates).
 int currentPage();

@@ -14,7 +14,7 @@
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
-#include "ui/frame.h"
+#include "ui/main_window_services.h"
 
 namespace quillmar {
 namespace {
@@ -197,8 +197,8 @@ void onCommand(int id, int) {
 
 void onDestroy() { releaseQrPreview(); }
 
-constexpr int kCommands[] = {kSave, kPreview, kFirstModeButton, kFirstModeButton + 1,
-                             kFirstModeButton + 2, kOrderList};
+constexpr int kCommands[] = {
+    kSave, kPreview, kFirstModeButton, kFirstModeButton + 1, kFirstModeButton + 2, kOrderList};
 constexpr Card kCards[] = {{{210, 108, 630, 562}, Surface::card, 18},
                            {{648, 108, 878, 542}, Surface::card, 18},
                            {{668, 182, 858, 386}, Surface::field, 14}};
@@ -206,6 +206,7 @@ constexpr Card kCards[] = {{{210, 108, 630, 562}, Surface::card, 18},
 }  // namespace
 
 const Page qrAccountPage{
+    .sidebar = {401, L"QR chuyển khoản", 0xED14, 156, 36},
     .title = L"QR chuyển khoản",
     .subtitle = L"Lưu tài khoản, tạo QR ngay khi dán.",
     .commands = kCommands,

@@ -4,7 +4,7 @@
 
 namespace quillmar {
 
-std::array<std::u16string, 6> settingsTexts(const SettingsState& s) {
+SettingsTexts settingsTexts(const SettingsState& s) {
   constexpr std::u16string_view chosen = u"  ·  Đang chọn";
   const std::u16string onText = u"Đang bật — bấm để tắt";
   const std::u16string offText = u"Đang tắt — bấm để bật";

@@ -1,7 +1,6 @@
 // Texts of the typing-settings and application pages, from the current state.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,8 +15,17 @@ struct SettingsState {
   bool startWithWindows = false;
 };
 
-// Texts of buttons 520, 521, 522, 523, 524 and 530, in that order.
-std::array<std::u16string, 6> settingsTexts(const SettingsState& state);
+// The texts of the option buttons, named by the option they show.
+struct SettingsTexts {
+  std::u16string telex;             // 520
+  std::u16string vni;               // 521
+  std::u16string modern;            // 522
+  std::u16string old;               // 523
+  std::u16string restore;           // 524
+  std::u16string startWithWindows;  // 530
+  bool operator==(const SettingsTexts&) const = default;
+};
+SettingsTexts settingsTexts(const SettingsState& state);
 
 // The Run value's data: the quoted executable path and " --background".
 std::u16string startCommand(std::u16string_view executable);

@@ -10,19 +10,19 @@
 #include <variant>
 #include <vector>
 
+#include "base/owners_win.h"
 #include "dialogs/fill_in.h"
 #include "library/data_folder.h"
 #include "library/pictures.h"
 #include "library/template_model.h"
 #include "library/text_encoding.h"
 #include "shell/page.h"
-#include "shell/template_list.h"
+#include "shell/templates_page_decisions.h"
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
 #include "ui/form_dialog.h"
-#include "ui/frame.h"
-#include "base/owners_win.h"
+#include "ui/main_window_services.h"
 #include "ui/theme.h"
 
 namespace quillmar {
@@ -473,6 +473,7 @@ bool drawListItem(const DRAWITEMSTRUCT& item) {
 }  // namespace
 
 const Page templatesPage{
+    .sidebar = {400, L"Mẫu trả lời", 0xE8F2, 112, 36},
     .title = L"Mẫu trả lời",
     .subtitle = L"Soạn một lần, dùng lại mỗi ngày.",
     .commands = kCommands,
@@ -487,6 +488,7 @@ const Page templatesPage{
     .paint = paintEmptyList,
     .measureItem = measureListItem,
     .drawItem = drawListItem,
+    .onLibraryReplaced = afterLibraryImported,
 };
 
 }  // namespace quillmar

@@ -8,7 +8,7 @@
 #include "input/clipboard.h"
 #include "shell/page.h"
 #include "ui/controls_win.h"
-#include "ui/frame.h"
+#include "ui/main_window_services.h"
 
 namespace quillmar {
 namespace {
@@ -74,6 +74,7 @@ constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18}};
 }  // namespace
 
 const Page textToolPage{
+    .sidebar = {402, L"Công cụ văn bản", 0xE8D2, 200, 36},
     .title = L"Công cụ văn bản",
     .subtitle = L"Chuyển đổi và sao chép ngay tại đây.",
     .commands = kCommands,

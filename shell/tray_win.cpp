@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/owners_win.h"
 #include "library/data_folder.h"
 #include "quillmar/version.h"
 #include "shell/foreground_rules.h"
@@ -17,8 +18,7 @@
 #include "shell/tray_logic.h"
 #include "state/shared_state.h"
 #include "ui/dpi.h"
-#include "ui/frame.h"
-#include "base/owners_win.h"
+#include "ui/main_window_services.h"
 
 namespace quillmar {
 namespace {

@@ -8,12 +8,11 @@
 #include "shell/tray.h"
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
-#include "ui/frame.h"
+#include "ui/main_window_services.h"
 
 namespace quillmar {
 namespace {
 
-// In the order of settingsTexts.
 enum TypingId : int {
   kTelex = 520,
   kVni = 521,
@@ -23,7 +22,6 @@ enum TypingId : int {
   kCodesInEn = 525,
 };
 constexpr int kCommands[] = {kTelex, kVni, kModern, kOld, kRestore, kCodesInEn};
-constexpr std::size_t kSettingsTextCount = 5;  // the buttons settingsTexts names
 constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18}};
 
 void build(int page) {
@@ -46,9 +44,13 @@ void showTexts() {
   state.vni = optionVni.load() != 0;
   state.modern = optionModern.load() != 0;
   state.restore = optionRestore.load() != 0;
-  const auto texts = settingsTexts(state);
-  for (std::size_t i = 0; i < kSettingsTextCount; ++i)
-    setControlText(kCommands[i], toWide(texts[i]));
+  const SettingsTexts texts = settingsTexts(state);
+  const std::pair<int, const std::u16string*> buttons[] = {{kTelex, &texts.telex},
+                                                           {kVni, &texts.vni},
+                                                           {kModern, &texts.modern},
+                                                           {kOld, &texts.old},
+                                                           {kRestore, &texts.restore}};
+  for (const auto& [id, text] : buttons) setControlText(id, toWide(*text));
   // A plain check box: the click is ours to apply, whether the user's or posted.
   SendMessageW(mainControl(kCodesInEn), BM_SETCHECK,
                optionCodesInEn.load() ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -74,6 +76,7 @@ void onCommand(int id, int) {
 }  // namespace
 
 const Page typingPage{
+    .sidebar = {404, L"Cài đặt bộ gõ", 0xE713, 540, 34},
     .title = L"Cài đặt bộ gõ",
     .subtitle = L"Điều chỉnh cách gõ theo thói quen của anh.",
     .commands = kCommands,

@@ -7,8 +7,8 @@
 
 #include <windows.h>
 
-#include "ui/control_table.h"
 #include "base/owners_win.h"
+#include "ui/control_table.h"
 #include "ui/window_fit.h"
 
 namespace quillmar {
@@ -29,7 +29,7 @@ class DialogScale {
   // given the size for `dpi` at the system's suggested place.
   void rescale(HWND dialog, int dpi, const RECT& suggested);
 
-  // The client area made exactly the layout's, where the frame came out
+  // The client area made exactly the layout's, where the borders came out
   // other than the system said it would.
   void fitClient(HWND dialog) const;
 

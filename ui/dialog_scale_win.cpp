@@ -28,9 +28,9 @@ WindowFit DialogScale::open(HWND target) {
   } else {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   }
-  const SIZE frame = frameOverhead(style_, dpi);
+  const SIZE border = borderOverhead(style_, dpi);
   const WindowFit fit =
-      fitCentred({dpi, client96_.cx, client96_.cy, frame.cx, frame.cy, boxOf(work), 0, 0});
+      fitCentred({dpi, client96_.cx, client96_.cy, border.cx, border.cy, boxOf(work), 0, 0});
   setLayout(fit.layoutDpi);
   return fit;
 }
@@ -40,8 +40,8 @@ HWND DialogScale::add(HWND dialog, const ControlRow& row) const {
 }
 
 void DialogScale::rescale(HWND dialog, int dpi, const RECT& suggested) {
-  const SIZE frame = frameOverhead(style_, dpi);
-  const WindowFit fit = fitWindow({dpi, client96_.cx, client96_.cy, frame.cx, frame.cy,
+  const SIZE border = borderOverhead(style_, dpi);
+  const WindowFit fit = fitWindow({dpi, client96_.cx, client96_.cy, border.cx, border.cy,
                                    boxOf(workAreaAt(suggested)), suggested.left, suggested.top});
   // The controls hold the old font until they have the new one.
   ScopedFont old = std::move(font_);

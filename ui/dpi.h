@@ -32,7 +32,7 @@ RECT workAreaOf(HWND window);
 
 // Borders and caption of a top-level window of `style` at `dpi` (0: the
 // system's), in pixels.
-SIZE frameOverhead(DWORD style, int dpi);
+SIZE borderOverhead(DWORD style, int dpi);
 
 // The work area of the monitor that holds most of `rect`.
 RECT workAreaAt(const RECT& rect);

@@ -1,5 +1,6 @@
 #include "ui/dpi.h"
 
+#include "base/owners_win.h"
 #include "ui/window_fit.h"
 
 namespace quillmar {
@@ -24,9 +25,7 @@ void declareDpiAwareness() {
   const auto perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
   static const auto setContext = user32Function<SetContext>("SetProcessDpiAwarenessContext");
   if (!setContext || !setContext(perMonitorV2)) SetProcessDPIAware();
-  HDC screen = GetDC(nullptr);
-  systemDpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
+  systemDpi = GetDeviceCaps(ScopedWindowDc(nullptr).get(), LOGPIXELSX);
   if (systemDpi <= 0) systemDpi = 96;
   screenDpi = systemDpi;
 }
@@ -54,13 +53,13 @@ int monitorDpi(HMONITOR monitor) {
   return systemDpi;
 }
 
-SIZE frameOverhead(DWORD style, int dpi) {
+SIZE borderOverhead(DWORD style, int dpi) {
   using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
   static const auto adjustForDpi = user32Function<AdjustForDpi>("AdjustWindowRectExForDpi");
-  RECT frame{0, 0, 0, 0};
-  if (dpi <= 0 || !adjustForDpi || !adjustForDpi(&frame, style, FALSE, 0, static_cast<UINT>(dpi)))
-    AdjustWindowRect(&frame, style, FALSE);
-  return {frame.right - frame.left, frame.bottom - frame.top};
+  RECT border{0, 0, 0, 0};
+  if (dpi <= 0 || !adjustForDpi || !adjustForDpi(&border, style, FALSE, 0, static_cast<UINT>(dpi)))
+    AdjustWindowRect(&border, style, FALSE);
+  return {border.right - border.left, border.bottom - border.top};
 }
 
 namespace {

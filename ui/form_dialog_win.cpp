@@ -49,8 +49,7 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   auto* state = reinterpret_cast<FormState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (state && message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) try {
       const size_t i = static_cast<size_t>(LOWORD(wParam) - firstValueId);
-      if (i < state->checkLines.size() && state->checkLines[i])
-        readBack(*state, i);
+      if (i < state->checkLines.size() && state->checkLines[i]) readBack(*state, i);
       return 0;
     } catch (...) {
       return 0;  // the line keeps what it said
@@ -180,7 +179,7 @@ bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
   state.scale.fitClient(dialog);
   createControls(dialog, state, okText, note);
 
-  applyFrameTheme(dialog);
+  applyTitleBarTheme(dialog);
   runModal(dialog, owner, state.valueControls.empty() ? nullptr : state.valueControls.front(),
            [&] { return state.closed; });
   if (owner) SetForegroundWindow(owner);

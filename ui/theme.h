@@ -35,10 +35,10 @@ HFONT sectionFont();
 HFONT makeBaseFont(int dpi);
 
 // Dark title bar and caption colours of a top-level window.
-void applyFrameTheme(HWND window);
+void applyTitleBarTheme(HWND window);
 // Push buttons become owner-drawn; other controls get the mode's system theme.
 void applyControlTheme(HWND control);
-// Palette, frame and every child of `main`.
+// Palette, title bar and every child of `main`.
 void applyTheme(HWND main);
 
 // Seen first by the main window and the form procedures: background, control

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include "base/owners_win.h"
 #include "state/shared_state.h"
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
-#include "base/owners_win.h"
 #include "ui/title_bar.h"
 
 namespace quillmar {
@@ -98,9 +98,8 @@ bool glyphFontInstalled() {
     wanted.lfCharSet = DEFAULT_CHARSET;
     wcscpy_s(wanted.lfFaceName, kGlyphFont);
     bool found = false;
-    HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExW(screen, &wanted, noteFontFamily, reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, screen);
+    const ScopedWindowDc screen(nullptr);
+    EnumFontFamiliesExW(screen.get(), &wanted, noteFontFamily, reinterpret_cast<LPARAM>(&found), 0);
     return found;
   }();
   return installed;
@@ -215,7 +214,7 @@ std::uint32_t runningWindowsBuild() {
   return info.dwBuildNumber;
 }
 
-void applyFrameTheme(HWND window) {
+void applyTitleBarTheme(HWND window) {
   const BOOL dark = darkMode.load() != 0;
   const COLORREF caption = colorOf(palette.window);
   const COLORREF captionText = colorOf(palette.text);
@@ -239,7 +238,7 @@ void applyControlTheme(HWND control) {
 
 void applyTheme(HWND main) {
   buildPalette();
-  applyFrameTheme(main);
+  applyTitleBarTheme(main);
   EnumChildWindows(
       main,
       [](HWND child, LPARAM) -> BOOL {

@@ -28,11 +28,11 @@ int scaleLength(int length96, int dpi) {
 }
 
 WindowFit fitWindow(const FitRequest& r) {
-  int dpi = std::min({r.dpi, largestDpiFor(r.clientWidth96, r.work.width - r.frameWidth),
-                      largestDpiFor(r.clientHeight96, r.work.height - r.frameHeight)});
+  int dpi = std::min({r.dpi, largestDpiFor(r.clientWidth96, r.work.width - r.borderWidth),
+                      largestDpiFor(r.clientHeight96, r.work.height - r.borderHeight)});
   dpi = std::max(dpi, std::min(r.dpi, kMinLayoutDpi));
-  Box window{r.left, r.top, scaleLength(r.clientWidth96, dpi) + r.frameWidth,
-             scaleLength(r.clientHeight96, dpi) + r.frameHeight};
+  Box window{r.left, r.top, scaleLength(r.clientWidth96, dpi) + r.borderWidth,
+             scaleLength(r.clientHeight96, dpi) + r.borderHeight};
   return {dpi, placeInside(window, r.work)};
 }
 

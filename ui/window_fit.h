@@ -14,9 +14,9 @@ struct Box {
 struct FitRequest {
   int dpi = 96;  // of the monitor
   int clientWidth96 = 0, clientHeight96 = 0;
-  int frameWidth = 0, frameHeight = 0;  // borders and caption at `dpi`, pixels
-  Box work;                             // the monitor's work area
-  int left = 0, top = 0;                // where the window would go
+  int borderWidth = 0, borderHeight = 0;  // borders and caption at `dpi`, pixels
+  Box work;                               // the monitor's work area
+  int left = 0, top = 0;                  // where the window would go
 };
 
 struct WindowFit {

@@ -114,11 +114,9 @@ void picturePasteStep() {
 }  // namespace
 
 int main() {
-  Gdiplus::GdiplusStartupInput input;
-  ULONG_PTR token = 0;
-  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
+  const quillmar::GdiplusSession gdiplus;
+  if (gdiplus.status() != Gdiplus::Ok) return 1;
   lookupsDuringSaves();
   picturePasteStep();
-  Gdiplus::GdiplusShutdown(token);
   return 0;
 }

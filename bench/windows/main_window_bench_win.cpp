@@ -74,11 +74,8 @@ void writeLibrary(const fs::path& folder) {
 
 int wmain() {
   SetProcessDPIAware();
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  Gdiplus::GdiplusStartupInput input{};
-  input.GdiplusVersion = 1;
-  ULONG_PTR token = 0;
-  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  const quillmar::ComApartment com(COINIT_APARTMENTTHREADED);
+  const quillmar::GdiplusSession gdiplus;
 
   const fs::path base =
       fs::temp_directory_path() / ("quillmar-bench-" + std::to_string(GetTickCount64()));
@@ -122,7 +119,5 @@ int wmain() {
   report("save one template (5000)", save);
   std::error_code ignored;
   fs::remove_all(base, ignored);
-  Gdiplus::GdiplusShutdown(token);
-  CoUninitialize();
   return 0;
 }

@@ -31,7 +31,7 @@
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
-#include "ui/frame.h"
+#include "ui/main_window_services.h"
 #include "ui/theme.h"
 
 namespace {
@@ -76,7 +76,7 @@ Clock::time_point openStart;
 std::vector<double> openTimes;
 std::vector<double> keyTimes;
 bool painted = false;
-HHOOK getMessageHook = nullptr;
+quillmar::ScopedWindowsHook getMessageHook;
 
 // The list's first WM_PAINT comes out of the queue: mark it, and take the
 // time at the next message (the paint has then been dispatched).
@@ -104,17 +104,18 @@ LRESULT CALLBACK watchMessages(int code, WPARAM wParam, LPARAM lParam) {
       PostMessageW(picker, WM_CLOSE, 0, 0);
     }
   }
-  return CallNextHookEx(getMessageHook, code, wParam, lParam);
+  return CallNextHookEx(getMessageHook.get(), code, wParam, lParam);
 }
 
 void benchPicker(HWND main) {
-  getMessageHook = SetWindowsHookExW(WH_GETMESSAGE, watchMessages, nullptr, GetCurrentThreadId());
+  getMessageHook.reset(
+      SetWindowsHookExW(WH_GETMESSAGE, watchMessages, nullptr, GetCurrentThreadId()));
   for (int run = 0; run < 8; ++run) {
     painted = false;
     openStart = Clock::now();
     openTemplatePicker({main, main});
   }
-  UnhookWindowsHookEx(getMessageHook);
+  getMessageHook.reset();
   openTimes.erase(openTimes.begin());  // first run: class registration, fonts
   report("picker open, list painted", openTimes);
   report("picker search keystroke", keyTimes);
@@ -207,10 +208,8 @@ void benchPictures(const std::filesystem::path& photos) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  Gdiplus::GdiplusStartupInput input;
-  ULONG_PTR token = 0;
-  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  const quillmar::ComApartment com(COINIT_APARTMENTTHREADED);
+  const quillmar::GdiplusSession gdiplus;
   SetProcessDPIAware();
   screenDpi = 96;
   buildPalette();
@@ -232,6 +231,5 @@ int wmain(int argc, wchar_t** argv) {
   releaseQrPreview();
   DestroyWindow(main);
   std::filesystem::remove_all(folder);
-  Gdiplus::GdiplusShutdown(token);
   return 0;
 }

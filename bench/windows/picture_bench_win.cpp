@@ -60,9 +60,9 @@ std::vector<uint8_t> syntheticJpeg(int width, int height) {
     return std::wstring_view(c.MimeType) == L"image/jpeg";
   });
   if (jpeg == codecs + count) return {};
-  IStream* stream = nullptr;
-  CreateStreamOnHGlobal(nullptr, TRUE, &stream);
-  quillmar::StreamPtr owner(stream);
+  quillmar::StreamPtr owner;
+  CreateStreamOnHGlobal(nullptr, TRUE, owner.put());
+  IStream* stream = owner.get();
   quillmar::gdip::GdipSaveImageToStream(bitmap.get(), stream, &jpeg->Clsid, nullptr);
   HGLOBAL memory = nullptr;
   GetHGlobalFromStream(stream, &memory);
@@ -145,9 +145,8 @@ void timeIt(const char* name, int runs, F&& call) {
 
 int wmain(int argc, wchar_t** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);  // lines show as they come under wine-run
-  Gdiplus::GdiplusStartupInput input;
-  ULONG_PTR token = 0;
-  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 1;
+  const quillmar::GdiplusSession gdiplus;
+  if (gdiplus.status() != Gdiplus::Ok) return 1;
 
   quillmar::QrProfile fixedMemo;
   fixedMemo.bankID = "970436";
@@ -286,6 +285,5 @@ int wmain(int argc, wchar_t** argv) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                 total, refused.c_str());
   }
-  Gdiplus::GdiplusShutdown(token);
   return 0;
 }

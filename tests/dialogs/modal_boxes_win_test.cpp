@@ -19,7 +19,7 @@
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
 #include "ui/form_dialog.h"
-#include "ui/frame.h"
+#include "ui/main_window_services.h"
 #include "ui/theme.h"
 
 namespace quillmar {

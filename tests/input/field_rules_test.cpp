@@ -2,7 +2,7 @@
 // events reset the word, and when a reading may be renewed without asking.
 #include <gtest/gtest.h>
 
-#include "input/field_state.h"
+#include "input/composition_verdict.h"
 
 namespace quillmar {
 namespace {
@@ -136,7 +136,8 @@ TEST(FieldRules, VerdictPerReadingRequest) {
       {"request counter wrapped", packFieldState({window, true, false, 0x3FFF'FFFF}), window,
        0xFFFF'FFFF, FieldVerdict::yes},
   };
-  for (const auto& c : cases) EXPECT_EQ(fieldVerdict(c.word, c.window, c.requests), c.verdict) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(fieldVerdict(c.word, c.window, c.requests), c.verdict) << c.name;
 
   const FieldReading r = unpackFieldState(packFieldState({0xFFFF'FFFF, true, true, 12345}));
   EXPECT_EQ(r.window, 0xFFFF'FFFFu);

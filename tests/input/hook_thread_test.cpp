@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "input/field_state.h"
+#include "input/composition_verdict.h"
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
 #include "state/shared_state.h"

@@ -14,7 +14,7 @@
 #include "tests/win_test_support.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
-#include "ui/frame.h"
+#include "ui/main_window_services.h"
 
 namespace quillmar {
 namespace {

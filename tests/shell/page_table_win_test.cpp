@@ -11,12 +11,10 @@ namespace quillmar {
 namespace {
 
 TEST(PageTable, EveryCommandBelongsToOnePageAndNoneToTheFrame) {
-  const Page* pages[] = {&templatesPage, &qrAccountPage,   &textToolPage, &backupPage,
-                         &typingPage,    &applicationPage, &appRulesPage};
   std::array<std::span<const int>, kPageCount> commands;
   for (int i = 0; i < kPageCount; ++i) {
     SCOPED_TRACE(i);
-    const Page& page = *pages[i];
+    const Page& page = pageAt(i);
     commands[static_cast<std::size_t>(i)] = page.commands;
     EXPECT_NE(page.title, nullptr);
     EXPECT_NE(page.build, nullptr);
@@ -28,9 +26,13 @@ TEST(PageTable, EveryCommandBelongsToOnePageAndNoneToTheFrame) {
   }
   EXPECT_TRUE(commandsListedTwice(commands).empty());
   // The frame's own ids: mode, theme and the sidebar.
-  for (int frameId : {100, 410, 400, 401, 402, 403, 404, 304, 405}) {
+  for (int frameId : {100, 410}) {
     SCOPED_TRACE(frameId);
     EXPECT_EQ(pageOfCommand(commands, frameId), -1);
+  }
+  for (int i = 0; i < kPageCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pageOfCommand(commands, pageAt(i).sidebar.id), -1);
   }
   // A few commands the GUI cases click, with the page that owns them.
   const std::pair<int, int> owners[] = {{204, 0}, {205, 0}, {411, 0}, {420, 1}, {424, 1}, {501, 2},
@@ -40,6 +42,24 @@ TEST(PageTable, EveryCommandBelongsToOnePageAndNoneToTheFrame) {
     SCOPED_TRACE(id);
     EXPECT_EQ(pageOfCommand(commands, id), page);
   }
+}
+
+// The sidebar is drawn from the table: one button per page, top to bottom in
+// table order, none on another, all inside the window's 664-pixel height.
+TEST(PageTable, SidebarEntriesFollowTheTable) {
+  const int sidebarIds[kPageCount] = {400, 401, 402, 403, 404, 304, 405};
+  int previousBottom = 0;
+  for (int i = 0; i < kPageCount; ++i) {
+    SCOPED_TRACE(i);
+    const SidebarEntry& entry = pageAt(i).sidebar;
+    EXPECT_EQ(entry.id, sidebarIds[i]);
+    EXPECT_NE(entry.text, nullptr);
+    EXPECT_NE(entry.glyph, 0);
+    EXPECT_GE(entry.y, previousBottom);
+    EXPECT_GT(entry.height, 0);
+    previousBottom = entry.y + entry.height;
+  }
+  EXPECT_LE(previousBottom, 664);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(SettingsTexts, ButtonsShowTheChosenOptions) {
   const std::u16string on = u"Đang bật — bấm để tắt", off = u"Đang tắt — bấm để bật";
   struct Case {
     SettingsState state;
-    std::array<std::u16string, 6> texts;
+    SettingsTexts texts;
   };
   const Case cases[] = {
       {{false, true, true, false},

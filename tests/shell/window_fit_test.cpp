@@ -65,9 +65,9 @@ TEST(WindowFit, ScreensAndScales) {
     // Shrunk no more than needed: one DPI more would not fit.
     if (fit.layoutDpi < r.dpi && fit.layoutDpi > kMinLayoutDpi) {
       const bool widerFits =
-          scaleLength(r.clientWidth96, fit.layoutDpi + 1) + r.frameWidth <= r.work.width;
+          scaleLength(r.clientWidth96, fit.layoutDpi + 1) + r.borderWidth <= r.work.width;
       const bool tallerFits =
-          scaleLength(r.clientHeight96, fit.layoutDpi + 1) + r.frameHeight <= r.work.height;
+          scaleLength(r.clientHeight96, fit.layoutDpi + 1) + r.borderHeight <= r.work.height;
       EXPECT_FALSE(widerFits && tallerFits);
     }
   }

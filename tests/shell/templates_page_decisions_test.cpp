@@ -9,7 +9,7 @@
 
 #include "library/placeholders.h"
 #include "library/template_model.h"
-#include "shell/template_list.h"
+#include "shell/templates_page_decisions.h"
 #include "tests/snippet_text.h"
 
 namespace quillmar {

@@ -1,4 +1,4 @@
-#include "ui/frame.h"
+#include "ui/main_window_services.h"
 
 #include <windows.h>
 

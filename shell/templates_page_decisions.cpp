@@ -1,4 +1,4 @@
-#include "shell/template_list.h"
+#include "shell/templates_page_decisions.h"
 
 #include "library/placeholders.h"
 

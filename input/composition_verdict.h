@@ -30,8 +30,8 @@ constexpr uint64_t packFieldState(const FieldReading& r) {
 }
 
 constexpr FieldReading unpackFieldState(uint64_t word) {
-  return {static_cast<uint32_t>(word), (word & kFieldAcceptsBit) != 0,
-          (word & kFieldGuardBit) != 0, static_cast<uint32_t>(word >> 34)};
+  return {static_cast<uint32_t>(word), (word & kFieldAcceptsBit) != 0, (word & kFieldGuardBit) != 0,
+          static_cast<uint32_t>(word >> 34)};
 }
 
 enum class FieldVerdict : uint8_t {
@@ -82,8 +82,7 @@ constexpr bool mayCorrectBetweenKeys(uint64_t passedTick, uint64_t now) {
   return now - passedTick >= kKeyInFlightMs;
 }
 
-constexpr bool focusMovedByLetter(uint64_t letterTick, uint64_t eventTick,
-                                  bool sameForeground) {
+constexpr bool focusMovedByLetter(uint64_t letterTick, uint64_t eventTick, bool sameForeground) {
   return sameForeground && letterTick != 0 && eventTick - letterTick <= kLetterMovesFocusMs;
 }
 
