@@ -11,60 +11,87 @@
 #include <gdiplus.h>
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace quillmar {
 
-// A GDI object (font, brush, pen, bitmap) deleted with DeleteObject.
-template <class Handle>
-class ScopedGdi {
+// One owner for every handle that a single call frees: the handle kind and
+// the call that frees it are the template's arguments.
+template <class Handle, class Free>
+class Owner {
  public:
-  ScopedGdi() = default;
-  explicit ScopedGdi(Handle handle) : handle_(handle) {}
-  ScopedGdi(ScopedGdi&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  ScopedGdi& operator=(ScopedGdi&& other) noexcept {
+  Owner() = default;
+  explicit Owner(Handle handle) : handle_(handle) {}
+  Owner(Owner&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Owner& operator=(Owner&& other) noexcept {
     reset(std::exchange(other.handle_, nullptr));
     return *this;
   }
-  ~ScopedGdi() { reset(); }
+  ~Owner() { reset(); }
   void reset(Handle handle = nullptr) {
-    if (handle_) DeleteObject(handle_);
+    if (valid()) Free{}(handle_);
     handle_ = handle;
   }
+  // For the calls that hand out a new handle; frees the old one first.
+  Handle* put() {
+    reset();
+    return &handle_;
+  }
   Handle get() const { return handle_; }
-  // Hands the object to a new owner (a control that keeps it).
+  // Hands the handle to a new owner (a control or the system keeps it).
   Handle release() { return std::exchange(handle_, nullptr); }
-  explicit operator bool() const { return handle_ != nullptr; }
+  explicit operator bool() const { return valid(); }
+  // Frees now and says whether that worked, for writers that must know.
+  bool close() {
+    const bool had = valid();
+    return had && Free{}(release());
+  }
 
  private:
+  // Kernel calls report failure with either null or INVALID_HANDLE_VALUE.
+  bool valid() const {
+    if constexpr (std::is_same_v<Handle, HANDLE>) {
+      return handle_ && handle_ != INVALID_HANDLE_VALUE;
+    } else {
+      return handle_ != nullptr;
+    }
+  }
   Handle handle_ = nullptr;
 };
+
+struct DeleteGdiObject {
+  bool operator()(HGDIOBJ object) const { return DeleteObject(object) != 0; }
+};
+struct DestroyIconHandle {
+  bool operator()(HICON icon) const { return DestroyIcon(icon) != 0; }
+};
+struct CloseRegistryKey {
+  bool operator()(HKEY key) const { return RegCloseKey(key) == ERROR_SUCCESS; }
+};
+struct CloseKernelHandle {
+  bool operator()(HANDLE handle) const { return CloseHandle(handle) != 0; }
+};
+struct UnhookWindowsHook {
+  bool operator()(HHOOK hook) const { return UnhookWindowsHookEx(hook) != 0; }
+};
+struct UnhookWinEventHook {
+  bool operator()(HWINEVENTHOOK hook) const { return UnhookWinEvent(hook) != 0; }
+};
+
+// GDI objects (fonts, brushes, pens, bitmaps), icons, registry keys, kernel
+// handles (mutex, event, file, process, token) and hooks.
+template <class Handle>
+using ScopedGdi = Owner<Handle, DeleteGdiObject>;
 using ScopedFont = ScopedGdi<HFONT>;
 using ScopedBrush = ScopedGdi<HBRUSH>;
 using ScopedPen = ScopedGdi<HPEN>;
 using ScopedBitmap = ScopedGdi<HBITMAP>;
-
-// An icon destroyed with DestroyIcon.
-class ScopedIcon {
- public:
-  ScopedIcon() = default;
-  explicit ScopedIcon(HICON icon) : icon_(icon) {}
-  ScopedIcon(ScopedIcon&& other) noexcept : icon_(std::exchange(other.icon_, nullptr)) {}
-  ScopedIcon& operator=(ScopedIcon&& other) noexcept {
-    reset(std::exchange(other.icon_, nullptr));
-    return *this;
-  }
-  ~ScopedIcon() { reset(); }
-  void reset(HICON icon = nullptr) {
-    if (icon_) DestroyIcon(icon_);
-    icon_ = icon;
-  }
-  HICON get() const { return icon_; }
-  explicit operator bool() const { return icon_ != nullptr; }
-
- private:
-  HICON icon_ = nullptr;
-};
+using ScopedIcon = Owner<HICON, DestroyIconHandle>;
+using ScopedKey = Owner<HKEY, CloseRegistryKey>;
+using ScopedHandle = Owner<HANDLE, CloseKernelHandle>;
+using ScopedWindowsHook = Owner<HHOOK, UnhookWindowsHook>;
+using ScopedWinEventHook = Owner<HWINEVENTHOOK, UnhookWinEventHook>;
 
 // A memory device context from CreateCompatibleDC, deleted with DeleteDC.
 class ScopedMemoryDc {
@@ -138,45 +165,6 @@ class ScopedMenu {
 
  private:
   HMENU menu_;
-};
-
-// A registry key closed at the end of the scope.
-class ScopedKey {
- public:
-  ScopedKey() = default;
-  ~ScopedKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  ScopedKey(const ScopedKey&) = delete;
-  ScopedKey& operator=(const ScopedKey&) = delete;
-  HKEY* put() { return &key_; }  // for the Reg*KeyEx calls that open it
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
-
-// A kernel handle (mutex, event, file) closed at the end of the scope.
-class ScopedHandle {
- public:
-  ScopedHandle() = default;
-  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-  ~ScopedHandle() { reset(); }
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-  void reset(HANDLE handle = nullptr) {
-    if (handle_ && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = handle;
-  }
-  // Closes now, for writers that must know the close succeeded.
-  bool close() {
-    const HANDLE handle = std::exchange(handle_, nullptr);
-    return handle && handle != INVALID_HANDLE_VALUE && CloseHandle(handle) != 0;
-  }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_ = nullptr;
 };
 
 // Disables the owner of a modal window for a scope and then puts back the
@@ -323,44 +311,6 @@ class GdiplusSession {
  private:
   ULONG_PTR token_ = 0;
   Gdiplus::Status status_ = Gdiplus::GenericError;
-};
-
-// A hook from SetWindowsHookExW, unhooked at the end of the scope.
-class ScopedWindowsHook {
- public:
-  ScopedWindowsHook() = default;
-  explicit ScopedWindowsHook(HHOOK hook) : hook_(hook) {}
-  ~ScopedWindowsHook() { reset(); }
-  ScopedWindowsHook(const ScopedWindowsHook&) = delete;
-  ScopedWindowsHook& operator=(const ScopedWindowsHook&) = delete;
-  void reset(HHOOK hook = nullptr) {
-    if (hook_) UnhookWindowsHookEx(hook_);
-    hook_ = hook;
-  }
-  HHOOK get() const { return hook_; }
-  explicit operator bool() const { return hook_ != nullptr; }
-
- private:
-  HHOOK hook_ = nullptr;
-};
-
-// A hook from SetWinEventHook, unhooked at the end of the scope.
-class ScopedWinEventHook {
- public:
-  ScopedWinEventHook() = default;
-  explicit ScopedWinEventHook(HWINEVENTHOOK hook) : hook_(hook) {}
-  ~ScopedWinEventHook() { reset(); }
-  ScopedWinEventHook(const ScopedWinEventHook&) = delete;
-  ScopedWinEventHook& operator=(const ScopedWinEventHook&) = delete;
-  void reset(HWINEVENTHOOK hook = nullptr) {
-    if (hook_) UnhookWinEvent(hook_);
-    hook_ = hook;
-  }
-  HWINEVENTHOOK get() const { return hook_; }
-  explicit operator bool() const { return hook_ != nullptr; }
-
- private:
-  HWINEVENTHOOK hook_ = nullptr;
 };
 
 // GDI+ flat-API objects.

@@ -17,10 +17,10 @@ std::atomic<const wchar_t*> elevatedClassForTest{nullptr};
 HWND lastChecked = nullptr;  // hook thread only
 
 Elevation tokenElevation(HANDLE process) {
-  HANDLE opened = nullptr;
-  if (!OpenProcessToken(process, TOKEN_QUERY, &opened))
+  ScopedHandle token;
+  if (!OpenProcessToken(process, TOKEN_QUERY, token.put())) {
     return elevationAfterFailure(GetLastError());
-  const ScopedHandle token(opened);
+  }
   TOKEN_ELEVATION elevation{};
   DWORD size = 0;
   const bool read =
