@@ -15,7 +15,7 @@ Box boxOf(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r
 
 void DialogScale::setLayout(int dpi) {
   dpi_ = dpi;
-  font_.reset(makeBaseFont(dpi));
+  font_ = makeBaseFont(dpi);
 }
 
 WindowFit DialogScale::open(HWND target) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/owners_win.h"
 #include "ui/palette.h"
 
 namespace quillmar {
@@ -30,9 +31,8 @@ void releaseTheme();  // fonts and brushes, at exit
 HFONT baseFont();
 HFONT headingFont();
 HFONT sectionFont();
-// The base font at `dpi`, for a window that lays itself out at its own DPI;
-// the caller deletes it.
-HFONT makeBaseFont(int dpi);
+// The base font at `dpi`, for a window that lays itself out at its own DPI.
+ScopedFont makeBaseFont(int dpi);
 
 // Dark title bar and caption colours of a top-level window.
 void applyTitleBarTheme(HWND window);

@@ -201,7 +201,9 @@ HFONT sectionFont() {
   return fontSection.get();
 }
 
-HFONT makeBaseFont(int dpi) { return makeFontAt(13, FW_NORMAL, L"Segoe UI", dpi); }
+ScopedFont makeBaseFont(int dpi) {
+  return ScopedFont(makeFontAt(13, FW_NORMAL, L"Segoe UI", dpi));
+}
 
 std::uint32_t runningWindowsBuild() {
   // GetVersionEx answers what the manifest allows; ntdll is in every process already.
