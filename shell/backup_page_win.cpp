@@ -9,7 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "import/macro_import.h"
+#include "base/owners_win.h"
+#include "import/tool_import.h"
 #include "library/backup.h"
 #include "library/base64.h"
 #include "library/data_folder.h"
@@ -25,7 +26,6 @@
 #include "ui/form_dialog.h"
 #include "ui/frame.h"
 #include "ui/modal_win.h"
-#include "base/owners_win.h"
 #include "ui/theme.h"
 
 namespace quillmar {
