@@ -100,9 +100,9 @@ void loadQrPage() {
 }
 
 QrProfile readQrPage() {
-  const QrPageTexts texts{toU16(controlText(kBank)), toU16(controlText(kAccountNumber)),
-                          toU16(controlText(kAccountName)), toU16(controlText(kAmount)),
-                          toU16(controlText(kMemo))};
+  const QrPageTexts texts{fromWide(controlText(kBank)), fromWide(controlText(kAccountNumber)),
+                          fromWide(controlText(kAccountName)), fromWide(controlText(kAmount)),
+                          fromWide(controlText(kMemo))};
   return qrProfileFromPage(texts, static_cast<MemoMode>(state.memoMode), savedAccount().bankID);
 }
 

@@ -43,7 +43,7 @@ void build(int page) {
 }
 
 void convertSourceText() {
-  const std::u16string source = toU16(controlText(kSource));
+  const std::u16string source = fromWide(controlText(kSource));
   setControlText(kResult, toWide(convertText(source, static_cast<ConversionMode>(mode))));
 }
 
