@@ -1,8 +1,9 @@
-// Which format a file is, then its reader. A new import format goes in its
-// own import/format_<name>.cpp (a test that recognises it and a reader that
-// hands entries to the collector), declared in import/formats.h, added to
-// ToolFormat and formatName in tool_import.h / merge_preview.cpp, and asked
-// for here in its place in the order below.
+// The file's bytes to text (UTF-8, or UTF-16 by its mark), which format the
+// text is, then that format's reader.
+// A new import format goes in import/format_<name>.cpp: the check that
+// recognises it and its reader, both declared in import/formats.h; then a
+// ToolFormat value with its formatName (merge_preview.cpp), and its check asked
+// below, in its place in the order.
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
