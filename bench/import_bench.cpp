@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "import/macro_import.h"
+#include "import/tool_import.h"
 
 namespace quillmar {
 namespace {

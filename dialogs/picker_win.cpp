@@ -36,7 +36,7 @@ struct PickerState {
 };
 
 void refreshList(PickerState& state) {
-  const std::u16string query = toU16(windowText(state.search));
+  const std::u16string query = fromWide(windowText(state.search));
   state.results = searchSnippets(state.snapshot, query);
   // One repaint for the whole fill, not one per line.
   SendMessageW(state.list, WM_SETREDRAW, FALSE, 0);

@@ -15,4 +15,23 @@ void computeWordChange(std::u32string_view oldWord, std::u32string_view newWord,
   out.units.append(suffix);
 }
 
+void applyWordChange(std::u32string& text, const WordChange& change) {
+  if (change.guardFirst) text.push_back(kSelectionGuard);
+  for (uint32_t i = 0; i < change.backspaces && !text.empty(); ++i) text.pop_back();
+  appendCodePoints(text, change.units);
+}
+
+void appendCodePoints(std::u32string& out, std::u16string_view units) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] < 0xE000) {
+      out.push_back(0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      out.push_back(u);
+    }
+  }
+}
+
 }  // namespace quillmar

@@ -24,6 +24,11 @@ struct WordChange {
 void computeWordChange(std::u32string_view oldWord, std::u32string_view newWord,
                        std::u16string_view suffix, WordChange& out, bool guardSelection = false);
 
+// The change as an edit box with the caret at the end of `text` shows it: the
+// guard typed, then each Backspace removes one character (none once `text` is
+// empty), then the units typed, a pair arriving as one character.
+void applyWordChange(std::u32string& text, const WordChange& change);
+
 // One code point as UTF-16 units (a surrogate pair above U+FFFF); returns 1 or 2.
 inline std::size_t encodeUtf16(char32_t cp, char16_t out[2]) {
   if (cp > 0xFFFF && cp <= 0x10FFFF) {
@@ -40,5 +45,9 @@ inline void appendUtf16(std::u16string& out, char32_t cp) {
   char16_t units[2];
   out.append(units, encodeUtf16(cp, units));
 }
+
+// UTF-16 units -> code points appended to `out`: a high surrogate followed by
+// a low one as one code point, every other unit as itself.
+void appendCodePoints(std::u32string& out, std::u16string_view units);
 
 }  // namespace quillmar

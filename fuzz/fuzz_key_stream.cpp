@@ -25,16 +25,7 @@ void applyChange(std::u32string& box, const KeyOutcome& out, WordChange& change)
   if (out.suffix != 0) appendUtf16(suffix, out.suffix);
   computeWordChange(out.oldWord.view(), out.newWord.view(), suffix, change);
   check(box.ends_with(out.oldWord.view()));  // the change is made to what is there
-  for (uint32_t i = 0; i < change.backspaces; ++i) box.pop_back();
-  for (std::size_t i = 0; i < change.units.size(); ++i) {
-    const char16_t u = change.units[i];
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < change.units.size()) {
-      box.push_back(0x10000 + ((char32_t(u) - 0xD800) << 10) + (change.units[i + 1] - 0xDC00));
-      ++i;
-    } else {
-      box.push_back(u);
-    }
-  }
+  applyWordChange(box, change);
 }
 
 // One key of the stream: a virtual key with what the layout makes of it.

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string_view>
 
-#include "import/macro_import.h"
+#include "import/tool_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {

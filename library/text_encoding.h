@@ -1,6 +1,7 @@
 // The two converters between UTF-16 (windows, controls, snippet texts) and
-// UTF-8 (files, ids, error texts). Both give identical results on Windows and
-// Linux.
+// UTF-8 (files, ids, error texts), the system's on Windows and their twins
+// written out for Linux, with identical results. Every other UTF-8 conversion
+// (UTF-16 files, code points) goes through them.
 #pragma once
 
 #include <string>

@@ -2,6 +2,8 @@
 // give (MB_ERR_INVALID_CHARS on decoding, U+FFFD for lone surrogates).
 #include "library/text_encoding.h"
 
+#include "engine/word_change.h"
+
 namespace quillmar {
 
 std::string utf16ToUtf8(std::u16string_view text) {
@@ -65,13 +67,7 @@ std::u16string utf8ToUtf16(std::string_view bytes) {
       cp = (cp << 6) | (b & 0x3F);
     }
     if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
+    appendUtf16(out, cp);
     i += length;
   }
   return out;

@@ -63,12 +63,12 @@ std::optional<AppRule> askRule(const AppRule& start) {
   fields[5] = {L"Không dán QR chuyển khoản ở đây", start.noQr ? L"1" : L"0", true};
   if (!runFormDialog(L"Quy tắc cho ứng dụng", fields, L"Lưu", L"")) return std::nullopt;
   // The line the file will hold, read as the file is read.
-  std::u16string line = toU16(fields[0].value);
-  if (!fields[1].value.empty()) line += u"|" + toU16(fields[1].value);
+  std::u16string line = fromWide(fields[0].value);
+  if (!fields[1].value.empty()) line += u"|" + fromWide(fields[1].value);
   line += u"=";
   const wchar_t* words[] = {L"Vi,", L"En,", L"NoTemplates,", L"NoQR,"};
   for (size_t i = 0; i < 4; ++i)
-    if (fields[i + 2].value == L"1") line += toU16(words[i]);
+    if (fields[i + 2].value == L"1") line += fromWide(words[i]);
   const RuleLineRead read = parseAppRuleLine(line);
   if (!read.rule) throw std::runtime_error(ruleLineErrorText(read.error));
   return read.rule;

@@ -109,8 +109,8 @@ void build(int page) {
   addPageControl(page, {kStartWithWindows, L"BUTTON", L"", kButton, 234, 182, 372, 36});
   addPageControl(page, {kRestoreClipboard, L"BUTTON", L"Trả lại clipboard cũ sau khi dán",
                         kButton | BS_CHECKBOX, 234, 238, 610, 28, Role::card});
-  addPageLabel(page, toWide(versionLine(toU16(kVersionW))).c_str(), 300, 24);
-  addPageLabel(page, toWide(authorLine(toU16(kAuthorW))).c_str(), 340, 24);
+  addPageLabel(page, toWide(versionLine(fromWide(kVersionW))).c_str(), 300, 24);
+  addPageLabel(page, toWide(authorLine(fromWide(kAuthorW))).c_str(), 340, 24);
   addPageLabel(page, L"Bộ gõ độc lập. QR tạo ngay trên máy. Không ghi nhật ký phím.", 382, 48);
   addPageControl(page, {kOpenGuide, L"BUTTON", L"Mở hướng dẫn", kButton, 234, 468, 180, 36});
 }

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "base/owners_win.h"
-#include "import/macro_import.h"
+#include "import/tool_import.h"
 #include "library/backup.h"
 #include "library/base64.h"
 #include "library/data_folder.h"

@@ -46,7 +46,8 @@ struct OrderListState {
 std::filesystem::path orderLogPath() { return dataFolder() / std::string(kOrderLogFileName); }
 
 void refreshList(OrderListState& state) {
-  const std::vector<std::size_t> found = searchOrders(state.log, toU16(windowText(state.search)));
+  const std::vector<std::size_t> found =
+      searchOrders(state.log, fromWide(windowText(state.search)));
   SendMessageW(state.list, WM_SETREDRAW, FALSE, 0);
   listReset(state.list);
   for (const std::size_t i : found) listAdd(state.list, wideFromUtf8(orderLine(state.log[i])));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "library/template_model.h"
+#include "qr/memos.h"
 
 namespace quillmar {
 
@@ -11,9 +12,9 @@ void showQrPage();
 // The saved account into the controls, with its memo mode.
 void loadQrPage();
 QrProfile readQrPage();
-// 0 random, 1 fixed, 2 empty: hint text, memo field, the mode buttons redrawn.
-void setMemoMode(int mode);
-int memoMode();
+// Hint text, memo field, the mode buttons redrawn.
+void setMemoMode(MemoMode mode);
+MemoMode memoMode();
 // A sample QR of the page as it stands into the picture control.
 void previewQrPage();
 // Validates and saves; errors in an error box. True when saved.

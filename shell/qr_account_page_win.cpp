@@ -67,7 +67,7 @@ constexpr ControlRow kQrControls[] = {
 // Everything the page remembers between messages.
 struct QrAccountPageState {
   int index = 1;         // its place in the frame's table
-  int memoMode = 0;      // 0 random, 1 fixed, 2 empty
+  MemoMode memoMode = MemoMode::random;
   bool preview = false;  // the picture control holds a preview (kept across page switches)
 };
 QrAccountPageState state;
@@ -96,26 +96,27 @@ void loadQrPage() {
   setText(kAccountName, texts.accountName);
   setText(kAmount, texts.amount);
   setText(kMemo, texts.memo);
-  setMemoMode(static_cast<int>(memoModeOf(saved)));
+  setMemoMode(memoModeOf(saved));
 }
 
 QrProfile readQrPage() {
-  const QrPageTexts texts{toU16(controlText(kBank)), toU16(controlText(kAccountNumber)),
-                          toU16(controlText(kAccountName)), toU16(controlText(kAmount)),
-                          toU16(controlText(kMemo))};
-  return qrProfileFromPage(texts, static_cast<MemoMode>(state.memoMode), savedAccount().bankID);
+  const QrPageTexts texts{fromWide(controlText(kBank)), fromWide(controlText(kAccountNumber)),
+                          fromWide(controlText(kAccountName)), fromWide(controlText(kAmount)),
+                          fromWide(controlText(kMemo))};
+  return qrProfileFromPage(texts, state.memoMode, savedAccount().bankID);
 }
 
-void setMemoMode(int mode) {
-  if (mode < 0 || mode > 2) return;
+void setMemoMode(MemoMode mode) {
+  const auto index = static_cast<std::size_t>(mode);
+  if (index >= kMemoModes.size()) return;
   state.memoMode = mode;
-  showWindow(mainControl(kMemo), currentPage() == state.index && mode == 1);
-  const std::u16string hint = utf8ToUtf16(kMemoModes[static_cast<std::size_t>(mode)].hint);
+  showWindow(mainControl(kMemo), currentPage() == state.index && mode == MemoMode::fixed);
+  const std::u16string hint = utf8ToUtf16(kMemoModes[index].hint);
   setText(kHint, hint);
   // The memo field's frame is painted by the window; the buttons show the mode.
   if (HWND main = mainWindow.load()) InvalidateRect(main, nullptr, TRUE);
   for (int id = kFirstModeButton; id < kFirstModeButton + 3; ++id)
-    setSelected(mainControl(id), id - kFirstModeButton == mode);
+    setSelected(mainControl(id), id - kFirstModeButton == static_cast<int>(mode));
 }
 
 void previewQrPage() {
@@ -166,14 +167,14 @@ void releaseQrPreview() {
   state.preview = false;
 }
 
-int memoMode() { return state.memoMode; }
+MemoMode memoMode() { return state.memoMode; }
 
 namespace {
 
 void build(int page) {
   state.index = page;
   for (const ControlRow& row : kQrControls) addPageControl(page, row);
-  setSelected(mainControl(kFirstModeButton + state.memoMode), true);
+  setSelected(mainControl(kFirstModeButton + static_cast<int>(state.memoMode)), true);
   HWND banks = mainControl(kBank);
   for (std::string_view entry : kBankPickerList) comboAdd(banks, toWide(utf8ToUtf16(entry)));
   editSetCue(mainControl(kAmount), L"Để trống nếu không cố định");
@@ -185,7 +186,7 @@ void onCommand(int id, int) {
   } else if (id == kPreview) {
     previewQrPage();
   } else if (id >= kFirstModeButton && id < kFirstModeButton + 3) {
-    setMemoMode(id - kFirstModeButton);
+    setMemoMode(static_cast<MemoMode>(id - kFirstModeButton));
   } else if (id == kOrderList) {
     try {
       openOrderList();

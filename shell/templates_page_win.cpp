@@ -103,7 +103,8 @@ void showMessage(const EditorMessage& message) {
 }
 
 EditorTexts editorTexts() {
-  return {toU16(controlText(kTitle)), toU16(controlText(kTrigger)), toU16(controlText(kText))};
+  return {fromWide(controlText(kTitle)), fromWide(controlText(kTrigger)),
+          fromWide(controlText(kText))};
 }
 
 Snippet storedCurrent() {
@@ -138,7 +139,7 @@ void refreshTemplateList() {
   HWND list = control(kList);
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   listReset(list);
-  const std::u16string query = toU16(controlText(kSearch));
+  const std::u16string query = fromWide(controlText(kSearch));
   std::vector<std::u16string> titles;
   const auto live = liveSnippets();
   if (live != state.indexedList) {
@@ -340,7 +341,7 @@ void insertPlaceholderIntoText() {
   fields[0].label = L"Tên biến (ví dụ ten_khach, ma_don)";
   fields[0].value = L"ten_khach";
   if (!runFormDialog(L"Chèn chỗ điền thông tin", fields, L"Chèn", L"")) return;
-  const std::u16string name = toU16(fields[0].value);
+  const std::u16string name = fromWide(fields[0].value);
   if (!isPlaceholderName(name)) {
     askUser(L"Tên biến bắt đầu bằng chữ, chỉ dùng chữ không dấu, số và dấu gạch dưới.", L"Tên biến",
             MB_OK);
@@ -351,7 +352,7 @@ void insertPlaceholderIntoText() {
   SetFocus(text);
 }
 
-void previewDraft() { previewTemplate(toU16(controlText(kText)), state.draft.dynamicQR); }
+void previewDraft() { previewTemplate(fromWide(controlText(kText)), state.draft.dynamicQR); }
 
 void afterLibraryImported() {
   state.current = 0;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dialogs/text_tool.h"
+#include "engine/text_conversion.h"
 #include "input/clipboard.h"
 #include "shell/page.h"
 #include "ui/controls_win.h"
@@ -15,13 +15,13 @@ namespace {
 
 enum TextToolId : int {
   kSource = 500,
-  kFirstMode = 501,  // upper, lower, no diacritics
+  kFirstMode = 501,  // upper, lower, no diacritics: in ConversionMode's order
   kResult = 504,
   kCopy = 505,
 };
 
 constexpr DWORD kButton = WS_TABSTOP;
-int mode = 2;  // a ConversionMode: no diacritics until chosen otherwise
+ConversionMode mode = ConversionMode::strip;  // until chosen otherwise
 
 void build(int page) {
   addPageLabel(page, L"Văn bản gốc", 130, 24);
@@ -34,7 +34,7 @@ void build(int page) {
       page, {kFirstMode + 1, L"BUTTON", L"chữ thường", kButton, 394, 316, 150, 36, Role::choice});
   addPageControl(page,
                  {kFirstMode + 2, L"BUTTON", L"Bỏ dấu", kButton, 554, 316, 150, 36, Role::choice});
-  setSelected(mainControl(kFirstMode + mode), true);
+  setSelected(mainControl(kFirstMode + static_cast<int>(mode)), true);
   addPageLabel(page, L"Kết quả xem trước", 370, 24);
   addPageControl(page, {kResult, L"EDIT", L"",
                         WS_VSCROLL | WS_TABSTOP | ES_READONLY | ES_AUTOVSCROLL | ES_MULTILINE, 242,
@@ -43,8 +43,8 @@ void build(int page) {
 }
 
 void convertSourceText() {
-  const std::u16string source = toU16(controlText(kSource));
-  setControlText(kResult, toWide(convertText(source, static_cast<ConversionMode>(mode))));
+  const std::u16string source = fromWide(controlText(kSource));
+  setControlText(kResult, toWide(convertText(source, mode)));
 }
 
 void copyConvertedText() {
@@ -59,7 +59,7 @@ void onCommand(int id, int code) {
   if (id == kSource) {
     if (code == EN_CHANGE) convertSourceText();
   } else if (id >= kFirstMode && id < kFirstMode + 3) {
-    mode = id - kFirstMode;
+    mode = static_cast<ConversionMode>(id - kFirstMode);
     convertSourceText();
     for (int button = kFirstMode; button < kFirstMode + 3; ++button)
       setSelected(mainControl(button), button == id);

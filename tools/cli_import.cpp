@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "import/macro_import.h"
+#include "import/tool_import.h"
 #include "library/readable_text.h"
 #include "tools/cli_commands.h"
 

@@ -12,7 +12,7 @@
 #include <io.h>
 #endif
 
-#include "dialogs/text_tool.h"
+#include "engine/text_conversion.h"
 #include "library/library_file.h"
 #include "library/readable_text.h"
 #include "library/text_encoding.h"

@@ -1,58 +1,56 @@
+// Through the library's converter: the engine's code points to UTF-16 and back.
 #include "tools/utf8_io.h"
 
-namespace quillmar::cli {
+#include "engine/word_change.h"
+#include "library/text_encoding.h"
 
-std::u32string decodeUtf8(std::string_view s) {
+namespace quillmar::cli {
+namespace {
+
+// The bytes of a sequence by its first byte; 0 when none starts with it.
+std::size_t sequenceLength(unsigned char first) {
+  return first < 0x80         ? 1
+         : (first >> 5) == 6  ? 2
+         : (first >> 4) == 14 ? 3
+         : (first >> 3) == 30 ? 4
+                              : 0;
+}
+
+}  // namespace
+
+std::u32string decodeUtf8(std::string_view bytes) {
   std::u32string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    bool ok = extra >= 0;
-    if (ok) {
-      for (int k = 1; k <= extra; ++k) {
-        if (i + k >= s.size()) { ok = false; break; }
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) { ok = false; break; }
-        cp = (cp << 6) | (c & 0x3F);
-      }
-    }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (!ok) {
+  out.reserve(bytes.size());
+  const std::u16string all = utf8ToUtf16(bytes);
+  if (!all.empty() || bytes.empty()) {
+    appendCodePoints(out, all);
+    return out;
+  }
+  // Not UTF-8 somewhere (the converter refuses the whole text): character by character.
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = sequenceLength(static_cast<unsigned char>(bytes[i]));
+    const std::u16string one = length > 0 && length <= bytes.size() - i
+                                   ? utf8ToUtf16(bytes.substr(i, length))
+                                   : std::u16string();
+    if (one.empty()) {
       out.push_back(0xFFFD);
       ++i;
-      continue;
+    } else {
+      appendCodePoints(out, one);
+      i += length;
     }
-    out.push_back(cp);
-    i += static_cast<std::size_t>(extra) + 1;
   }
   return out;
 }
 
 std::string encodeUtf8(std::u32string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  std::u16string units;
+  units.reserve(text.size());
   for (char32_t cp : text) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    appendUtf16(units, cp);
   }
-  return out;
+  return utf16ToUtf8(units);
 }
 
 }  // namespace quillmar::cli

@@ -65,9 +65,9 @@ inline std::wstring className(HWND window) {
 
 namespace quillmar {
 
-// Texts between the program's UTF-16 strings and the system's wide strings.
+// The program's UTF-16 strings as the system's wide strings (back: fromWide,
+// library/text_encoding.h).
 inline std::wstring toWide(std::u16string_view text) { return {text.begin(), text.end()}; }
-inline std::u16string toU16(std::wstring_view text) { return {text.begin(), text.end()}; }
 // UTF-8 (file contents, messages) for the system; invalid UTF-8 gives empty text.
 inline std::wstring wideFromUtf8(std::string_view text) { return toWide(utf8ToUtf16(text)); }
 

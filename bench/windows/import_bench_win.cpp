@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "import/macro_import.h"
+#include "import/tool_import.h"
 #include "library/backup.h"
 #include "library/library_file.h"
 #include "library/snippet_id.h"

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "import/macro_import.h"
+#include "import/tool_import.h"
 #include "library/backup.h"
 #include "library/base64.h"
 #include "library/library_file.h"
@@ -199,6 +199,10 @@ TEST(ToolImport, TextsInOtherEncodingsAreRefusedNotGarbled) {
       {"UTF-16 lone high surrogate", std::string("\xFF\xFE\x00\xD8\x61\x00", 6),
        kBrokenUtf16Message},
       {"UTF-16 lone low surrogate", std::string("\xFE\xFF\xDC\x00", 4), kBrokenUtf16Message},
+      {"UTF-16 ending in a high surrogate", std::string("\xFF\xFE\x61\x00\x3D\xD8", 6),
+       kBrokenUtf16Message},
+      {"UTF-16 two high surrogates", std::string("\xFF\xFE\x3D\xD8\x3D\xD8\x00\xDE", 8),
+       kBrokenUtf16Message},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -206,6 +210,16 @@ TEST(ToolImport, TextsInOtherEncodingsAreRefusedNotGarbled) {
   }
   // A pair of surrogates is one character, not an error.
   EXPECT_EQ(decodeToolText(std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6)), "\xF0\x9F\x98\x80");
+  // Wherever it falls in a long file (converted in pieces of 65,536 units).
+  for (std::size_t before : {65'534u, 65'535u, 65'536u}) {
+    SCOPED_TRACE(before);
+    std::string bytes = "\xFF\xFE";
+    for (std::size_t i = 0; i < before; ++i) bytes.append("a\0", 2);
+    bytes.append("\x3D\xD8\x00\xDE", 4);
+    EXPECT_EQ(decodeToolText(bytes), std::string(before, 'a') + "\xF0\x9F\x98\x80");
+    bytes.resize(bytes.size() - 2);  // its low half cut off
+    EXPECT_EQ(errorOf([&] { decodeToolText(bytes); }), kBrokenUtf16Message);
+  }
 }
 
 TEST(ToolImport, TheFormatComesFromTheContent) {

@@ -8,6 +8,7 @@
 #include "library/backup.h"
 #include "library/base64.h"
 #include "library/library_file.h"
+#include "library/placeholders.h"
 #include "test_support.h"
 
 namespace quillmar {
@@ -220,6 +221,34 @@ TEST_F(BackupTest, MergeRenamesClashesAndKeepsTheQrAccount) {
   EXPECT_EQ(live.snippets[4].hotkeySlot, 0);
   EXPECT_EQ(live.profile.bankID, "VCB");
   EXPECT_EQ(fileDocument(dir.path / "library.json"), liveDocument());
+}
+
+// A backup from before the limit of 16 fields restores whole; a merge still
+// refuses to add such a template.
+TEST_F(BackupTest, TheFieldLimitHoldsForAMergeOnly) {
+  LibraryDocument incoming;
+  incoming.snippets = {record(idOf(1), ";nhieu")};
+  incoming.snippets[0].text.clear();
+  for (int i = 0; i <= 16; ++i) incoming.snippets[0].text += "{f" + std::to_string(i) + "} ";
+  const fs::path file = elsewhere.path / "old.json";
+  writeBackup(file, incoming);
+  struct Row {
+    ImportMode mode;
+    std::string_view error;
+    std::size_t templates;  // in the library afterwards
+  };
+  const Row rows[] = {
+      {ImportMode::merge, kTooManyPlaceholdersMessage, 2},
+      {ImportMode::replace, "", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode == ImportMode::merge ? "merge" : "replace");
+    EXPECT_EQ(errorOf([&] { importBackupFile(file, dir.path, steps(row.mode)); }), row.error);
+    const LibraryDocument live = liveDocument();
+    ASSERT_EQ(live.snippets.size(), row.templates);
+    EXPECT_EQ(fileDocument(dir.path / "library.json"), live);
+  }
+  EXPECT_EQ(liveDocument().snippets[0].text, incoming.snippets[0].text);
 }
 
 TEST_F(BackupTest, ReplaceWithAnEmptyBackup) {

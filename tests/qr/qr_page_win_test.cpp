@@ -114,7 +114,7 @@ TEST_F(QrPageTest, ShowingThePageLoadsTheSavedAccount) {
   EXPECT_EQ(controlText(431), L"0123456789");
   EXPECT_EQ(controlText(432), L"NGUYEN VAN A");
   EXPECT_EQ(controlText(433), L"");
-  EXPECT_EQ(memoMode(), 0);
+  EXPECT_EQ(memoMode(), MemoMode::random);
   EXPECT_EQ(controlText(437), L"Mỗi lần dán chọn một câu chúc mới.");
   EXPECT_FALSE(visible(435));
   EXPECT_EQ(windowText(statusLine), L"Chọn Ảnh / QR trong mẫu để dùng tài khoản này.");
@@ -126,15 +126,15 @@ TEST_F(QrPageTest, MemoModesShowTheirHintAndTheMemoFieldOnlyWhenFixed) {
                             L"Nhập nội dung dùng cho mọi lần dán.",
                             L"QR không kèm nội dung chuyển khoản."};
   setText(435, L"CAM ON");
-  for (int mode : {1, 2, 0, 1}) {
+  for (MemoMode mode : {MemoMode::fixed, MemoMode::empty, MemoMode::random, MemoMode::fixed}) {
     setMemoMode(mode);
     EXPECT_EQ(memoMode(), mode);
-    EXPECT_EQ(controlText(437), hints[mode]);
-    EXPECT_EQ(visible(435), mode == 1);
+    EXPECT_EQ(controlText(437), hints[static_cast<int>(mode)]);
+    EXPECT_EQ(visible(435), mode == MemoMode::fixed);
     EXPECT_EQ(controlText(435), L"CAM ON");  // switching never clears the memo
   }
   markPageShown(0);  // another page: the field stays hidden
-  setMemoMode(1);
+  setMemoMode(MemoMode::fixed);
   EXPECT_FALSE(visible(435));
 }
 
@@ -208,10 +208,10 @@ TEST_F(QrPageTest, MemoRules) {
   EXPECT_TRUE(saved().randomMemo);
   // Fixed mode with an empty memo saves and comes back as empty mode.
   setText(435, L"");
-  setMemoMode(1);
+  setMemoMode(MemoMode::fixed);
   EXPECT_TRUE(saveQrPage());
   loadQrPage();
-  EXPECT_EQ(memoMode(), 2);
+  EXPECT_EQ(memoMode(), MemoMode::empty);
   // Empty mode stores no memo even with text in the field.
   setText(435, L"CAM ON");
   EXPECT_TRUE(saveQrPage());

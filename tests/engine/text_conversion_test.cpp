@@ -1,7 +1,6 @@
-#include "dialogs/text_tool.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/text_conversion.h"
 #include "engine/vowel_table.h"
 
 namespace quillmar {

@@ -1,4 +1,4 @@
-#include "dialogs/text_tool.h"
+#include "engine/text_conversion.h"
 
 #include "engine/vowel_table.h"
 

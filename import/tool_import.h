@@ -1,6 +1,8 @@
 // Abbreviation files of other typing tools and text expanders, read into
 // templates ready for the backup merge. Platform-free: the file's bytes in,
-// records and the reasons for every entry left out.
+// records and the reasons for every entry left out. Each format's reader is
+// import/format_<name>.cpp; detect_format.cpp picks one; merge_preview.cpp
+// holds what follows the reading.
 #pragma once
 
 #include <atomic>

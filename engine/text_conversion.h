@@ -1,4 +1,5 @@
-// The text tool's conversions: upper case, lower case, diacritics removed.
+// The text tool's conversions (page and command line): upper case, lower
+// case, diacritics removed.
 #pragma once
 
 #include <string>
@@ -6,6 +7,7 @@
 
 namespace quillmar {
 
+// In the order of the text tool page's buttons.
 enum class ConversionMode { upper = 0, lower = 1, strip = 2 };
 
 // One UTF-16 unit in, one out, through the engine's letter tables: only ASCII

@@ -1,0 +1,172 @@
+#include "import/entry_collector.h"
+
+#include "import/text_scan.h"
+#include "library/base64.h"
+#include "library/library_file.h"
+#include "library/placeholders.h"
+
+namespace quillmar {
+
+void ToolImport::addSkipped(std::size_t position, std::string_view reason) {
+  if (skipped.size() < kListedSkipped) {
+    skipped.push_back({position, std::string(reason)});
+  } else {
+    ++skippedUnlisted;
+  }
+}
+
+std::optional<std::string> codeFromTool(std::string_view written) {
+  using import_detail::isCodeChar;
+  written = import_detail::trimmed(written, " \t\r\n");
+  if (written.empty()) return std::string();
+  const std::size_t begin = written.find_first_not_of(":.!>#,;");
+  if (begin == import_detail::npos) return std::nullopt;
+  written.remove_prefix(begin);
+  written = written.substr(0, written.find_last_not_of(":;") + 1);
+  std::string code;
+  bool letterOrDigit = false;
+  for (const char c : written) {
+    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // rest of a character made "_"
+    code += isCodeChar(c) ? c : '_';
+    letterOrDigit = letterOrDigit || (isCodeChar(c) && c != '_');
+    if (code.size() > 63) return std::nullopt;  // 64 units with its ";"
+  }
+  if (!letterOrDigit) return std::nullopt;
+  return code;
+}
+
+namespace import_detail {
+namespace {
+
+// Lone LF or CR -> CR LF, as a multi-line edit box holds them.
+std::string withCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      out += "\r\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string withoutNul(std::string text) {
+  std::erase(text, '\0');
+  return text;
+}
+
+// The first line that is not blank, at most `limit` bytes cut at a character boundary.
+std::string firstLine(std::string_view text, std::size_t limit) {
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == npos) return {};
+  text.remove_prefix(start);
+  std::string_view line = text.substr(0, text.find_first_of("\r\n"));
+  if (line.size() > limit) {
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
+    line = line.substr(0, end);
+  }
+  return std::string(line);
+}
+
+}  // namespace
+
+void Collector::add(const Pending& entry, const MakeText& makeText, std::string_view shared) {
+  checkCancel();
+  if (result_.templates.size() >= limits_.templates) {
+    result_.moreThanLibrary = true;
+    throw LibraryFull{};
+  }
+  const std::string written = withoutNul(std::string(trimmed(entry.code, " \t\r\n")));
+  const std::optional<std::string> code = codeFromTool(written);
+  if (!code) return skip(entry.position, kSkipBadCode);
+  const std::string trigger = code->empty() ? std::string() : ";" + *code;
+  if (!trigger.empty() && codes_.contains(trigger)) return skip(entry.position, kSkipDuplicate);
+
+  const Picture* picture = nullptr;
+  if (!entry.picturePath.empty()) {
+    picture = pictureAt(entry.picturePath);
+    if (!picture) return skip(entry.position, kSkipPicture);
+  }
+
+  Made fresh;
+  if (shared.empty()) {
+    fresh = makeOnce(makeText);
+  } else if (made_.from.data() != shared.data() || made_.from.size() != shared.size()) {
+    made_ = makeOnce(makeText);
+    made_.from = shared;
+  }
+  Made& made = shared.empty() ? fresh : made_;
+  if (!made.notes.skipReason.empty()) return skip(entry.position, made.notes.skipReason);
+  if (made.blank && !picture) return skip(entry.position, kSkipEmpty);
+  std::string title = withoutNul(std::string(entry.title));
+  if (title.empty()) title = trigger.empty() ? firstLine(made.text, 80) : trigger.substr(1);
+  if (title.empty()) title = "Ảnh";  // a picture without code or text
+  if (made.tooLong || title.size() > kMaxTitleBytes) return skip(entry.position, kSkipTooLong);
+  if (made.tooManyFields) return skip(entry.position, kSkipFields);
+  std::string text = shared.empty() ? std::move(made.text) : made.text;
+
+  // What the library file would hold of it, pictures as Base64.
+  const std::size_t fileBytes =
+      text.size() + title.size() + trigger.size() + (picture ? picture->base64.size() : 0);
+  if (fileBytes > limits_.fileBytes - fileBytes_) return skip(entry.position, kSkipFileBudget);
+  if (picture && picture->bytes > limits_.pictureBytes - pictureBytes_) {
+    return skip(entry.position, kSkipPictureBudget);
+  }
+  fileBytes_ += fileBytes;
+  if (picture) pictureBytes_ += picture->bytes;
+
+  FoundTemplate found{entry.position, {}, {}};
+  const std::string writtenTrigger = written.starts_with(';') ? written : ";" + written;
+  if (!trigger.empty() && trigger != writtenTrigger) found.writtenCode = written;
+  found.record.title = std::move(title);
+  found.record.trigger = trigger;
+  found.record.text = std::move(text);
+  if (picture) {
+    found.record.fileExtension = picture->extension;
+    found.record.imageData = picture->base64;
+  }
+  if (!trigger.empty()) codes_.insert(trigger);
+  if (made.notes.cursorMarkRemoved) ++result_.cursorMarksRemoved;
+  result_.templates.push_back(std::move(found));
+}
+
+Collector::Made Collector::makeOnce(const MakeText& makeText) {
+  Made made;
+  std::string raw = makeText(made.notes);
+  // Line breaks only grow: a text already too long is not copied again.
+  if (made.notes.skipReason.empty() && raw.size() > kMaxTextBytes) made.tooLong = true;
+  if (!made.notes.skipReason.empty() || made.tooLong) return made;
+  made.text = withCrLf(withoutNul(std::move(raw)));
+  made.blank = made.text.find_first_not_of(" \t\r\n") == npos;
+  made.tooLong = made.text.size() > kMaxTextBytes;
+  made.tooManyFields = !made.tooLong && tooManyPlaceholders(made.text);
+  return made;
+}
+
+const Collector::Picture* Collector::pictureAt(std::string_view path) {
+  const std::string key(path);
+  auto it = pictures_.find(key);
+  if (it == pictures_.end()) {
+    std::optional<Picture> picture;
+    if (loadPicture_) {
+      if (const auto bytes = loadPicture_(path)) {
+        const std::string_view extension = pictureExtension(*bytes);
+        if (!extension.empty()) {
+          picture = Picture{base64Encode(*bytes), bytes->size(), std::string(extension)};
+        }
+      }
+    }
+    it = pictures_.emplace(key, std::move(picture)).first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+}  // namespace import_detail
+}  // namespace quillmar
