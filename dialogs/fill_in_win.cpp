@@ -37,8 +37,7 @@ std::string utf8FromWide(const std::wstring& text) {
 // QR template the amount and the order code are read back as they are typed,
 // and a value they refuse keeps the question open.
 bool askValues(const std::vector<std::string>& names, std::wstring_view title,
-               std::map<std::string, std::string>& values, bool qrTemplate,
-               HWND target = nullptr) {
+               std::map<std::string, std::string>& values, bool qrTemplate, HWND target = nullptr) {
   for (const std::string& name : names) {
     std::vector<FormField> fields(1);
     fields[0].label = wideFromUtf8(name);
@@ -128,15 +127,11 @@ void preparePaste(PasteRequest* raw) {
     QrProfile account;
     std::string sentMemo;
     if (qrTemplate) {
-      {
-        std::lock_guard lock(libraryMutex);
-        account = liveLibrary.profile;
-      }
+      account = liveQrProfile();
       QrProfile working = account;
       // A random memo is drawn only after "Dán".
-      request->picture = prepareClipboardPicture(order.any()
-                                                     ? makeOrderQrPng(working, order, sentMemo)
-                                                     : makeQrPng(working));
+      request->picture = prepareClipboardPicture(
+          order.any() ? makeOrderQrPng(working, order, sentMemo) : makeQrPng(working));
     } else if (!request->snippet.imageData.empty()) {
       // Stored pictures are PNG already: encoding one again took seconds for a
       // photo. Only bytes the clipboard cannot take go through the decoder,

@@ -72,10 +72,7 @@ struct QrAccountPageState {
 };
 QrAccountPageState state;
 
-QrProfile savedAccount() {
-  std::lock_guard lock(libraryMutex);
-  return liveLibrary.profile;
-}
+QrProfile savedAccount() { return liveQrProfile(); }
 
 void setText(int id, const std::u16string& text) { setControlText(id, toWide(text)); }
 
@@ -122,7 +119,7 @@ void previewQrPage() {
   try {
     QrProfile profile = readQrPage();
     const std::vector<uint8_t> png = makeQrPng(profile);  // a random memo draws a new wish
-    showQrPreview(png, mainControl(kPicture), screenDpi);
+    showQrPreview(png, mainControl(kPicture), screenDpi());
     state.preview = true;
     showWindow(mainControl(kNoPreview), false);
     showWindow(mainControl(kPicture), true);
@@ -197,8 +194,8 @@ void onCommand(int id, int) {
 
 void onDestroy() { releaseQrPreview(); }
 
-constexpr int kCommands[] = {kSave, kPreview, kFirstModeButton, kFirstModeButton + 1,
-                             kFirstModeButton + 2, kOrderList};
+constexpr int kCommands[] = {
+    kSave, kPreview, kFirstModeButton, kFirstModeButton + 1, kFirstModeButton + 2, kOrderList};
 constexpr Card kCards[] = {{{210, 108, 630, 562}, Surface::card, 18},
                            {{648, 108, 878, 542}, Surface::card, 18},
                            {{668, 182, 858, 386}, Surface::field, 14}};

@@ -31,7 +31,7 @@ HFONT makeFontAt(int height96, int weight, const wchar_t* face, int dpi) {
 }
 
 HFONT makeFont(int height96, int weight, const wchar_t* face) {
-  return makeFontAt(height96, weight, face, screenDpi);
+  return makeFontAt(height96, weight, face, screenDpi());
 }
 
 void ensurePalette() {

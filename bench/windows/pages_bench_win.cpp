@@ -212,7 +212,7 @@ int wmain(int argc, wchar_t** argv) {
   ULONG_PTR token = 0;
   Gdiplus::GdiplusStartup(&token, &input, nullptr);
   SetProcessDPIAware();
-  screenDpi = 96;
+  setScreenDpi(96);
   buildPalette();
   createFonts();
 

@@ -184,7 +184,7 @@ TEST_F(DataFolderTest, ExistingLibraryIsLoadedInsteadOfMigrating) {
   ASSERT_EQ(liveSnippets()->size(), 1u);
   EXPECT_EQ((*liveSnippets())[0].title, u"Báo giá");
   EXPECT_EQ((*liveSnippets())[0].trigger, u";baogia");
-  EXPECT_EQ(liveLibrary.profile.bankID, "970436");
+  EXPECT_EQ(liveQrProfile().bankID, "970436");
 }
 
 // A library saved by a version that kept NUL characters still starts: the
