@@ -7,17 +7,18 @@
 #include <string>
 #include <thread>
 
+#include "base/owners_win.h"
 #include "input/clipboard_worker.h"
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
 #include "library/data_folder.h"
 #include "library/gdiplus_win.h"
+#include "library/settings.h"
 #include "shell/foreground_rules.h"
 #include "shell/main_window.h"
 #include "shell/tray.h"
 #include "state/shared_state.h"
 #include "ui/dpi.h"
-#include "base/owners_win.h"
 #include "ui/theme.h"
 
 namespace {
@@ -118,7 +119,7 @@ int runProgram(HINSTANCE instance) {
     return 1;
   }
 
-  darkMode.store(readDarkTheme() ? 1 : 0);
+  setDarkTheme(currentSettings().dark);
   buildPalette();
 
   HWND window = createMainWindow(instance);

@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-#include "library/data_folder.h"
+#include "base/owners_win.h"
+#include "library/settings.h"
 #include "library/text_encoding.h"
 #include "shell/tray.h"
 #include "state/shared_state.h"
-#include "base/owners_win.h"
 
 namespace quillmar {
 namespace {
@@ -134,10 +134,7 @@ void CALLBACK lookAtFront(HWND, UINT, UINT_PTR, DWORD) noexcept {
   }
 }
 
-void readRules() {
-  const std::vector<std::u16string> lines = readAppsLines();
-  rules = readAppRules(lines);
-}
+void readRules() { rules = readAppRules(currentSettings().apps); }
 
 }  // namespace
 

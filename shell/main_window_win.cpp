@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "base/owners_win.h"
 #include "dialogs/fill_in.h"
 #include "dialogs/picker.h"
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
 #include "input/paste_delivery.h"
 #include "library/data_folder.h"
+#include "library/settings.h"
 #include "quillmar/version.h"
 #include "shell/page.h"
 #include "shell/page_routing.h"
@@ -22,7 +24,6 @@
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
 #include "ui/frame.h"
-#include "base/owners_win.h"
 #include "ui/theme.h"
 #include "ui/window_fit.h"
 
@@ -118,12 +119,14 @@ int pageOfControl(int id) {
 void applyWindowTheme(HWND window) {
   applyTheme(window);
   if (HWND button = mainControl(kThemeButton))
-    SetWindowTextW(button, darkMode.load() ? L"Chế độ sáng" : L"Chế độ tối");
+    SetWindowTextW(button, currentSettings().dark ? L"Chế độ sáng" : L"Chế độ tối");
 }
 
 void toggleTheme() {
-  darkMode.fetch_xor(1);
-  writeDarkTheme(darkMode.load() != 0);
+  Settings next = currentSettings();
+  next.dark = !next.dark;
+  changeSettings(next);  // the theme changes at once; a file that cannot be written is not told
+  setDarkTheme(next.dark);
   applyWindowTheme(mainWindow.load());
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/data_folder.h"
+#include "library/settings.h"
 #include "library/text_encoding.h"
 #include "qr/order_log.h"
 #include "shell/qr_account_page.h"
@@ -66,8 +67,7 @@ void refreshList(OrderListState& state) {
 
 void clearList(HWND window, OrderListState& state) {
   if (MessageBoxW(window, L"Xóa toàn bộ danh sách mã đơn đã gửi trên máy này?",
-                  L"Xóa danh sách mã đơn",
-                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+                  L"Xóa danh sách mã đơn", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
   try {
     writeOrderLog(orderLogPath(), {});
@@ -82,7 +82,9 @@ void onCommand(HWND window, OrderListState& state, int id, int code) {
   if (id == kSearch && code == EN_CHANGE) {
     refreshList(state);
   } else if (id == kKeep) {
-    writeKeepOrderList(SendMessageW(state.keep, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    Settings next = currentSettings();
+    next.keepOrderList = SendMessageW(state.keep, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    changeSettings(next);  // applies at once; a file that cannot be written is not told
   } else if (id == kClear) {
     clearList(window, state);
   } else if (id == IDCANCEL || id == IDOK) {
@@ -96,16 +98,16 @@ HWND createOrderList(OrderListState& state) {
   HWND owner = mainWindow.load();
   RECT ownerRect{};
   if (owner) GetWindowRect(owner, &ownerRect);
-  HWND window = CreateWindowExW(0, kOrderListClass, kOrderListTitle, kOrderListStyle,
-                                ownerRect.left + 30, ownerRect.top + 15, frame.right - frame.left,
-                                frame.bottom - frame.top, owner, nullptr,
-                                GetModuleHandleW(nullptr), &state);
+  HWND window =
+      CreateWindowExW(0, kOrderListClass, kOrderListTitle, kOrderListStyle, ownerRect.left + 30,
+                      ownerRect.top + 15, frame.right - frame.left, frame.bottom - frame.top, owner,
+                      nullptr, GetModuleHandleW(nullptr), &state);
   if (!window) return nullptr;
   keepInsideWorkArea(window);
   createControl(window, {0, L"STATIC", L"Mã đơn đã dán kèm QR. Danh sách chỉ nằm trên máy này.",
                          SS_NOPREFIX, 16, 14, 568, 20});
-  state.search = createControl(window, {kSearch, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, 16,
-                                        42, 568, 30, Role::plain, WS_EX_CLIENTEDGE});
+  state.search = createControl(window, {kSearch, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, 16, 42,
+                                        568, 30, Role::plain, WS_EX_CLIENTEDGE});
   editSetCue(state.search, L"Tìm mã đơn, tên khách, số tiền (không cần dấu)");
   state.list = createControl(
       window, {kList, L"LISTBOX", L"",
@@ -117,11 +119,11 @@ HWND createOrderList(OrderListState& state) {
   state.count = createControl(window, {kCount, L"STATIC", L"", SS_NOPREFIX, 16, 350, 568, 20});
   state.keep = createControl(window, {kKeep, L"BUTTON", L"Ghi lại mã đơn mỗi lần dán",
                                       WS_TABSTOP | BS_AUTOCHECKBOX, 16, 392, 250, 26});
-  SendMessageW(state.keep, BM_SETCHECK, readKeepOrderList() ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(state.keep, BM_SETCHECK,
+               currentSettings().keepOrderList ? BST_CHECKED : BST_UNCHECKED, 0);
   createControl(window, {kClear, L"BUTTON", L"Xóa danh sách", WS_TABSTOP, 330, 390, 120, 32});
-  createControl(window,
-                {IDCANCEL, L"BUTTON", L"Đóng", WS_TABSTOP | BS_DEFPUSHBUTTON, 464, 390, 120, 32,
-                 Role::primary});
+  createControl(window, {IDCANCEL, L"BUTTON", L"Đóng", WS_TABSTOP | BS_DEFPUSHBUTTON, 464, 390, 120,
+                         32, Role::primary});
   return window;
 }
 
@@ -134,8 +136,9 @@ void openOrderList() {
   } catch (const std::exception& error) {
     showErrorBox(error);  // the list opens empty; clearing it writes a good file again
   }
-  HWND window =
-      registerModalClass(kOrderListClass, modalWindowProc<OrderListState, onCommand>) ? createOrderList(*state) : nullptr;
+  HWND window = registerModalClass(kOrderListClass, modalWindowProc<OrderListState, onCommand>)
+                    ? createOrderList(*state)
+                    : nullptr;
   if (!window) throw std::runtime_error("Khong mo duoc danh sach ma don");
   refreshList(*state);
   applyFrameTheme(window);

@@ -33,18 +33,19 @@ inline constexpr UINT msgStatus = 0x800E;
 // 1 = Vietnamese, 0 = English. Every start begins in Vietnamese; never stored.
 inline std::atomic<uint8_t> vietnameseMode{1};
 
-// Typing options from settings.ini ("Keyboard" section); these are the values
-// before start-up reads the file.
+// The options the hook thread reads, copied from the UI thread's settings
+// record (library/settings.h) when it is loaded and whenever it changes;
+// these are the values before start-up reads settings.ini.
+// Typing options ("Keyboard" section).
 inline std::atomic<uint8_t> optionVni{0};
 inline std::atomic<uint8_t> optionModern{1};
 inline std::atomic<uint8_t> optionRestore{1};
 
-// "Clipboard"/"Restore" in settings.ini, off unless the file says "1": after
-// a paste the hook thread puts the clipboard's earlier text back.
+// "Clipboard"/"Restore": after a paste the hook thread puts the clipboard's
+// earlier text back.
 inline std::atomic<uint8_t> optionRestoreClipboard{0};
 
-// "Keyboard"/"CodesInEn" in settings.ini, off unless the file says "1": trigger
-// codes work also while Vietnamese mode is off.
+// "Keyboard"/"CodesInEn": trigger codes work also while Vietnamese mode is off.
 inline std::atomic<uint8_t> optionCodesInEn{0};
 
 // The rule of the program in front ("Apps" in settings.ini), packed with
