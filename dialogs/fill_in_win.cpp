@@ -16,6 +16,7 @@
 #include "library/exif_orientation.h"
 #include "library/pictures.h"
 #include "library/placeholders.h"
+#include "library/settings.h"
 #include "library/text_encoding.h"
 #include "qr/order_code.h"
 #include "qr/order_log.h"
@@ -86,7 +87,7 @@ std::string localTimeText() {
 // off. The paste is already on its way: a list that cannot be written is
 // said on the status line, not in a box over the chat.
 void recordOrder(const QrProfile& account, const Order& order, const std::string& memo) {
-  if (!readKeepOrderList()) return;
+  if (!currentSettings().keepOrderList) return;
   try {
     const std::filesystem::path file = dataFolder() / std::string(kOrderLogFileName);
     OrderLog log = readOrderLog(file);
@@ -127,10 +128,7 @@ void preparePaste(PasteRequest* raw) {
     QrProfile account;
     std::string sentMemo;
     if (qrTemplate) {
-      {
-        std::lock_guard lock(libraryMutex);
-        account = liveLibrary.profile;
-      }
+      account = liveQrProfile();
       QrProfile working = account;
       // A random memo is drawn only after "Dán".
       request->picture = prepareClipboardPicture(

@@ -163,6 +163,33 @@ bool sameRuleKey(const AppRule& a, const AppRule& b) {
   return equalFolded(a.program, b.program) && equalFolded(a.titlePiece, b.titlePiece);
 }
 
+namespace {
+
+std::vector<std::u16string>::iterator lineOfKey(std::vector<std::u16string>& lines,
+                                                std::u16string_view key) {
+  return std::find_if(lines.begin(), lines.end(), [&](const std::u16string& line) {
+    const std::u16string_view text = line;
+    return equalFolded(trim(text.substr(0, text.find(u'='))), trim(key));
+  });
+}
+
+}  // namespace
+
+void setAppsLine(std::vector<std::u16string>& lines, std::u16string_view key,
+                 std::u16string_view value) {
+  const auto line = lineOfKey(lines, key);
+  if (line == lines.end()) {
+    lines.push_back(std::u16string(key) + u"=" + std::u16string(value));
+  } else {
+    *line = std::u16string(trim(std::u16string_view(*line).substr(0, line->find(u'=')))) + u"=" +
+            std::u16string(value);
+  }
+}
+
+void removeAppsLine(std::vector<std::u16string>& lines, std::u16string_view key) {
+  if (const auto line = lineOfKey(lines, key); line != lines.end()) lines.erase(line);
+}
+
 const AppRule* matchAppRule(std::span<const AppRule> rules, std::u16string_view program,
                             std::u16string_view title) {
   const AppRule* plain = nullptr;

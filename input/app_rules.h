@@ -66,6 +66,14 @@ std::u16string appRuleValue(const AppRule& rule);  // "En,NoQR"
 // The same program and title piece, letter case ignored: one line in the file.
 bool sameRuleKey(const AppRule& a, const AppRule& b);
 
+// The section's lines changed as the profile functions change the file: the
+// first line whose key (the text before "=") is `key`, letter case ignored,
+// takes `value` and keeps its place and key; without one, "key=value" is
+// added at the end. removeAppsLine drops that first line.
+void setAppsLine(std::vector<std::u16string>& lines, std::u16string_view key,
+                 std::u16string_view value);
+void removeAppsLine(std::vector<std::u16string>& lines, std::u16string_view key);
+
 // The rule for a window of `program` (file name) titled `title`: a rule whose
 // title piece is in the title wins over the program's plain rule; among
 // several, the first in file order. Null when none applies.

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <utility>
 
-#include "input/focus_context.h"
+#include "state/shared_state.h"
 
 namespace quillmar {
 namespace {
@@ -52,9 +52,15 @@ ClipboardJobResult run(ClipboardJob& j) {
         break;
       }
       switch (clipboardPutBack(j.text, j.ourSequence)) {
-        case PutBack::done: r.putBack = PutBackResult::done; break;
-        case PutBack::busy: r.putBack = PutBackResult::busy; break;
-        case PutBack::changed: r.putBack = PutBackResult::changed; break;
+        case PutBack::done:
+          r.putBack = PutBackResult::done;
+          break;
+        case PutBack::busy:
+          r.putBack = PutBackResult::busy;
+          break;
+        case PutBack::changed:
+          r.putBack = PutBackResult::changed;
+          break;
       }
       r.ok = r.putBack == PutBackResult::done;
       break;

@@ -7,9 +7,6 @@
 
 #include <windows.h>
 
-#include <atomic>
-#include <cstdint>
-
 #include "input/composition_verdict.h"
 
 namespace quillmar {
@@ -19,9 +16,6 @@ struct FocusRecord {
   HWND focus = nullptr;  // focus window of the foreground thread
   bool operator==(const FocusRecord&) const = default;
 };
-
-// The UI-inspection thread runs while this is 1; cleared at exit.
-inline std::atomic<uint8_t> runFlag{1};
 
 FocusRecord captureFocus();
 

@@ -14,6 +14,7 @@
 #include "base/owners_win.h"
 #include "library/library_file.h"
 #include "library/readable_text.h"
+#include "library/settings.h"
 #include "library/snippet_id.h"
 #include "library/template_model.h"
 #include "library/text_encoding.h"
@@ -25,19 +26,11 @@ namespace {
 std::filesystem::path folder;
 std::filesystem::path settingsPath;
 
+// The older version's templates (legacy migration only).
 std::wstring readSetting(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
   wchar_t buffer[1024] = {};
   GetPrivateProfileStringW(section, key, fallback, buffer, 1024, settingsPath.c_str());
   return buffer;
-}
-
-// A flag is on exactly when its value is the text "1" ("yes" is off).
-bool readFlag(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
-  return readSetting(section, key, fallback) == L"1";
-}
-
-void writeFlag(const wchar_t* section, const wchar_t* key, bool on) {
-  WritePrivateProfileStringW(section, key, on ? L"1" : L"0", settingsPath.c_str());
 }
 
 std::filesystem::path localAppData() {
@@ -86,10 +79,7 @@ void initDataFolderIn(const std::filesystem::path& base) {
     // The byte-order mark makes the profile functions keep the file in UTF-16.
     std::ofstream(settingsPath, std::ios::binary).write("\xFF\xFE", 2);
   }
-  optionVni.exchange(readFlag(L"Keyboard", L"VNI", L"0"));
-  optionModern.exchange(readFlag(L"Keyboard", L"Modern", L"1"));
-  optionRestore.exchange(readFlag(L"Keyboard", L"Restore", L"1"));
-  optionCodesInEn.exchange(readFlag(L"Keyboard", L"CodesInEn", L"0"));
+  loadSettings(settingsPath);
 
   const std::filesystem::path library = folder / L"library.json";
   setLibraryFilePath(library);
@@ -101,51 +91,6 @@ void initDataFolderIn(const std::filesystem::path& base) {
 }
 
 const std::filesystem::path& dataFolder() { return folder; }
-
-void writeKeyboardSettings() {
-  writeFlag(L"Keyboard", L"VNI", optionVni.load());
-  writeFlag(L"Keyboard", L"Modern", optionModern.load());
-  writeFlag(L"Keyboard", L"Restore", optionRestore.load());
-}
-
-void writeCodesInEn() { writeFlag(L"Keyboard", L"CodesInEn", optionCodesInEn.load()); }
-
-std::vector<std::u16string> readAppsLines() {
-  // The section comes back as "key=value" strings, each ended by a zero, and
-  // one more zero at the end; a cut section returns size - 2.
-  std::vector<wchar_t> buffer(4096);
-  DWORD got = 0;
-  while ((got = GetPrivateProfileSectionW(L"Apps", buffer.data(), static_cast<DWORD>(buffer.size()),
-                                          settingsPath.c_str())) == buffer.size() - 2 &&
-         buffer.size() < (1u << 20)) {
-    buffer.resize(buffer.size() * 2);
-  }
-  std::vector<std::u16string> lines;
-  for (const wchar_t* line = buffer.data(); line < buffer.data() + got && *line;) {
-    const std::wstring_view text(line);
-    lines.push_back(fromWide(text));
-    line += text.size() + 1;
-  }
-  return lines;
-}
-
-void writeAppsEntry(std::u16string_view key, std::u16string_view value) {
-  const std::wstring k(key.begin(), key.end()), v(value.begin(), value.end());
-  WritePrivateProfileStringW(L"Apps", k.c_str(), v.c_str(), settingsPath.c_str());
-}
-
-void removeAppsEntry(std::u16string_view key) {
-  const std::wstring k(key.begin(), key.end());
-  WritePrivateProfileStringW(L"Apps", k.c_str(), nullptr, settingsPath.c_str());
-}
-
-bool readDarkTheme() { return readFlag(L"Appearance", L"Dark", L"0"); }
-
-void writeDarkTheme(bool dark) { writeFlag(L"Appearance", L"Dark", dark); }
-
-bool readKeepOrderList() { return readFlag(L"Orders", L"Keep", L"1"); }
-
-void writeKeepOrderList(bool keep) { writeFlag(L"Orders", L"Keep", keep); }
 
 void showErrorBox(const std::exception& error) {
   // The JSON library copies offending bytes into its messages; shown as \xFF.

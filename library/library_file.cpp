@@ -494,9 +494,7 @@ void saveLibrary(const std::vector<Snippet>& snippets, const QrProfile& profile)
 void loadLibrary() {
   const LibraryDocument document = parseLibraryDocument(readJsonFile(libraryFilePath()));
   std::vector<Snippet> snippets = fromDocument(document);
-  std::lock_guard lock(libraryMutex);
-  setLiveSnippets(std::move(snippets));
-  liveLibrary.profile = document.qrProfile;
+  setLiveLibrary(std::move(snippets), document.qrProfile);
 }
 
 ReplaceFileFn setReplaceFileForTesting(ReplaceFileFn replace) {

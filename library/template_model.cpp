@@ -1,5 +1,6 @@
 #include "library/template_model.h"
 
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 
@@ -10,11 +11,38 @@
 
 namespace quillmar {
 
-std::mutex libraryMutex;
+namespace {
+
+std::mutex mutex;
+
+struct LiveLibrary {
+  std::atomic<std::shared_ptr<const SnippetList>> snippets{
+      std::make_shared<const SnippetList>(kBlankSnippetsAtStart)};
+  QrProfile profile;  // with the mutex held
+};
+// Changed only with the mutex held (start-up loading excepted, which runs
+// before any other thread exists).
 LiveLibrary liveLibrary;
+
+}  // namespace
+
+std::mutex& libraryMutex() { return mutex; }
+
+std::shared_ptr<const SnippetList> liveSnippets() { return liveLibrary.snippets.load(); }
 
 void setLiveSnippets(SnippetList snippets) {
   liveLibrary.snippets.store(std::make_shared<const SnippetList>(std::move(snippets)));
+}
+
+QrProfile liveQrProfile() {
+  std::lock_guard lock(mutex);
+  return liveLibrary.profile;
+}
+
+void setLiveLibrary(SnippetList snippets, QrProfile profile) {
+  std::lock_guard lock(mutex);
+  setLiveSnippets(std::move(snippets));
+  liveLibrary.profile = std::move(profile);
 }
 
 void resetLiveLibrary() {
@@ -97,7 +125,7 @@ void giveMissingIds(std::vector<Snippet>& snippets) {
 
 bool updateSnippetAt(std::size_t index, const Snippet& snippet) {
   try {
-    std::lock_guard lock(libraryMutex);
+    std::lock_guard lock(mutex);
     const std::shared_ptr<const SnippetList> live = liveSnippets();
     if (index >= live->size()) return false;
     SnippetList copy = *live;
@@ -112,7 +140,7 @@ bool updateSnippetAt(std::size_t index, const Snippet& snippet) {
 }
 
 std::size_t addSnippet() {
-  std::lock_guard lock(libraryMutex);
+  std::lock_guard lock(mutex);
   const std::shared_ptr<const SnippetList> live = liveSnippets();
   for (std::size_t i = 0; i < live->size(); ++i) {
     if (!hasContent((*live)[i])) return i;
@@ -137,7 +165,7 @@ bool deleteSnippetAt(std::size_t index) {
 }
 
 void saveQrProfile(const QrProfile& profile) {
-  std::lock_guard lock(libraryMutex);
+  std::lock_guard lock(mutex);
   SnippetList copy = *liveSnippets();
   giveMissingIds(copy);
   saveLibrary(copy, profile);
@@ -147,7 +175,7 @@ void saveQrProfile(const QrProfile& profile) {
 
 void replaceLibrary(std::vector<Snippet> snippets, QrProfile profile) {
   giveMissingIds(snippets);
-  std::lock_guard lock(libraryMutex);
+  std::lock_guard lock(mutex);
   saveLibrary(snippets, profile);
   setLiveSnippets(std::move(snippets));
   liveLibrary.profile = std::move(profile);
@@ -166,7 +194,7 @@ bool unchangedLocked(const LibrarySnapshot& asked) {
 void replaceLibraryIfUnchanged(const LibrarySnapshot& asked, std::vector<Snippet> snippets,
                                QrProfile profile) {
   giveMissingIds(snippets);
-  std::lock_guard lock(libraryMutex);
+  std::lock_guard lock(mutex);
   if (!unchangedLocked(asked)) throw std::runtime_error(kChangedMeanwhileMessage);
   saveLibrary(snippets, profile);
   setLiveSnippets(std::move(snippets));
@@ -174,12 +202,12 @@ void replaceLibraryIfUnchanged(const LibrarySnapshot& asked, std::vector<Snippet
 }
 
 bool libraryUnchangedSince(const LibrarySnapshot& asked) {
-  std::lock_guard lock(libraryMutex);
+  std::lock_guard lock(mutex);
   return unchangedLocked(asked);
 }
 
 LibrarySnapshot snapshotLibrary() {
-  std::lock_guard lock(libraryMutex);
+  std::lock_guard lock(mutex);
   std::shared_ptr<const SnippetList> list = liveSnippets();
   return {*list, liveLibrary.profile, list};
 }

@@ -3,7 +3,6 @@
 // hook thread call.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -85,26 +84,22 @@ void fitToFileLimits(Snippet& snippet);
 
 // ---- Live state ----------------------------------------------------------
 
-// Guards liveLibrary's changes. Non-recursive: never taken twice by one thread.
-extern std::mutex libraryMutex;
+// Guards the live list's and the live QR account's changes. Non-recursive:
+// never taken twice by one thread.
+std::mutex& libraryMutex();
 
 using SnippetList = std::vector<Snippet>;
 
-struct LiveLibrary {
-  // Replaced whole after each successful save, never changed in place, so the
-  // hook thread reads the list that is live at that moment without the lock.
-  std::atomic<std::shared_ptr<const SnippetList>> snippets{
-      std::make_shared<const SnippetList>(kBlankSnippetsAtStart)};
-  QrProfile profile;  // with libraryMutex held
-};
-// Changed only with libraryMutex held (start-up loading excepted, which runs
-// before any other thread exists).
-extern LiveLibrary liveLibrary;
-
-// The live list (no lock needed to read it).
-inline std::shared_ptr<const SnippetList> liveSnippets() { return liveLibrary.snippets.load(); }
+// The live list, replaced whole after each successful save and never changed
+// in place, so the hook thread reads the list live at that moment without the
+// lock.
+std::shared_ptr<const SnippetList> liveSnippets();
 // Makes `snippets` the live list; the caller holds libraryMutex or is alone.
 void setLiveSnippets(SnippetList snippets);
+// A copy of the live QR account, taken under the lock.
+QrProfile liveQrProfile();
+// Makes both live under the lock (start-up loading).
+void setLiveLibrary(SnippetList snippets, QrProfile profile);
 // The state before start-up loading: 20 blank snippets and an empty profile.
 void resetLiveLibrary();
 

@@ -13,6 +13,7 @@
 #include "input/hook_thread.h"
 #include "library/data_folder.h"
 #include "library/gdiplus_win.h"
+#include "library/settings.h"
 #include "shell/foreground_rules.h"
 #include "shell/main_window.h"
 #include "shell/tray.h"
@@ -94,7 +95,7 @@ int runProgram(HINSTANCE instance) {
     return 1;
   }
 
-  darkMode.store(readDarkTheme() ? 1 : 0);
+  setDarkTheme(currentSettings().dark);
   buildPalette();
 
   HWND window = createMainWindow(instance);

@@ -1,6 +1,6 @@
 // The page of rules per application: the list from settings.ini's "Apps"
 // section, adding the program that was in front before this window, editing
-// and deleting. Every change is written at once and read back.
+// and deleting. Every change is saved at once (saveSettings reads it back).
 #include <windows.h>
 
 #include <stdexcept>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "input/app_rules.h"
-#include "library/data_folder.h"
+#include "library/settings.h"
 #include "shell/foreground_rules.h"
 #include "shell/page.h"
 #include "ui/controls_win.h"
@@ -74,14 +74,17 @@ std::optional<AppRule> askRule(const AppRule& start) {
   return read.rule;
 }
 
-// Writes `rule` in place of `old` (null: a new line) and reads the section back.
+// Saves `rule` in place of `old` (null: a new line); the list shows what the
+// file holds afterwards.
 void saveRule(const AppRule* old, const AppRule& rule) {
-  if (old && !sameRuleKey(*old, rule)) removeAppsEntry(appRuleKey(*old));
-  writeAppsEntry(appRuleKey(rule), appRuleValue(rule));
+  Settings next = currentSettings();
+  if (old && !sameRuleKey(*old, rule)) removeAppsLine(next.apps, appRuleKey(*old));
+  setAppsLine(next.apps, appRuleKey(rule), appRuleValue(rule));
+  const bool saved = saveSettings(next);
   reloadAppRules();
   const int at = positionOf(rule);
   showRules(at);
-  setStatus(at >= 0 ? L"Đã lưu quy tắc." : L"Không lưu được quy tắc.");
+  setStatus(saved && at >= 0 ? L"Đã lưu quy tắc." : L"Không lưu được quy tắc.");
 }
 
 void editRule(const AppRule* old, const AppRule& start) {
@@ -146,7 +149,9 @@ void onCommand(int id, int code) {
   }
   if (id == kDelete) {
     if (const AppRule* rule = selectedRule()) {
-      removeAppsEntry(appRuleKey(*rule));
+      Settings next = currentSettings();
+      removeAppsLine(next.apps, appRuleKey(*rule));
+      saveSettings(next);  // the list shows whether the line went
       reloadAppRules();
       showRules(-1);
       setStatus(L"Đã xóa quy tắc.");

@@ -2,16 +2,14 @@
 // the clipboard back after a paste, the version and the guide.
 #include <windows.h>
 
-#include <filesystem>
 #include <string>
-#include <string_view>
 
 #include "base/owners_win.h"
 #include "library/data_folder.h"
+#include "library/settings.h"
 #include "quillmar/version.h"
 #include "shell/page.h"
 #include "shell/settings_texts.h"
-#include "state/shared_state.h"
 #include "ui/controls_win.h"
 #include "ui/main_window_services.h"
 
@@ -45,36 +43,21 @@ bool isStartWithWindowsOn() {
          ERROR_SUCCESS;
 }
 
-// "Clipboard"/"Restore" in settings.ini; a file from before the option has no
-// such key and reads as off.
-std::filesystem::path settingsFile() { return dataFolder() / L"settings.ini"; }
-
-void readRestoreClipboard() {
-  wchar_t value[1024] = {};
-  GetPrivateProfileStringW(L"Clipboard", L"Restore", L"0", value, 1024, settingsFile().c_str());
-  optionRestoreClipboard.exchange(std::wstring_view(value) == L"1");
-}
-
 void showTexts() {
   SettingsState state;
   state.startWithWindows = isStartWithWindowsOn();
   setControlText(kStartWithWindows, toWide(settingsTexts(state).startWithWindows));
   // A plain check box: the click is ours to apply, whether the user's or posted.
   SendMessageW(mainControl(kRestoreClipboard), BM_SETCHECK,
-               optionRestoreClipboard.load() ? BST_CHECKED : BST_UNCHECKED, 0);
+               currentSettings().restoreClipboard ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // Saved only when the file says so afterwards; otherwise the option stays as
 // it was and the status says it was not saved.
 void toggleRestoreClipboard() {
-  const bool on = optionRestoreClipboard.load() == 0;
-  const wchar_t* value = on ? L"1" : L"0";
-  wchar_t stored[8] = {};
-  const bool written =
-      WritePrivateProfileStringW(L"Clipboard", L"Restore", value, settingsFile().c_str()) != 0;
-  GetPrivateProfileStringW(L"Clipboard", L"Restore", L"", stored, 8, settingsFile().c_str());
-  const bool saved = written && std::wstring_view(stored) == value;
-  if (saved) optionRestoreClipboard.exchange(on ? 1 : 0);
+  Settings next = currentSettings();
+  next.restoreClipboard = !next.restoreClipboard;
+  const bool saved = saveSettings(next);
   showTexts();
   setStatus(saved ? L"Đã lưu lựa chọn clipboard." : L"Khong luu duoc lua chon clipboard");
 }
@@ -131,7 +114,6 @@ const Page applicationPage{
     .cards = kCards,
     .build = build,
     .onCommand = onCommand,
-    .onStart = readRestoreClipboard,
     .onShow = showTexts,
 };
 

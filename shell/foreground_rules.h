@@ -11,16 +11,16 @@
 namespace quillmar {
 
 // Start-up, after the tray icon exists and before the main window shows:
-// reads "Apps" from settings.ini (lines that cannot be read are reported with
+// reads the "Apps" lines of the settings (lines that cannot be read are reported with
 // a notice and skipped), applies the rule of the program in front and starts
 // following the foreground.
 void startForegroundRules();
 void stopForegroundRules();
 
-// The rules as last read from settings.ini.
+// The rules as last read from the settings.
 const AppRules& currentAppRules();
 
-// After settings.ini changed: reads the rules back and publishes the flags for
+// After the settings changed: reads the rules again and publishes the flags for
 // the program in front. Its mode changes the next time it comes to the front.
 void reloadAppRules();
 

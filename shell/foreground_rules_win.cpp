@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "base/owners_win.h"
-#include "library/data_folder.h"
+#include "library/settings.h"
 #include "library/text_encoding.h"
 #include "shell/tray.h"
 #include "state/shared_state.h"
@@ -133,10 +133,7 @@ void CALLBACK lookAtFront(HWND, UINT, UINT_PTR, DWORD) noexcept {
   }
 }
 
-void readRules() {
-  const std::vector<std::u16string> lines = readAppsLines();
-  rules = readAppRules(lines);
-}
+void readRules() { rules = readAppRules(currentSettings().apps); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "input/hook_thread.h"
 #include "input/paste_delivery.h"
 #include "library/data_folder.h"
+#include "library/settings.h"
 #include "quillmar/version.h"
 #include "shell/page.h"
 #include "shell/page_routing.h"
@@ -80,8 +81,8 @@ void buildFrameControls(HWND window) {
   pageTitle =
       createControl(window, {0, L"STATIC", page(0).title, 0, 194, 22, 310, 32, Role::heading});
   pageSubtitle = createControl(window, {0, L"STATIC", page(0).subtitle, 0, 194, 60, 390, 22});
-  modeButton =
-      createControl(window, {kModeButton, L"BUTTON", L"Vi / En", WS_TABSTOP, 710, 24, 56, 30});
+  setModeButton(
+      createControl(window, {kModeButton, L"BUTTON", L"Vi / En", WS_TABSTOP, 710, 24, 56, 30}));
   createControl(window, {kThemeButton, L"BUTTON", L"Chế độ tối", WS_TABSTOP, 778, 24, 100, 30});
 }
 
@@ -90,7 +91,7 @@ void buildAllControls(HWND window) {
   createFonts();
   buildFrameControls(window);
   page(0).build(0);
-  statusLine = createControl(window, {0, L"STATIC", L"", 0, 210, 632, 660, 20});
+  setStatusLine(createControl(window, {0, L"STATIC", L"", 0, 210, 632, 660, 20}));
   for (int i = 1; i < kPageCount; ++i) page(i).build(i);
 }
 
@@ -109,12 +110,14 @@ int pageOfControl(int id) {
 void applyWindowTheme(HWND window) {
   applyTheme(window);
   if (HWND button = mainControl(kThemeButton))
-    SetWindowTextW(button, darkMode.load() ? L"Chế độ sáng" : L"Chế độ tối");
+    SetWindowTextW(button, currentSettings().dark ? L"Chế độ sáng" : L"Chế độ tối");
 }
 
 void toggleTheme() {
-  darkMode.fetch_xor(1);
-  writeDarkTheme(darkMode.load() != 0);
+  Settings next = currentSettings();
+  next.dark = !next.dark;
+  changeSettings(next);  // the theme changes at once; a file that cannot be written is not told
+  setDarkTheme(next.dark);
   applyWindowTheme(mainWindow.load());
 }
 
@@ -219,8 +222,8 @@ WindowFit fitAt(int dpi, const RECT& where) {
 // Lays every control out again at `layoutDpi`: positions from the rows,
 // fonts, the owner-drawn lists' item heights.
 void rescaleWindow(HWND window, int layoutDpi) {
-  if (layoutDpi == screenDpi) return;
-  screenDpi = layoutDpi;
+  if (layoutDpi == screenDpi()) return;
+  setScreenDpi(layoutDpi);
   rescaleControls(window);
   for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (className(child) != L"ListBox" ||
@@ -481,7 +484,7 @@ HWND createMainWindow(HINSTANCE instance) {
   RECT placed{};
   GetWindowRect(window, &placed);
   const WindowFit fit = fitAt(windowDpi(window), placed);
-  screenDpi = fit.layoutDpi;
+  setScreenDpi(fit.layoutDpi);
   SetWindowPos(window, nullptr, fit.window.left, fit.window.top, fit.window.width,
                fit.window.height, SWP_NOZORDER | SWP_NOACTIVATE);
   setClientSize(window);

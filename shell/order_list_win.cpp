@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/data_folder.h"
+#include "library/settings.h"
 #include "library/text_encoding.h"
 #include "qr/order_log.h"
 #include "shell/qr_account_page.h"
@@ -82,7 +83,9 @@ void onCommand(HWND window, OrderListState& state, int id, int code) {
   if (id == kSearch && code == EN_CHANGE) {
     refreshList(state);
   } else if (id == kKeep) {
-    writeKeepOrderList(SendMessageW(state.keep, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    Settings next = currentSettings();
+    next.keepOrderList = SendMessageW(state.keep, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    changeSettings(next);  // applies at once; a file that cannot be written is not told
   } else if (id == kClear) {
     clearList(window, state);
   } else if (id == IDCANCEL || id == IDOK) {
@@ -117,7 +120,8 @@ HWND createOrderList(OrderListState& state) {
   state.count = createControl(window, {kCount, L"STATIC", L"", SS_NOPREFIX, 16, 350, 568, 20});
   state.keep = createControl(window, {kKeep, L"BUTTON", L"Ghi lại mã đơn mỗi lần dán",
                                       WS_TABSTOP | BS_AUTOCHECKBOX, 16, 392, 250, 26});
-  SendMessageW(state.keep, BM_SETCHECK, readKeepOrderList() ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(state.keep, BM_SETCHECK,
+               currentSettings().keepOrderList ? BST_CHECKED : BST_UNCHECKED, 0);
   createControl(window, {kClear, L"BUTTON", L"Xóa danh sách", WS_TABSTOP, 330, 390, 120, 32});
   createControl(window, {IDCANCEL, L"BUTTON", L"Đóng", WS_TABSTOP | BS_DEFPUSHBUTTON, 464, 390, 120,
                          32, Role::primary});

@@ -72,10 +72,7 @@ struct QrAccountPageState {
 };
 QrAccountPageState state;
 
-QrProfile savedAccount() {
-  std::lock_guard lock(libraryMutex);
-  return liveLibrary.profile;
-}
+QrProfile savedAccount() { return liveQrProfile(); }
 
 void setText(int id, const std::u16string& text) { setControlText(id, toWide(text)); }
 
@@ -123,7 +120,7 @@ void previewQrPage() {
   try {
     QrProfile profile = readQrPage();
     const std::vector<uint8_t> png = makeQrPng(profile);  // a random memo draws a new wish
-    showQrPreview(png, mainControl(kPicture), screenDpi);
+    showQrPreview(png, mainControl(kPicture), screenDpi());
     state.preview = true;
     showWindow(mainControl(kNoPreview), false);
     showWindow(mainControl(kPicture), true);

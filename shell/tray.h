@@ -23,7 +23,7 @@ void removeTrayIcon();
 void toggleModeFromUi();
 void showTrayMenu();
 
-// The "Vi / En" button, when the window has one.
-inline HWND modeButton = nullptr;
+// The "Vi / En" button that refreshTrayIcon labels, when the window has one.
+void setModeButton(HWND button);
 
 }  // namespace quillmar

@@ -34,6 +34,7 @@ ScopedIcon currentIcon;
 std::optional<TrayForm> shownForm;  // nothing while the shell has not taken the icon
 UINT_PTR retryTimer = 0;
 int retryAttempt = 0;
+HWND modeButton = nullptr;  // the main window's "Vi / En" button
 
 enum MenuCommand : UINT { kMenuToggle = 1, kMenuOpen = 2, kMenuDataFolder = 3, kMenuExit = 4 };
 
@@ -142,7 +143,7 @@ int trayIconSize() {
   static const auto forDpi = reinterpret_cast<MetricsForDpi>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
   const int size =
-      forDpi ? forDpi(SM_CXSMICON, static_cast<UINT>(systemDpi)) : GetSystemMetrics(SM_CXSMICON);
+      forDpi ? forDpi(SM_CXSMICON, static_cast<UINT>(systemDpi())) : GetSystemMetrics(SM_CXSMICON);
   return size > 0 ? size : 16;
 }
 
@@ -157,6 +158,8 @@ void addTrayIcon(HWND main, bool startUp) {
   }
   showIcon();
 }
+
+void setModeButton(HWND button) { modeButton = button; }
 
 void refreshTrayIcon() {
   const bool vietnamese = vietnameseMode.load() != 0;

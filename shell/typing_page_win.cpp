@@ -2,7 +2,7 @@
 // Each click is applied and saved at once.
 #include <windows.h>
 
-#include "library/data_folder.h"
+#include "library/settings.h"
 #include "shell/page.h"
 #include "shell/settings_texts.h"
 #include "shell/tray.h"
@@ -40,10 +40,11 @@ void build(int page) {
 }
 
 void showTexts() {
+  const Settings& settings = currentSettings();
   SettingsState state;
-  state.vni = optionVni.load() != 0;
-  state.modern = optionModern.load() != 0;
-  state.restore = optionRestore.load() != 0;
+  state.vni = settings.vni;
+  state.modern = settings.modern;
+  state.restore = settings.restore;
   const SettingsTexts texts = settingsTexts(state);
   const std::pair<int, const std::u16string*> buttons[] = {{kTelex, &texts.telex},
                                                            {kVni, &texts.vni},
@@ -53,21 +54,19 @@ void showTexts() {
   for (const auto& [id, text] : buttons) setControlText(id, toWide(*text));
   // A plain check box: the click is ours to apply, whether the user's or posted.
   SendMessageW(mainControl(kCodesInEn), BM_SETCHECK,
-               optionCodesInEn.load() ? BST_CHECKED : BST_UNCHECKED, 0);
+               settings.codesInEn ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void onCommand(int id, int) {
-  if (id == kTelex || id == kVni) optionVni.exchange(id == kVni ? 1 : 0);
-  if (id == kModern || id == kOld) optionModern.exchange(id == kModern ? 1 : 0);
-  if (id == kRestore) optionRestore.fetch_xor(1);
-  if (id == kCodesInEn) optionCodesInEn.fetch_xor(1);
+  Settings next = currentSettings();
+  if (id == kTelex || id == kVni) next.vni = id == kVni;
+  if (id == kModern || id == kOld) next.modern = id == kModern;
+  if (id == kRestore) next.restore = !next.restore;
+  if (id == kCodesInEn) next.codesInEn = !next.codesInEn;
+  // The option applies at once; a file that cannot be written is not told.
+  changeSettings(next);
   // The hook sees the option at the next key; the word typed so far is dropped.
   focusGeneration.fetch_add(1);
-  if (id == kCodesInEn) {
-    writeCodesInEn();
-  } else {
-    writeKeyboardSettings();
-  }
   refreshTrayIcon();
   showTexts();
   setStatus(L"Đã lưu cài đặt bộ gõ.");

@@ -1,7 +1,7 @@
 // Process-wide state shared by the UI thread and the hook thread without a
 // lock: single-byte flags written with atomic exchanges and read freely, the
-// focus generation, the main window, the private window messages and the
-// registry of their payloads.
+// focus generation, the threads' run and end flags, the main window, the
+// private window messages and the registry of their payloads.
 #pragma once
 
 #include <windows.h>
@@ -33,24 +33,38 @@ inline constexpr UINT msgStatus = 0x800E;
 // 1 = Vietnamese, 0 = English. Every start begins in Vietnamese; never stored.
 inline std::atomic<uint8_t> vietnameseMode{1};
 
-// Typing options from settings.ini ("Keyboard" section); these are the values
-// before start-up reads the file.
+// The options the hook thread reads, copied from the UI thread's settings
+// record (library/settings.h) when it is loaded and whenever it changes;
+// these are the values before start-up reads settings.ini.
+// Typing options ("Keyboard" section).
 inline std::atomic<uint8_t> optionVni{0};
 inline std::atomic<uint8_t> optionModern{1};
 inline std::atomic<uint8_t> optionRestore{1};
 
-// "Clipboard"/"Restore" in settings.ini, off unless the file says "1": after
-// a paste the hook thread puts the clipboard's earlier text back.
+// "Clipboard"/"Restore": after a paste the hook thread puts the clipboard's
+// earlier text back.
 inline std::atomic<uint8_t> optionRestoreClipboard{0};
 
-// "Keyboard"/"CodesInEn" in settings.ini, off unless the file says "1": trigger
-// codes work also while Vietnamese mode is off.
+// "Keyboard"/"CodesInEn": trigger codes work also while Vietnamese mode is off.
 inline std::atomic<uint8_t> optionCodesInEn{0};
 
 // The rule of the program in front ("Apps" in settings.ini), packed with
 // packForegroundRule: written by the UI thread on each foreground change, read
 // by the hook thread for the window it is about.
 inline std::atomic<uint64_t> foregroundRule{0};
+
+// The hook, UI-inspection and clipboard threads run while this is 1; the UI
+// thread clears it at exit.
+inline std::atomic<uint8_t> runFlag{1};
+
+// Set by the hook thread as its body returns. Any program can post WM_QUIT to
+// the thread, and an error can end it: while runFlag is set the UI thread
+// starts it again.
+inline std::atomic<uint8_t> hookThreadEnded{0};
+
+// GetTickCount stored by every keyboard and mouse hook callback, and when the
+// hooks are installed; the UI thread's watchdog compares it with GetLastInputInfo.
+inline std::atomic<DWORD> lastHookedInputTick{0};
 
 // Set while a form dialog or the template picker is open.
 inline std::atomic<uint8_t> modalFormOpen{0};

@@ -55,10 +55,10 @@ inline LONG fontHeight(HFONT font) {
 // The height of `control`'s font after the main window moved to a monitor
 // at 125 %, which makes the shell's fonts again (and back at 100 %).
 inline LONG fontHeightAfterShellRescale(HWND control) {
-  screenDpi = 120;
+  setScreenDpi(120);
   createFonts();
   const LONG height = fontHeight(fontOf(control));
-  screenDpi = 96;
+  setScreenDpi(96);
   createFonts();
   return height;
 }

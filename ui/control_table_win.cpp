@@ -52,7 +52,7 @@ HFONT fontFor(Role role) {
 }  // namespace
 
 HWND createControl(HWND parent, const ControlRow& row) {
-  return createControl(parent, row, screenDpi, fontFor(row.role));
+  return createControl(parent, row, screenDpi(), fontFor(row.role));
 }
 
 HWND createControl(HWND parent, const ControlRow& row, int dpi, HFONT font) {

@@ -21,7 +21,7 @@ void DialogScale::setLayout(int dpi) {
 WindowFit DialogScale::open(HWND target) {
   HWND where = target ? target : mainWindow.load();
   RECT work{};
-  int dpi = systemDpi;
+  int dpi = systemDpi();
   if (where) {
     work = workAreaOf(where);
     dpi = monitorDpi(MonitorFromWindow(where, MONITOR_DEFAULTTONEAREST));

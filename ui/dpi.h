@@ -7,13 +7,16 @@
 
 namespace quillmar {
 
+// The DPI the main window is laid out at; 96 until declareDpiAwareness.
 // UI thread only.
-inline int screenDpi = 96;
+int screenDpi();
+void setScreenDpi(int dpi);
 // The primary monitor's DPI at logon, which GetSystemMetrics answers for
 // (the notification area's icons follow it); read at start.
-inline int systemDpi = 96;
+int systemDpi();
 
-inline int scaled(int length96) { return MulDiv(length96, screenDpi, 96); }
+// A length given at 96 DPI, at screenDpi.
+int scaled(int length96);
 
 // Per-monitor awareness (v2) where the system has it, else system-wide;
 // then reads systemDpi and starts screenDpi there.

@@ -16,7 +16,16 @@ Function user32Function(const char* name) {
 
 Box boxOf(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
+int layoutDpi = 96;
+int logonDpi = 96;
+
 }  // namespace
+
+int screenDpi() { return layoutDpi; }
+void setScreenDpi(int dpi) { layoutDpi = dpi; }
+int systemDpi() { return logonDpi; }
+
+int scaled(int length96) { return MulDiv(length96, layoutDpi, 96); }
 
 void declareDpiAwareness() {
   using SetContext = BOOL(WINAPI*)(HANDLE);
@@ -25,9 +34,9 @@ void declareDpiAwareness() {
   const auto perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
   static const auto setContext = user32Function<SetContext>("SetProcessDpiAwarenessContext");
   if (!setContext || !setContext(perMonitorV2)) SetProcessDPIAware();
-  systemDpi = GetDeviceCaps(ScopedWindowDc(nullptr).get(), LOGPIXELSX);
-  if (systemDpi <= 0) systemDpi = 96;
-  screenDpi = systemDpi;
+  logonDpi = GetDeviceCaps(ScopedWindowDc(nullptr).get(), LOGPIXELSX);
+  if (logonDpi <= 0) logonDpi = 96;
+  layoutDpi = logonDpi;
 }
 
 int windowDpi(HWND window) {
@@ -36,7 +45,7 @@ int windowDpi(HWND window) {
   if (forWindow && window)
     if (const int dpi = static_cast<int>(forWindow(window)); dpi > 0) return dpi;
   // The first Windows 10 releases have only the monitor's DPI.
-  return window ? monitorDpi(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)) : systemDpi;
+  return window ? monitorDpi(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)) : logonDpi;
 }
 
 int monitorDpi(HMONITOR monitor) {
@@ -50,7 +59,7 @@ int monitorDpi(HMONITOR monitor) {
   UINT x = 0, y = 0;  // MDT_EFFECTIVE_DPI
   if (forMonitor && monitor && SUCCEEDED(forMonitor(monitor, 0, &x, &y)) && x > 0)
     return static_cast<int>(x);
-  return systemDpi;
+  return logonDpi;
 }
 
 SIZE borderOverhead(DWORD style, int dpi) {

@@ -9,8 +9,8 @@
 
 namespace quillmar {
 
-// The status line below the pages; every page switch clears it.
-inline HWND statusLine = nullptr;
+// The status line below the pages (null: none); every page switch clears it.
+void setStatusLine(HWND line);
 void setStatus(std::wstring_view text);
 
 // A control of the main window by its id (null before the window exists).

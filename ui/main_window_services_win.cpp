@@ -9,8 +9,11 @@ namespace quillmar {
 namespace {
 
 int openBoxes = 0;  // UI thread only
+HWND statusLine = nullptr;
 
 }  // namespace
+
+void setStatusLine(HWND line) { statusLine = line; }
 
 void setStatus(std::wstring_view text) {
   if (statusLine) setWindowText(statusLine, text);

@@ -5,21 +5,20 @@
 
 #include <windows.h>
 
-#include <atomic>
-#include <cstdint>
-
 #include "base/owners_win.h"
 #include "ui/palette.h"
 
 namespace quillmar {
 
-// 1 = dark. Read from settings.ini at start, flipped by the theme button.
-inline std::atomic<uint8_t> darkMode{0};
+// The dark look, or the light one; the shell sets it from the settings at
+// start and when the theme button is pressed. Light until set.
+void setDarkTheme(bool dark);
+bool darkTheme();
 
 const Palette& currentPalette();
 COLORREF colorOf(Rgb rgb);
 
-// Palette and the four brushes (window, field, sidebar, card) for darkMode;
+// Palette and the four brushes (window, field, sidebar, card) for darkTheme;
 // the brushes are rebuilt each time.
 void buildPalette();
 HBRUSH windowBrush();

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "base/owners_win.h"
-#include "state/shared_state.h"
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
 #include "ui/dpi.h"
@@ -20,6 +19,7 @@ namespace {
 
 constexpr wchar_t kGlyphFont[] = L"Segoe MDL2 Assets";
 
+bool dark = false;
 Palette palette = paletteFor(false);
 ScopedBrush brushWindow, brushField, brushSidebar, brushCard;
 ScopedFont fontBase, fontHeading, fontSection;
@@ -31,7 +31,7 @@ HFONT makeFontAt(int height96, int weight, const wchar_t* face, int dpi) {
 }
 
 HFONT makeFont(int height96, int weight, const wchar_t* face) {
-  return makeFontAt(height96, weight, face, screenDpi);
+  return makeFontAt(height96, weight, face, screenDpi());
 }
 
 void ensurePalette() {
@@ -157,12 +157,15 @@ void drawButton(const DRAWITEMSTRUCT& item) {
 
 }  // namespace
 
+void setDarkTheme(bool on) { dark = on; }
+bool darkTheme() { return dark; }
+
 const Palette& currentPalette() { return palette; }
 
 COLORREF colorOf(Rgb rgb) { return RGB(rgb.r, rgb.g, rgb.b); }
 
 void buildPalette() {
-  palette = paletteFor(darkMode.load() != 0);
+  palette = paletteFor(dark);
   brushWindow.reset(CreateSolidBrush(colorOf(palette.window)));
   brushField.reset(CreateSolidBrush(colorOf(palette.field)));
   brushSidebar.reset(CreateSolidBrush(colorOf(palette.sidebar)));
@@ -217,11 +220,11 @@ std::uint32_t runningWindowsBuild() {
 }
 
 void applyTitleBarTheme(HWND window) {
-  const BOOL dark = darkMode.load() != 0;
+  const BOOL darkFrame = dark;
   const COLORREF caption = colorOf(palette.window);
   const COLORREF captionText = colorOf(palette.text);
   static const DWORD darkAttribute = immersiveDarkModeAttribute(runningWindowsBuild());
-  DwmSetWindowAttribute(window, darkAttribute, &dark, sizeof dark);
+  DwmSetWindowAttribute(window, darkAttribute, &darkFrame, sizeof darkFrame);
   DwmSetWindowAttribute(window, 35, &caption, sizeof caption);
   DwmSetWindowAttribute(window, 36, &captionText, sizeof captionText);
 }
@@ -235,7 +238,7 @@ void applyControlTheme(HWND control) {
     SetWindowTheme(control, L"", L"");
     return;
   }
-  SetWindowTheme(control, darkMode.load() ? L"DarkMode_Explorer" : L"Explorer", nullptr);
+  SetWindowTheme(control, dark ? L"DarkMode_Explorer" : L"Explorer", nullptr);
 }
 
 void applyTheme(HWND main) {

@@ -62,7 +62,7 @@ void writeLibrary(const fs::path& folder) {
     snippets[i].text = utf8ToUtf16(text);
   }
   {
-    std::lock_guard lock(libraryMutex);
+    std::lock_guard lock(libraryMutex());
     setLiveSnippets(snippets);
   }
   fs::create_directories(folder);

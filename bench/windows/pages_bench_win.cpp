@@ -211,7 +211,7 @@ int wmain(int argc, wchar_t** argv) {
   const quillmar::ComApartment com(COINIT_APARTMENTTHREADED);
   const quillmar::GdiplusSession gdiplus;
   SetProcessDPIAware();
-  screenDpi = 96;
+  setScreenDpi(96);
   buildPalette();
   createFonts();
 

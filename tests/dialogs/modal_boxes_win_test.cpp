@@ -68,7 +68,7 @@ void CALLBACK actInBox(HWND, UINT, UINT_PTR id, DWORD) {
 class ModalBoxTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    screenDpi = 96;
+    setScreenDpi(96);
     buildPalette();
     createFonts();
     owner_ = CreateWindowExW(0, L"STATIC", L"chính", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 400,
@@ -84,7 +84,7 @@ class ModalBoxTest : public ::testing::Test {
     mainWindow = owner_;
     hookThreadId = GetCurrentThreadId();  // pastes come back to this thread
     dialogsSeen = 0;
-    std::lock_guard lock(libraryMutex);
+    std::lock_guard lock(libraryMutex());
     setLiveSnippets({test::textSnippet(u"Chào", u";chao", u"Chào {ten}"),
                      test::textSnippet(u"Giá", u";gia", u"Giá hôm nay")});
   }

@@ -60,7 +60,7 @@ int selection(HWND picker) { return listSelection(GetDlgItem(picker, 101)); }
 class PickerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    screenDpi = 96;
+    setScreenDpi(96);
     buildPalette();
     createFonts();
     owner_ = CreateWindowExW(0, L"STATIC", L"chính", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 400,
@@ -75,7 +75,7 @@ class PickerTest : public ::testing::Test {
   void SetUp() override {
     mainWindow = owner_;
     hookThreadId = GetCurrentThreadId();  // pastes come back to this thread
-    std::lock_guard lock(libraryMutex);
+    std::lock_guard lock(libraryMutex());
     setLiveSnippets({snippet(u"Báo giá", u";baogia", u"Giá hôm nay"), snippet(u"", u"", u""),
                      snippet(u"Chào", u";chao", u"Gửi anh báo giá mới"),
                      snippet(u"Đặt hàng", u";dathang", u"Đơn hàng")});
@@ -222,7 +222,7 @@ TEST_F(PickerTest, NoMatchKeepsThePickerOpenOnEnter) {
 TEST_F(PickerTest, DoubleClickPastesAndTheSnapshotIsKept) {
   run({[](HWND picker) {
     // Edits made elsewhere while the picker is open are not seen.
-    std::lock_guard lock(libraryMutex);
+    std::lock_guard lock(libraryMutex());
     setLiveSnippets({});
     listSelect(GetDlgItem(picker, 101), 2);
     SendMessageW(picker, WM_COMMAND, MAKEWPARAM(101, LBN_DBLCLK),

@@ -107,6 +107,56 @@ TEST(AppRules, KeyAndValueReadBack) {
   EXPECT_FALSE(sameRuleKey(rules[1], rule(u"chrome.exe", u"", RuleMode::none)));
 }
 
+// The rules page's changes to the section, as the profile functions make them.
+TEST(AppRules, LinesChangeAsTheProfileFunctionsChangeThem) {
+  using Lines = std::vector<std::u16string>;
+  const Lines file = {u"garbage", u"Zalo.exe=Vi", u"chrome.exe|Đơn=En", u"zalo.exe=En"};
+  const struct {
+    const char* what;
+    bool remove;
+    std::u16string_view key, value;
+    Lines expected;
+  } rows[] = {
+      {"first of its key, case ignored, in place with its own key",
+       false,
+       u"ZALO.EXE",
+       u"En,NoQR",
+       {u"garbage", u"Zalo.exe=En,NoQR", u"chrome.exe|Đơn=En", u"zalo.exe=En"}},
+      {"Vietnamese letters folded",
+       false,
+       u"CHROME.EXE|ĐƠN",
+       u"Vi",
+       {u"garbage", u"Zalo.exe=Vi", u"chrome.exe|Đơn=Vi", u"zalo.exe=En"}},
+      {"a new key at the end",
+       false,
+       u"Code.exe",
+       u"En",
+       {u"garbage", u"Zalo.exe=Vi", u"chrome.exe|Đơn=En", u"zalo.exe=En", u"Code.exe=En"}},
+      {"a line without = has its key too",
+       false,
+       u"garbage",
+       u"Vi",
+       {u"garbage=Vi", u"Zalo.exe=Vi", u"chrome.exe|Đơn=En", u"zalo.exe=En"}},
+      {"removing takes the first line only",
+       true,
+       u"zalo.exe",
+       u"",
+       {u"garbage", u"chrome.exe|Đơn=En", u"zalo.exe=En"}},
+      {"a key of another program's title rule is another key", true, u"chrome.exe", u"", file},
+      {"nothing to remove", true, u"Code.exe", u"", file},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Lines lines = file;
+    if (row.remove) {
+      removeAppsLine(lines, row.key);
+    } else {
+      setAppsLine(lines, row.key, row.value);
+    }
+    EXPECT_EQ(lines, row.expected);
+  }
+}
+
 TEST(AppRules, MatchesProgramAndTitle) {
   const std::vector<AppRule> rules = {
       rule(u"chrome.exe", u"", RuleMode::vietnamese),

@@ -173,7 +173,7 @@ TEST_F(FileLimitsTest, QrProfileSaveChecksTheWholeLibrary) {
             }),
             "Phim tat khong hop le");
   EXPECT_EQ(fileBytes(), bytes);
-  EXPECT_EQ(liveLibrary.profile, QrProfile{});
+  EXPECT_EQ(liveQrProfile(), QrProfile{});
 }
 
 SnippetRecord record(std::string id, std::string trigger) {

@@ -10,6 +10,7 @@
 #include "library/data_folder.h"
 #include "library/library_file.h"
 #include "library/pictures.h"
+#include "library/settings.h"
 #include "library/template_model.h"
 #include "library/text_encoding.h"
 #include "state/shared_state.h"
@@ -91,19 +92,19 @@ TEST_F(DataFolderTest, OnlyTheTextOneSwitchesAnOptionOn) {
   }
 }
 
-TEST_F(DataFolderTest, KeyboardAndThemeSettingsRoundTripInUtf16) {
+TEST_F(DataFolderTest, SavedSettingsAreReadAtTheNextStartInUtf16) {
   initDataFolderIn(scratch_.path());
-  setFlags(1, 0, 1);
-  writeKeyboardSettings();
-  writeDarkTheme(true);
+  Settings next = currentSettings();
+  next.vni = true;
+  next.modern = false;
+  next.dark = true;
+  ASSERT_TRUE(saveSettings(next));
   setFlags(0, 1, 0);
   initDataFolderIn(scratch_.path());
   EXPECT_EQ(optionVni.load(), 1);
   EXPECT_EQ(optionModern.load(), 0);
   EXPECT_EQ(optionRestore.load(), 1);
-  EXPECT_TRUE(readDarkTheme());
-  writeDarkTheme(false);
-  EXPECT_FALSE(readDarkTheme());
+  EXPECT_EQ(currentSettings(), next);
 
   const std::vector<uint8_t> bytes = readFileBytes(folder() / "settings.ini");
   ASSERT_GE(bytes.size(), 2u);
@@ -184,7 +185,7 @@ TEST_F(DataFolderTest, ExistingLibraryIsLoadedInsteadOfMigrating) {
   ASSERT_EQ(liveSnippets()->size(), 1u);
   EXPECT_EQ((*liveSnippets())[0].title, u"Báo giá");
   EXPECT_EQ((*liveSnippets())[0].trigger, u";baogia");
-  EXPECT_EQ(liveLibrary.profile.bankID, "970436");
+  EXPECT_EQ(liveQrProfile().bankID, "970436");
 }
 
 // A library saved by a version that kept NUL characters still starts: the

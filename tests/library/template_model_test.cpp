@@ -75,8 +75,8 @@ class LiveLibraryTest : public testing::Test {
 
 TEST_F(LiveLibraryTest, StartsWithTwentyBlankSnippets) {
   EXPECT_EQ(liveSnippets()->size(), 20u);
-  EXPECT_EQ(liveLibrary.profile, QrProfile{});
-  EXPECT_TRUE(liveLibrary.profile.randomMemo);
+  EXPECT_EQ(liveQrProfile(), QrProfile{});
+  EXPECT_TRUE(liveQrProfile().randomMemo);
 }
 
 TEST_F(LiveLibraryTest, SaveGivesAnIdOnceAndWritesTheFile) {
@@ -118,7 +118,7 @@ TEST_F(LiveLibraryTest, EveryFieldSurvivesSaveAndLoad) {
   resetLiveLibrary();
   loadLibrary();
   EXPECT_EQ(*liveSnippets(), before.snippets);
-  EXPECT_EQ(liveLibrary.profile, profile);
+  EXPECT_EQ(liveQrProfile(), profile);
 }
 
 TEST_F(LiveLibraryTest, FailedSavesChangeNothing) {

@@ -61,7 +61,7 @@ void expectBoxes(std::vector<BoxAnswer> next) {
 class QrPageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    screenDpi = 96;
+    setScreenDpi(96);
     main_ = CreateWindowExW(0, L"STATIC", L"chính", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 900,
                             664, nullptr, nullptr, nullptr, nullptr);
     mainWindow = main_;
@@ -78,12 +78,13 @@ class QrPageTest : public ::testing::Test {
     add(L"STATIC", 0, 437, 230, 494, 380, 20);
     add(L"STATIC", SS_BITMAP | SS_CENTERIMAGE, 436, 680, 198, 166, 166);
     add(L"STATIC", SS_CENTER, 438, 677, 244, 172, 110);
-    statusLine = add(L"STATIC", WS_VISIBLE, 0, 210, 632, 660, 20);
+    status_ = add(L"STATIC", WS_VISIBLE, 0, 210, 632, 660, 20);
+    setStatusLine(status_);
   }
   static void TearDownTestSuite() {
     releaseQrPreview();
     mainWindow = nullptr;
-    statusLine = nullptr;
+    setStatusLine(nullptr);
     DestroyWindow(main_);
   }
   void SetUp() override {
@@ -98,15 +99,13 @@ class QrPageTest : public ::testing::Test {
     resetLiveLibrary();
     setLibraryFilePath({});
   }
-  static QrProfile saved() {
-    std::lock_guard lock(libraryMutex);
-    return liveLibrary.profile;
-  }
+  static QrProfile saved() { return liveQrProfile(); }
   static void setText(int id, std::wstring_view text) { setControlText(id, text); }
   static bool visible(int id) { return IsWindowVisible(mainControl(id)) != 0; }
 
   test::ScratchFolder dir;
   static inline HWND main_ = nullptr;
+  static inline HWND status_ = nullptr;  // the status line
 };
 
 TEST_F(QrPageTest, ShowingThePageLoadsTheSavedAccount) {
@@ -117,7 +116,7 @@ TEST_F(QrPageTest, ShowingThePageLoadsTheSavedAccount) {
   EXPECT_EQ(memoMode(), MemoMode::random);
   EXPECT_EQ(controlText(437), L"Mỗi lần dán chọn một câu chúc mới.");
   EXPECT_FALSE(visible(435));
-  EXPECT_EQ(windowText(statusLine), L"Chọn Ảnh / QR trong mẫu để dùng tài khoản này.");
+  EXPECT_EQ(windowText(status_), L"Chọn Ảnh / QR trong mẫu để dùng tài khoản này.");
   EXPECT_TRUE(qrPageLeaveCheck());  // nothing edited: no question
 }
 
@@ -143,7 +142,7 @@ TEST_F(QrPageTest, APickedEntryIsStoredAsItsAliasAndShownAgainAsTyped) {
   EXPECT_EQ(controlText(430), L"BIDV - BIDV");
   EXPECT_TRUE(saveQrPage());
   EXPECT_EQ(saved().bankID, "BIDV");
-  EXPECT_EQ(windowText(statusLine), L"Đã lưu tài khoản QR trên máy.");
+  EXPECT_EQ(windowText(status_), L"Đã lưu tài khoản QR trên máy.");
   EXPECT_EQ(parseLibraryDocument(readJsonFile(dir.path() / "library.json")).qrProfile.bankID,
             "BIDV");
   showQrPage();
@@ -232,7 +231,7 @@ TEST_F(QrPageTest, PreviewsInRandomModeDifferAndSavingKeepsThePreview) {
   previewQrPage();
   EXPECT_TRUE(visible(436));
   EXPECT_FALSE(visible(438));
-  EXPECT_EQ(windowText(statusLine), L"QR xem trước. Khi dán sẽ tạo lại theo lựa chọn đã lưu.");
+  EXPECT_EQ(windowText(status_), L"QR xem trước. Khi dán sẽ tạo lại theo lựa chọn đã lưu.");
   const std::vector<uint8_t> first = bitmapBits();
   ASSERT_FALSE(first.empty());
   previewQrPage();

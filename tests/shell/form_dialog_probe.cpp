@@ -45,7 +45,7 @@ std::string escaped(const std::wstring& value) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 3) return 2;
-  quillmar::screenDpi = GetDeviceCaps(GetDC(nullptr), LOGPIXELSY);
+  quillmar::setScreenDpi(GetDeviceCaps(GetDC(nullptr), LOGPIXELSY));
   std::wstring note;
   std::vector<FormField> fields = scenario(argv[1], note);
   if (fields.empty()) return 2;

@@ -84,7 +84,7 @@ class FormDialogTest : public ::testing::Test {
     DestroyWindow(target_);
   }
   void SetUp() override {
-    screenDpi = 96;
+    setScreenDpi(96);
     mainWindow = owner_;
   }
   void TearDown() override { mainWindow = nullptr; }

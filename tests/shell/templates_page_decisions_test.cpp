@@ -140,14 +140,14 @@ TEST(TemplateList, DraftDiffersByTextsAndDraftOptions) {
 class PrepareSave : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::lock_guard lock(libraryMutex);
+    std::lock_guard lock(libraryMutex());
     saved_ = liveSnippets();
     SnippetList list(3);
     list[1] = textSnippet(u"Khác", u";baogia", u"x");
     setLiveSnippets(std::move(list));
   }
   void TearDown() override {
-    std::lock_guard lock(libraryMutex);
+    std::lock_guard lock(libraryMutex());
     setLiveSnippets(*saved_);
   }
   std::shared_ptr<const SnippetList> saved_;

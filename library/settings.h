@@ -1,0 +1,48 @@
+// settings.ini as one record: every option the program keeps there, loaded
+// once at start-up and written in one place. The file is a Windows profile
+// file in UTF-16LE with a byte-order mark; a flag is on exactly when its value
+// is the text "1", and the program writes "1" or "0".
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quillmar {
+
+struct Settings {
+  bool vni = false;               // "Keyboard"/"VNI": VNI keys, else Telex
+  bool modern = true;             // "Keyboard"/"Modern": "hoà", else "hòa"
+  bool restore = true;            // "Keyboard"/"Restore": English words restored
+  bool codesInEn = false;         // "Keyboard"/"CodesInEn": trigger codes also in English mode
+  bool restoreClipboard = false;  // "Clipboard"/"Restore": the earlier text back after a paste
+  bool dark = false;              // "Appearance"/"Dark": the dark theme
+  bool keepOrderList = true;      // "Orders"/"Keep": pasted order codes listed on this machine
+  // The rules per application: section "Apps", "key=value" each, in file
+  // order, as the profile functions give them (a line without "=" included).
+  std::vector<std::u16string> apps;
+  bool operator==(const Settings&) const = default;
+};
+
+// ---- Windows: the record of this run, owned by the UI thread ---------------
+
+// Reads `file` into the record (absent keys take the defaults above) and
+// publishes the flags the hook thread reads. Start-up, before other threads.
+void loadSettings(const std::filesystem::path& file);
+
+// The record as loaded or last changed. UI thread only.
+const Settings& currentSettings();
+
+// Writes `next` to the loaded file: a copy beside it gets every key whose
+// value it does not already hold, is read back whole, and replaces the file
+// atomically; other sections and keys stay as they were. True when the file
+// holds `next`, which then becomes the record and is published. False: the
+// file and the record are as they were.
+bool saveSettings(const Settings& next);
+
+// For options that take effect whether or not they can be written (typing
+// options, theme, order list): `next` becomes the record and is published,
+// then written as saveSettings does. False when the file could not be written.
+bool changeSettings(const Settings& next);
+
+}  // namespace quillmar
