@@ -68,10 +68,9 @@ std::vector<uint8_t> syntheticJpeg(int width, int height) {
   GetHGlobalFromStream(stream, &memory);
   STATSTG stat{};
   stream->Stat(&stat, STATFLAG_NONAME);
-  const auto* bytes = static_cast<const uint8_t*>(GlobalLock(memory));
-  std::vector<uint8_t> out(bytes, bytes + stat.cbSize.QuadPart);
-  GlobalUnlock(memory);
-  return out;
+  const quillmar::ScopedGlobalLock<const uint8_t> bytes(memory);
+  if (!bytes.get()) return {};
+  return std::vector<uint8_t>(bytes.get(), bytes.get() + stat.cbSize.QuadPart);
 }
 
 #ifdef QUILLMAR_BENCH_ZLIB
