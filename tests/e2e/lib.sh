@@ -76,6 +76,19 @@ e2e_register_standin() {
 
 e2e_ctl() { wine "$E2E_BIN/quillmar-e2e-ctl.exe" "$@" 2>/dev/null; }
 
+# e2e_clip_text: the clipboard's text. A read that fails (the clipboard held
+# open by another process, a slow start of the helper) is tried again, so that
+# only a text that was read can fail a check; prints nothing and fails when no
+# read succeeds within the timeout.
+e2e_clip_text() {
+  local text limit=$(($(date +%s%N) + ${E2E_TIMEOUT%.*} * 1000000000))
+  while true; do
+    text="$(e2e_ctl clip-text)" && { printf '%s' "$text"; return 0; }
+    [ "$(date +%s%N)" -ge "$limit" ] && return 1
+    sleep 0.05
+  done
+}
+
 # e2e_wait_until SECONDS COMMAND...: polls COMMAND every 50 ms until it succeeds.
 e2e_wait_until() {
   local limit=$(($(date +%s%N) + ${1%.*} * 1000000000))

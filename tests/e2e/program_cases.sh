@@ -716,7 +716,7 @@ prog_clipboard_private() {
 case_private_clipboard() {
   prog_config library || return 1
   prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' && prog_pastes_are normal 1 || return 1
-  [ "$(e2e_ctl clip-text)" = 'Xin chào quý khách' ] || { e2e_error "the text is not on the clipboard"; return 1; }
+  [ "$(e2e_clip_text)" = 'Xin chào quý khách' ] || { e2e_error "the text is not on the clipboard"; return 1; }
   prog_clipboard_private text || return 1
   e2e_clear normal
   e2e_type ';anh '
@@ -725,12 +725,12 @@ case_private_clipboard() {
   prog_clipboard_private picture
 }
 
-prog_clip_text_is() { [ "$(e2e_ctl clip-text)" = "$1" ]; }
+prog_clip_text_is() { [ "$(e2e_clip_text)" = "$1" ]; }
 
 # prog_clip_comes_back TEXT: the clipboard holds TEXT within the timeout.
 prog_clip_comes_back() {
   e2e_wait_until "$E2E_TIMEOUT" prog_clip_text_is "$1" ||
-    { e2e_error "the clipboard holds \"$(e2e_ctl clip-text)\", not \"$1\""; return 1; }
+    { e2e_error "the clipboard holds \"$(e2e_clip_text)\", not \"$1\""; return 1; }
 }
 
 # A target that reads the clipboard 400 ms after each Ctrl+V still gets the
@@ -763,8 +763,9 @@ case_restore_keeps_new_copy() {
   prog_pastes_are normal 1 || return 1
   # Longer than the restore waits after a paste.
   sleep 3
-  prog_clip_text_is 'bản sao mới' ||
-    { e2e_error "the new copy was overwritten: \"$(e2e_ctl clip-text)\""; return 1; }
+  local now
+  now="$(e2e_clip_text)" || { e2e_error "the clipboard could not be read"; return 1; }
+  [ "$now" = 'bản sao mới' ] || { e2e_error "the new copy was overwritten: \"$now\""; return 1; }
 }
 
 case_qr_template() {
