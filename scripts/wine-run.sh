@@ -18,5 +18,16 @@ if [ -z "${WINEPREFIX:-}" ] || [ ! -f "${QUILLMAR_WINE_ROOT:-/nonexistent}/ready
     echo "$DISPLAY" >"$root/display"
   fi
 fi
-wine "$@" | tr -d '\r'
-exit "${PIPESTATUS[0]}"
+# Now and then a Wine process loses its wineserver connection ("wine client
+# error: ... Connection reset by peer") and exits 1: that run says nothing of
+# the program and is made once more.
+err="$(mktemp)"
+trap 'rm -f "$err"' EXIT
+for try in 1 2; do
+  wine "$@" 2>"$err" | tr -d '\r'
+  rc="${PIPESTATUS[0]}"
+  cat "$err" >&2
+  [ "$rc" != 0 ] && grep -q '^wine client error' "$err" || break
+  echo "wine-run: the Wine process lost its wineserver connection; running it again" >&2
+done
+exit "$rc"

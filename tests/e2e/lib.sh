@@ -74,7 +74,27 @@ e2e_register_standin() {
   wine_uia_register "$E2E_BIN/quillmar-wine-uia.dll"
 }
 
-e2e_ctl() { wine "$E2E_BIN/quillmar-e2e-ctl.exe" "$@" 2>/dev/null; }
+# e2e_ctl COMMAND...: runs the helper, its output streamed as it comes (some
+# commands print "ready" and go on). Now and then a Wine process loses its
+# wineserver connection ("wine client error: ... Connection reset by peer")
+# and exits 1: that run is noted in the artifacts and made again, so that
+# only the helper's own answer can fail a check.
+e2e_ctl() {
+  local err rc try
+  err="$(mktemp)"
+  for try in 1 2 3; do
+    wine "$E2E_BIN/quillmar-e2e-ctl.exe" "$@" 2>"$err"
+    rc=$?
+    grep -q '^wine client error' "$err" || break
+    printf '%s e2e_ctl %s: %s\n' "$(date +%T)" "$*" "$(head -c 200 "$err")" \
+      >>"$E2E_ARTIFACTS/wine-client-errors.txt"
+  done
+  rm -f "$err"
+  return "$rc"
+}
+
+# e2e_ctl_fails COMMAND...: the helper answered no (a window gone, say).
+e2e_ctl_fails() { ! e2e_ctl "$@" >/dev/null; }
 
 # e2e_clip_text: the clipboard's text. A read that fails (the clipboard held
 # open by another process, a slow start of the helper) is tried again, so that
@@ -246,9 +266,17 @@ e2e_program_polls() { grep -q "exe=$(basename "$E2E_PROGRAM") " "$E2E_UIA_LOG"; 
 e2e_program_start() {
   e2e_program_stop
   : >"$E2E_UIA_LOG"
-  wine "$E2E_PROGRAM" "$@" >"$QUILLMAR_WINE_ROOT/program.out" 2>&1 &
-  E2E_PROGRAM_PID=$!
-  e2e_wait_until 20 e2e_program_window_exists || {
+  local try
+  for try in 1 2; do
+    wine "$E2E_PROGRAM" "$@" >"$QUILLMAR_WINE_ROOT/program.out" 2>&1 &
+    E2E_PROGRAM_PID=$!
+    e2e_wait_until 20 e2e_program_started && break
+    # A start cut off from the wineserver (see e2e_ctl) is made again.
+    grep -q '^wine client error' "$QUILLMAR_WINE_ROOT/program.out" || break
+    cat "$QUILLMAR_WINE_ROOT/program.out" >>"$E2E_ARTIFACTS/wine-client-errors.txt"
+    e2e_program_stop
+  done
+  e2e_program_window_exists || {
     e2e_error "no main window (class QuillmarRevuzeverarWindows)"
     return 1
   }
@@ -258,6 +286,9 @@ e2e_program_start() {
   }
 }
 
+# Its window is up, or the process has ended.
+e2e_program_started() { e2e_program_window_exists || ! e2e_program_alive; }
+
 e2e_program_alive() { [ -n "$E2E_PROGRAM_PID" ] && kill -0 "$E2E_PROGRAM_PID" 2>/dev/null; }
 
 e2e_program_stop() {
@@ -265,8 +296,7 @@ e2e_program_stop() {
   kill "$E2E_PROGRAM_PID" 2>/dev/null
   wait "$E2E_PROGRAM_PID" 2>/dev/null
   E2E_PROGRAM_PID=""
-  e2e_wait_until 10 sh -c '! wine "$0" pid-of QuillmarRevuzeverarWindows >/dev/null 2>&1' \
-    "$E2E_BIN/quillmar-e2e-ctl.exe"
+  e2e_wait_until 10 e2e_ctl_fails pid-of QuillmarRevuzeverarWindows
 }
 
 # e2e_wait_composing EDIT [VNI]: the program composes in EDIT once a probe word

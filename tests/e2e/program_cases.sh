@@ -83,8 +83,7 @@ prog_dismiss_notices() {
     e2e_ctl rect-of =Quillmar >/dev/null || return 0
     e2e_ctl texts =Quillmar | grep '^Static|' | sed 's/^Static|/    notice: /'
     e2e_ctl click =Quillmar OK || return 0
-    e2e_wait_until "$E2E_TIMEOUT" sh -c '! wine "$0" rect-of =Quillmar >/dev/null 2>&1' \
-      "$E2E_BIN/quillmar-e2e-ctl.exe"
+    e2e_wait_until "$E2E_TIMEOUT" e2e_ctl_fails rect-of =Quillmar
   done
 }
 
@@ -419,8 +418,7 @@ prog_tray_shots() {
     return 1
   fi
   xdotool mousemove 1200 780
-  e2e_wait_until "$E2E_TIMEOUT" sh -c '! wine "$0" rect-class tooltips_class32 >/dev/null 2>&1' \
-    "$E2E_BIN/quillmar-e2e-ctl.exe"
+  e2e_wait_until "$E2E_TIMEOUT" e2e_ctl_fails rect-class tooltips_class32
   rm -f "$E2E_ARTIFACTS/screen-$1.png" "$E2E_ARTIFACTS/screen-tip-$1.png"
 }
 
@@ -791,8 +789,8 @@ case_qr_template() {
 prog_new_question() {
   local title='Điền thông tin mẫu' wid
   e2e_wait_until "$E2E_TIMEOUT" prog_window_shown "$title" || { e2e_error "no question"; return 1; }
-  e2e_wait_until "$E2E_TIMEOUT" sh -c '[ -z "$(wine "$0" edit-of "$1" 2>/dev/null)" ]' \
-    "$E2E_BIN/quillmar-e2e-ctl.exe" "$title" || { e2e_error "the question is not new"; return 1; }
+  _question_empty() { [ -z "$(e2e_ctl edit-of "$title")" ]; }
+  e2e_wait_until "$E2E_TIMEOUT" _question_empty || { e2e_error "the question is not new"; return 1; }
   wid="$(xdotool search --name "$title" | head -1)"
   xdotool windowfocus --sync "$wid" 2>/dev/null
 }
@@ -1250,8 +1248,7 @@ case_rule_no_qr() {
   case "$text" in *'không dán QR'*) ;; *) e2e_error "notice: $text"; return 1 ;; esac
   e2e_expect_text normal ';qr ' && prog_pastes_are normal 0 || return 1
   # The box's owner takes the front as it closes; the target comes back after it.
-  e2e_wait_until "$E2E_TIMEOUT" sh -c '! wine "$0" rect-of =Quillmar >/dev/null 2>&1' \
-    "$E2E_BIN/quillmar-e2e-ctl.exe"
+  e2e_wait_until "$E2E_TIMEOUT" e2e_ctl_fails rect-of =Quillmar
   sleep 1
   e2e_focus_edit normal && e2e_wait_composing normal && e2e_focus_edit normal &&
     prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' && prog_pastes_are normal 1
