@@ -97,16 +97,12 @@ e2e_ctl() {
 e2e_ctl_fails() { ! e2e_ctl "$@" >/dev/null; }
 
 # e2e_clip_text: the clipboard's text. A read that fails (the clipboard held
-# open by another process, a slow start of the helper) is tried again, so that
-# only a text that was read can fail a check; prints nothing and fails when no
-# read succeeds within the timeout.
+# open by another process) is tried again, so that only a text that was read
+# can fail a check; prints nothing and fails when no read succeeds in time.
 e2e_clip_text() {
-  local text limit=$(($(date +%s%N) + ${E2E_TIMEOUT%.*} * 1000000000))
-  while true; do
-    text="$(e2e_ctl clip-text)" && { printf '%s' "$text"; return 0; }
-    [ "$(date +%s%N)" -ge "$limit" ] && return 1
-    sleep 0.05
-  done
+  local text
+  _clip_read() { text="$(e2e_ctl clip-text)"; }
+  e2e_wait_until "$E2E_TIMEOUT" _clip_read && printf '%s' "$text"
 }
 
 # e2e_wait_until SECONDS COMMAND...: polls COMMAND every 50 ms until it succeeds.
