@@ -2,8 +2,8 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -144,7 +144,8 @@ bool isAutomatic(const Token& t) { return t.valueMark == 0 && automaticName(t.na
 // "ngay+1", "thu-2"; an offset of 0 is the plain name.
 std::string keyOf(const Token& t) {
   std::string key(t.name);
-  if (isAutomatic(t) && t.offset != 0) key += (t.offset > 0 ? "+" : "-") + std::to_string(std::abs(t.offset));
+  if (isAutomatic(t) && t.offset != 0)
+    key += (t.offset > 0 ? "+" : "-") + std::to_string(std::abs(t.offset));
   return key;
 }
 
@@ -191,7 +192,7 @@ std::string dateText(const FillContext& c, int offset) {
 }
 
 std::string weekdayText(const FillContext& c, int offset) {
-  static constexpr const char* names[] = {"Chủ nhật", "Thứ Hai", "Thứ Ba",  "Thứ Tư",
+  static constexpr const char* names[] = {"Chủ nhật", "Thứ Hai", "Thứ Ba", "Thứ Tư",
                                           "Thứ Năm",  "Thứ Sáu", "Thứ Bảy"};
   return names[std::chrono::weekday{dayFrom(c, offset)}.c_encoding()];
 }

@@ -30,9 +30,9 @@ std::vector<std::string> extractPlaceholders(std::string_view text);
 enum class FieldKind { typed, choice, date, time, weekday, clipboard };
 
 struct TemplateField {
-  std::string key;      // the answer's name: "ten_khach", "ngay+1" (one field per key)
-  std::string label;    // what the form shows, UTF-8
-  std::string initial;  // the default, or what an automatic field fills in
+  std::string key;                   // the answer's name: "ten_khach", "ngay+1" (one field per key)
+  std::string label;                 // what the form shows, UTF-8
+  std::string initial;               // the default, or what an automatic field fills in
   std::vector<std::string> choices;  // kind choice: the drop-down's lines
   FieldKind kind = FieldKind::typed;
   bool automatic() const { return kind >= FieldKind::date; }

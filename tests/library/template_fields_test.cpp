@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "test_support.h"
 #include "library/placeholders.h"
+#include "test_support.h"
 
 namespace quillmar {
 namespace {
@@ -24,9 +24,9 @@ TEST(TemplateFields, AutomaticValues) {
   };
   const Row rows[] = {
       {at(2026, 12, 14), "{ngay}", "14/12/2026"},
-      {at(2026, 1, 31), "{ngay+1}", "01/02/2026"},   // into the next month
-      {at(2026, 3, 1), "{ngay-1}", "28/02/2026"},    // back over a short February
-      {at(2024, 3, 1), "{ngay-1}", "29/02/2024"},    // leap day
+      {at(2026, 1, 31), "{ngay+1}", "01/02/2026"},  // into the next month
+      {at(2026, 3, 1), "{ngay-1}", "28/02/2026"},   // back over a short February
+      {at(2024, 3, 1), "{ngay-1}", "29/02/2024"},   // leap day
       {at(2024, 2, 28), "{ngay+1}", "29/02/2024"},
       {at(2024, 2, 29), "{ngay+1}", "01/03/2024"},
       {at(2026, 12, 31), "{ngay+1}", "01/01/2027"},  // into the next year
@@ -47,7 +47,8 @@ TEST(TemplateFields, AutomaticValues) {
       {at(2026, 12, 14), "{thu+7}", "Thứ Hai"},
       {at(2024, 2, 29), "{thu}", "Thứ Năm"},
       // Not placeholders: other names take no offset, N has 1 to 4 digits.
-      {at(2026, 12, 14), "{gio+1} {ngay+} {ngay+12345} {ngay+1=x}", "{gio+1} {ngay+} {ngay+12345} {ngay+1=x}"},
+      {at(2026, 12, 14), "{gio+1} {ngay+} {ngay+12345} {ngay+1=x}",
+       "{gio+1} {ngay+} {ngay+12345} {ngay+1=x}"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -96,8 +97,8 @@ TEST(TemplateFields, FieldsTheFormShows) {
       "{clipboard} {so_tien} {ma_don} {ghi_chu} {mau:đỏ|xanh lá} {ten_khach=em} {ngay+01}";
   EXPECT_EQ(templateFields(text, c), expected);
   // Broken spellings stay text.
-  for (std::string_view plain : {"{a:}", "{a:S||M}", "{a:|S}", "{a#}", "{a#x{b}", "{a=x\ny}",
-                                 "{1a=x}", "{a b=c}"}) {
+  for (std::string_view plain :
+       {"{a:}", "{a:S||M}", "{a:|S}", "{a#}", "{a#x{b}", "{a=x\ny}", "{1a=x}", "{a b=c}"}) {
     SCOPED_TRACE(plain);
     for (const TemplateField& f : templateFields(plain, c)) EXPECT_NE(f.key, "a");
   }
@@ -115,7 +116,8 @@ TEST(TemplateFields, AnswersDefaultsAndRefusals) {
   const Row rows[] = {
       {{{"size", "M"}}, "Chào anh/chị, áo cỡ M, giao 15/12/2026.", ""},
       {{{"size", "XL"}, {"ten_khach", "chị Lan"}, {"ngay+1", "thứ Sáu"}},
-       "Chào chị Lan, áo cỡ XL, giao thứ Sáu.", ""},
+       "Chào chị Lan, áo cỡ XL, giao thứ Sáu.",
+       ""},
       {{}, "", "Hay dien day du thong tin"},  // a list has no default
       {{{"size", "m"}}, "", "Hay chon mot trong: S, M, L, XL"},
       {{{"size", "M "}}, "", "Hay chon mot trong: S, M, L, XL"},
@@ -143,13 +145,13 @@ TEST(TemplateFields, SixteenCountsOnlyFieldsTheUserFills) {
 }
 
 TEST(TemplateFields, InsertionBodies) {
-  for (std::string_view good : {"ten_khach", "ngay+1", "thu-2", "gio", "clipboard",
-                                "ten_khach=anh/chị", "size:S|M|L", "ten_khach#Tên khách",
-                                "size#Cỡ áo:S|M|L", "ten_khach#Tên khách=anh/chị"}) {
+  for (std::string_view good :
+       {"ten_khach", "ngay+1", "thu-2", "gio", "clipboard", "ten_khach=anh/chị", "size:S|M|L",
+        "ten_khach#Tên khách", "size#Cỡ áo:S|M|L", "ten_khach#Tên khách=anh/chị"}) {
     EXPECT_TRUE(isPlaceholderBody(good)) << good;
   }
-  for (std::string_view bad : {"", " ten", "2ma", "mã_đơn", "ten khach", "ten}", "a}b{x",
-                               "size:", "gio+1", "a=b}{c"}) {
+  for (std::string_view bad :
+       {"", " ten", "2ma", "mã_đơn", "ten khach", "ten}", "a}b{x", "size:", "gio+1", "a=b}{c"}) {
     EXPECT_FALSE(isPlaceholderBody(bad)) << bad;
   }
 }
