@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/template_usage.h"
 #include "input/clipboard.h"
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
@@ -182,8 +183,11 @@ void preparePaste(PasteRequest* raw) {
       }
     }
     if (!names.empty()) bringBackTarget(*request);
-    if (postPayload(nullptr, hookThreadId.load(), msgPasteRequest, request) && order.any())
-      recordOrder(account, order, sentMemo);
+    const std::string id = request->snippet.id;
+    if (postPayload(nullptr, hookThreadId.load(), msgPasteRequest, request)) {
+      if (order.any()) recordOrder(account, order, sentMemo);
+      recordTemplateUse(id);
+    }
   } catch (const std::exception& error) {
     showErrorBox(error);
   }
