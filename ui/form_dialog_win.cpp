@@ -130,9 +130,11 @@ void createControls(HWND dialog, FormState& state, std::wstring_view okText,
       for (const std::wstring& choice : field.choices) {
         SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice.c_str()));
       }
-      SendMessageW(box, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                   reinterpret_cast<LPARAM>(field.value.c_str()));
-      if (field.value.empty()) SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+      // Exact and case-sensitive: "m" is not the line "M".
+      LRESULT chosen = CB_ERR;
+      for (size_t c = 0; c < field.choices.size(); ++c)
+        if (chosen == CB_ERR && field.choices[c] == field.value) chosen = static_cast<LRESULT>(c);
+      SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
       state.valueControls.push_back(box);
       state.checkLines.push_back(nullptr);
       y += 58;
