@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/template_usage.h"
 #include "input/clipboard.h"
 #include "input/focus_context.h"
 #include "input/hook_thread.h"
@@ -34,14 +35,51 @@ std::string utf8FromWide(const std::wstring& text) {
   return utf16ToUtf8(std::u16string(text.begin(), text.end()));
 }
 
-// One question per placeholder, in order. False when the user cancels. In a
-// QR template the amount and the order code are read back as they are typed,
-// and a value they refuse keeps the question open.
-bool askValues(const std::vector<std::string>& names, std::wstring_view title,
+// Local time now, and the clipboard's text when the template asks for it. A
+// copy marked private (password managers mark theirs) is not taken: the
+// field then starts empty and the user types or pastes what is meant.
+FillContext fillContext(std::string_view text) {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  FillContext context;
+  context.year = now.wYear;
+  context.month = now.wMonth;
+  context.day = now.wDay;
+  context.hour = now.wHour;
+  context.minute = now.wMinute;
+  bool wantsClipboard = false;
+  for (const TemplateField& f : templateFields(text, context))
+    wantsClipboard = wantsClipboard || f.kind == FieldKind::clipboard;
+  if (!wantsClipboard) return context;
+  static const UINT privateFormat =
+      RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing");
+  if (privateFormat && IsClipboardFormatAvailable(privateFormat)) return context;
+  if (const auto copied = clipboardText()) {
+    // The field keeps 2000 characters; a little more is read so that the cut
+    // falls between characters.
+    std::wstring head = copied->substr(0, 2 * kClipboardFieldLength);
+    if (!head.empty() && head.back() >= 0xD800 && head.back() <= 0xDBFF) head.pop_back();
+    context.clipboard = utf8FromWide(head);
+  }
+  return context;
+}
+
+// One question per field, in order, each starting with its default or its
+// automatic value. False when the user cancels. In a QR template the amount
+// and the order code are read back as they are typed, and a value they
+// refuse keeps the question open.
+bool askValues(const std::vector<TemplateField>& questions, std::wstring_view title,
                std::map<std::string, std::string>& values, bool qrTemplate, HWND target = nullptr) {
-  for (const std::string& name : names) {
+  for (const TemplateField& question : questions) {
+    const std::string& name = question.key;
     std::vector<FormField> fields(1);
-    fields[0].label = wideFromUtf8(name);
+    fields[0].label = wideFromUtf8(question.label);
+    fields[0].value = wideFromUtf8(question.initial);
+    for (const std::string& choice : question.choices)
+      fields[0].choices.push_back(wideFromUtf8(choice));
+    // Copied text with line breaks is shown as it will be pasted.
+    fields[0].multiLine =
+        question.kind == FieldKind::clipboard && question.initial.find('\n') != std::string::npos;
     if (qrTemplate && orderFieldReadBack(name, "")) {
       fields[0].check = [name](const std::wstring& typed) {
         const auto line = orderFieldReadBack(name, utf8FromWide(typed));
@@ -107,7 +145,8 @@ void preparePaste(PasteRequest* raw) {
   if (modalUiOpen()) return;
   try {
     const std::string text = utf16ToUtf8(request->snippet.text);
-    const std::vector<std::string> names = extractPlaceholders(text);
+    const FillContext context = fillContext(text);
+    const std::vector<TemplateField> names = templateFields(text, context);
     const bool qrTemplate = request->snippet.dynamicQR;
     Order order;
     if (!names.empty()) {
@@ -118,7 +157,7 @@ void preparePaste(PasteRequest* raw) {
         return;
       }
       order = takeOrder(values, qrTemplate);  // the text gets "350.000đ"
-      const std::string filled = fillPlaceholders(text, values);
+      const std::string filled = fillTemplate(text, values, context);
       request->snippet.text = utf8ToUtf16(filled);
       if (!showResult(L"Xem trước", L"Nội dung sẽ dán", filled, L"Dán", request->targetWindow)) {
         bringBackTarget(*request);
@@ -144,8 +183,11 @@ void preparePaste(PasteRequest* raw) {
       }
     }
     if (!names.empty()) bringBackTarget(*request);
-    if (postPayload(nullptr, hookThreadId.load(), msgPasteRequest, request) && order.any())
-      recordOrder(account, order, sentMemo);
+    const std::string id = request->snippet.id;
+    if (postPayload(nullptr, hookThreadId.load(), msgPasteRequest, request)) {
+      if (order.any()) recordOrder(account, order, sentMemo);
+      recordTemplateUse(id);
+    }
   } catch (const std::exception& error) {
     showErrorBox(error);
   }
@@ -154,10 +196,12 @@ void preparePaste(PasteRequest* raw) {
 void previewTemplate(std::u16string_view editorText, bool qrTemplate) {
   try {
     const std::string text = utf16ToUtf8(editorText);
+    const FillContext context = fillContext(text);
     std::map<std::string, std::string> values;
-    if (!askValues(extractPlaceholders(text), L"Điền thử thông tin", values, qrTemplate)) return;
+    if (!askValues(templateFields(text, context), L"Điền thử thông tin", values, qrTemplate))
+      return;
     takeOrder(values, qrTemplate);
-    const std::string filled = fillPlaceholders(text, values);
+    const std::string filled = fillTemplate(text, values, context);
     if (showResult(L"Xem trước văn bản", L"Nội dung mẫu", filled, L"Sao chép")) {
       clipboardSetText(wideFromUtf8(filled));
     }

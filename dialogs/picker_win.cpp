@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/fill_in.h"
+#include "dialogs/template_usage.h"
 #include "input/focus_context.h"
 #include "input/paste_delivery.h"
 #include "library/placeholders.h"
@@ -28,6 +29,7 @@ constexpr DWORD kPickerStyle = WS_CAPTION | WS_SYSMENU;
 struct PickerState {
   DialogScale scale{kPickerStyle, {520, 360}};
   std::vector<Snippet> snapshot;
+  UsageCounts usage;                 // read once at opening; empty when counting is off
   std::vector<std::size_t> results;  // snapshot index per list line
   HWND search = nullptr;
   HWND list = nullptr;
@@ -37,7 +39,7 @@ struct PickerState {
 
 void refreshList(PickerState& state) {
   const std::u16string query = fromWide(windowText(state.search));
-  state.results = searchSnippets(state.snapshot, query);
+  state.results = orderByUse(state.snapshot, searchSnippets(state.snapshot, query), state.usage);
   // One repaint for the whole fill, not one per line.
   SendMessageW(state.list, WM_SETREDRAW, FALSE, 0);
   listReset(state.list);
@@ -138,6 +140,7 @@ void openTemplatePicker(const FocusRecord& target) {
                     : nullptr;
   if (!picker) throw std::runtime_error("Khong mo duoc cua so tim mau");
   state->snapshot = snapshotLibrary().snippets;
+  state->usage = usageForPicker();
   refreshList(*state);
 
   applyTitleBarTheme(picker);

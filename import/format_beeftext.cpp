@@ -2,12 +2,15 @@
 #include <nlohmann/json.hpp>
 
 #include "import/formats.h"
+#include "import/variable_mapping.h"
 
 namespace quillmar::import_detail {
 namespace {
 
-// "#{input:name}" -> "{name}"; other variables stay as written.
-std::string beeftextText(std::string_view text) {
+// "#{input:name}" -> "{name}"; "#{clipboard}" and dates and times the
+// placeholders write the same way become those; another date or time format
+// skips the entry, naming it; other variables stay as written.
+std::string beeftextText(std::string_view text, TextNotes& notes) {
   std::string out;
   out.reserve(text.size());
   constexpr std::string_view kInput = "#{input:";
@@ -21,6 +24,21 @@ std::string beeftextText(std::string_view text) {
         out += '}';
         i = end;
         continue;
+      }
+    }
+    if (text.substr(i, 2) == "#{") {
+      const std::size_t end = close.from(i + 2);
+      if (end != npos && end - i <= kLongestName) {
+        const std::string_view inner = text.substr(i + 2, end - i - 2);
+        if (const auto placeholder = beeftextVariablePlaceholder(inner)) {
+          out += *placeholder;
+          i = end;
+          continue;
+        }
+        if (isBeeftextTimeVariable(inner)) {
+          notes.skipReason = std::string(kSkipVariable).append(inner).append(kSkipVariableEnd);
+          return {};
+        }
       }
     }
     out += text[i];
@@ -51,7 +69,7 @@ void parseBeeftext(const nlohmann::json& root, Collector& out) {
     }
     const std::string_view snippet = stringAt(combo, "snippet");
     out.add({number, stringAt(combo, "keyword"), stringAt(combo, "name"), {}},
-            [snippet](TextNotes&) { return beeftextText(snippet); });
+            [snippet](TextNotes& notes) { return beeftextText(snippet, notes); });
   }
 }
 

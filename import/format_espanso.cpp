@@ -3,10 +3,12 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
 #include "import/formats.h"
+#include "import/variable_mapping.h"
 
 namespace quillmar::import_detail {
 namespace {
@@ -20,8 +22,10 @@ bool isPlaceholderName(std::string_view name) {
 // "[[name]]" and "{{form.name}}" -> "{name}" where the name is one the
 // program's placeholders allow; "$|$" (where espanso leaves the cursor) is
 // removed. Any other "{{variable}}" is something only espanso fills: the
-// entry is skipped, naming it.
-std::string espansoText(std::string_view text, TextNotes& notes) {
+// entry is skipped, naming it, unless the match's vars give it a
+// placeholder that fills the same way (`mapped`, variable name -> "{ngay}").
+std::string espansoText(std::string_view text, TextNotes& notes,
+                        const std::map<std::string, std::string, std::less<>>& mapped) {
   std::string out;
   out.reserve(text.size());
   NextMark squareClose(text, "]]");
@@ -50,6 +54,11 @@ std::string espansoText(std::string_view text, TextNotes& notes) {
       const std::size_t close = curlyClose.from(i + 2);
       if (close != npos && close - i <= kLongestName) {
         const std::string_view inner = trimmed(text.substr(i + 2, close - i - 2));
+        if (const auto it = mapped.find(inner); it != mapped.end()) {
+          out += it->second;
+          i = close + 1;
+          continue;
+        }
         const std::size_t dot = inner.rfind('.');
         if (dot != npos && isPlaceholderName(inner.substr(dot + 1))) {
           out += '{';
@@ -73,6 +82,36 @@ const std::string* scalarAt(const YAML::Node& match, const char* key) {
   const YAML::Node value = match[key];
   if (!value || !value.IsScalar()) return nullptr;
   return &value.Scalar();
+}
+
+// The match's date, time and clipboard variables that have a placeholder.
+std::map<std::string, std::string, std::less<>> mappedVariables(const YAML::Node& match) {
+  std::map<std::string, std::string, std::less<>> mapped;
+  const YAML::Node vars = match["vars"];
+  if (!vars || !vars.IsSequence()) return mapped;
+  for (const YAML::Node& var : vars) {
+    if (!var.IsMap()) continue;
+    const std::string* name = scalarAt(var, "name");
+    const std::string* type = scalarAt(var, "type");
+    if (!name || !type) continue;
+    const YAML::Node params = var["params"];
+    const std::string* format = params && params.IsMap() ? scalarAt(params, "format") : nullptr;
+    const std::string* offset = params && params.IsMap() ? scalarAt(params, "offset") : nullptr;
+    long long seconds = 0;
+    if (offset) {
+      try {
+        std::size_t used = 0;
+        seconds = std::stoll(*offset, &used);
+        if (used != offset->size()) continue;
+      } catch (const std::exception&) {
+        continue;  // not a number: espanso's own error, the entry stays skipped
+      }
+    }
+    if (auto placeholder =
+            espansoVariablePlaceholder(*type, format ? std::string_view(*format) : "", seconds))
+      mapped.emplace(*name, std::move(*placeholder));
+  }
+  return mapped;
 }
 
 }  // namespace
@@ -110,12 +149,13 @@ void parseEspanso(const std::string& text, Collector& out) {
     std::string_view body = form ? std::string_view(*form) : std::string_view{};
     while (body.ends_with('\n')) body.remove_suffix(1);
     const std::string* path = scalarAt(match, "image_path");
+    const auto mapped = mappedVariables(match);
     // One template per trigger: each reached the same text in espanso.
     for (std::string_view trigger : triggers) {
       out.add(
           {line, trigger, label ? std::string_view(*label) : std::string_view{},
            path ? std::string_view(*path) : std::string_view{}},
-          [&](TextNotes& notes) { return espansoText(body, notes); }, body);
+          [&](TextNotes& notes) { return espansoText(body, notes, mapped); }, body);
     }
   }
 }

@@ -29,6 +29,7 @@ constexpr FlagKey kFlags[] = {
     {L"Clipboard", L"Restore", &Settings::restoreClipboard},
     {L"Appearance", L"Dark", &Settings::dark},
     {L"Orders", L"Keep", &Settings::keepOrderList},
+    {L"Picker", L"CountUses", &Settings::countUses},
 };
 constexpr wchar_t kApps[] = L"Apps";
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/owners_win.h"
+#include "dialogs/template_usage.h"
 #include "library/data_folder.h"
 #include "library/settings.h"
 #include "quillmar/version.h"
@@ -20,8 +21,11 @@ enum ApplicationId : int {
   kStartWithWindows = 530,
   kRestoreClipboard = 531,
   kOpenGuide = 207,
+  kCountUses = 532,
+  kClearUses = 533,
 };
-constexpr int kCommands[] = {kStartWithWindows, kRestoreClipboard, kOpenGuide};
+constexpr int kCommands[] = {kStartWithWindows, kRestoreClipboard, kOpenGuide, kCountUses,
+                             kClearUses};
 constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18}};
 
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -50,6 +54,23 @@ void showTexts() {
   // A plain check box: the click is ours to apply, whether the user's or posted.
   SendMessageW(mainControl(kRestoreClipboard), BM_SETCHECK,
                currentSettings().restoreClipboard ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(mainControl(kCountUses), BM_SETCHECK,
+               currentSettings().countUses ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void toggleCountUses() {
+  Settings next = currentSettings();
+  next.countUses = !next.countUses;
+  const bool saved = saveSettings(next);
+  showTexts();
+  setStatus(saved ? L"Đã lưu lựa chọn xếp mẫu hay dùng." : L"Khong luu duoc lua chon xep mau");
+}
+
+void clearUses() {
+  if (askUser(L"Xóa số lần dùng mẫu đã đếm trên máy này?", L"Xóa số lần dùng",
+              MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  setStatus(clearTemplateUsage() ? L"Đã xóa số lần dùng mẫu." : L"Khong xoa duoc so lan dung mau");
 }
 
 // Saved only when the file says so afterwards; otherwise the option stays as
@@ -96,12 +117,18 @@ void build(int page) {
   addPageLabel(page, toWide(authorLine(fromWide(kAuthorW))).c_str(), 340, 24);
   addPageLabel(page, L"Bộ gõ độc lập. QR tạo ngay trên máy. Không ghi nhật ký phím.", 382, 48);
   addPageControl(page, {kOpenGuide, L"BUTTON", L"Mở hướng dẫn", kButton, 234, 468, 180, 36});
+  addPageControl(page,
+                 {kCountUses, L"BUTTON", L"Tìm mẫu (Ctrl+Alt+K): mẫu hay dùng trên máy này lên đầu",
+                  kButton | BS_CHECKBOX, 234, 528, 610, 28, Role::card});
+  addPageControl(page, {kClearUses, L"BUTTON", L"Xóa số lần dùng", kButton, 234, 566, 180, 36});
 }
 
 void onCommand(int id, int) {
   if (id == kStartWithWindows) toggleStartWithWindows();
   if (id == kRestoreClipboard) toggleRestoreClipboard();
   if (id == kOpenGuide) openGuide();
+  if (id == kCountUses) toggleCountUses();
+  if (id == kClearUses) clearUses();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "dialogs/fill_in.h"
 #include "library/data_folder.h"
 #include "library/pictures.h"
+#include "library/placeholders.h"
 #include "library/template_model.h"
 #include "library/text_encoding.h"
 #include "shell/page.h"
@@ -340,9 +341,13 @@ void insertPlaceholderIntoText() {
   std::vector<FormField> fields(1);
   fields[0].label = L"Tên biến (ví dụ ten_khach, ma_don)";
   fields[0].value = L"ten_khach";
-  if (!runFormDialog(L"Chèn chỗ điền thông tin", fields, L"Chèn", L"")) return;
+  // The kinds of field beyond a plain name, each with an example to copy.
+  constexpr wchar_t kKinds[] =
+      L"Tự điền: ngay, ngay+1, gio, thu, clipboard. Có sẵn: ten_khach=anh/chị. "
+      L"Danh sách: size:S|M|L. Nhãn: ten_khach#Tên khách";
+  if (!runFormDialog(L"Chèn chỗ điền thông tin", fields, L"Chèn", kKinds)) return;
   const std::u16string name = fromWide(fields[0].value);
-  if (!isPlaceholderName(name)) {
+  if (!isPlaceholderBody(utf16ToUtf8(name))) {
     askUser(L"Tên biến bắt đầu bằng chữ, chỉ dùng chữ không dấu, số và dấu gạch dưới.", L"Tên biến",
             MB_OK);
     return;

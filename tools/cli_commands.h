@@ -13,5 +13,8 @@ int runAmount(int argc, char** argv);
 int runConvert(int argc, char** argv);
 // import-preview FILE: another tool's abbreviation file as the import would read it.
 int runImportPreview(int argc, char** argv);
+// fill TEXT [--now ...] [--clipboard TEXT] [--value NAME=VALUE]... [--fields]: the text as the
+// fill-in form fills it, or its fields; a refused value on stderr and exit 1.
+int runFill(int argc, char** argv);
 
 }  // namespace quillmar::cli

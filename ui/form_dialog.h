@@ -20,6 +20,9 @@ struct FormField {
   bool isCheckBox = false;
   bool multiLine = false;  // ignored for check boxes
   bool readOnly = false;   // ignored for check boxes
+  // Not empty: a drop-down list of these lines instead of a text box; `value`
+  // is the line chosen first (none when it is not one of them).
+  std::vector<std::wstring> choices;
 
   // A single-line field may read its text back as it is typed: the line under
   // it shows `text`, and OK keeps the form open (with the focus on the field)
@@ -41,8 +44,9 @@ SIZE formClientSize96(std::span<const FormField> fields, std::wstring_view note)
 // true only when the user confirmed with OK; the caller's values are then
 // replaced by the edited ones. Esc, "Hủy", the close box or a quit request
 // return false and leave `fields` as they were (a quit request is passed on to
-// the caller's message loop). Raises "Khong mo duoc cua so nhap lieu" when
-// the system cannot make the window.
+// the caller's message loop). Enter in a read-only multi-line box presses OK
+// and Esc in any multi-line box "Hủy", as everywhere else in the form. Raises "Khong mo duoc cua so
+// nhap lieu" when the system cannot make the window.
 bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
                    std::wstring_view okText, std::wstring_view note, HWND target = nullptr);
 

@@ -123,6 +123,23 @@ void createControls(HWND dialog, FormState& state, std::wstring_view okText,
       continue;
     }
     addControl(0, L"STATIC", field.label, 0, x, y, width, 20, 0);
+    if (!field.choices.empty()) {
+      // The height includes the list that drops down.
+      HWND box = addControl(0, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, x,
+                            y + 22, width, 220, id);
+      for (const std::wstring& choice : field.choices) {
+        SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice.c_str()));
+      }
+      // Exact and case-sensitive: "m" is not the line "M".
+      LRESULT chosen = CB_ERR;
+      for (size_t c = 0; c < field.choices.size(); ++c)
+        if (chosen == CB_ERR && field.choices[c] == field.value) chosen = static_cast<LRESULT>(c);
+      SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+      state.valueControls.push_back(box);
+      state.checkLines.push_back(nullptr);
+      y += 58;
+      continue;
+    }
     DWORD style = field.multiLine
                       ? WS_VSCROLL | WS_TABSTOP | ES_WANTRETURN | ES_AUTOVSCROLL | ES_MULTILINE
                       : WS_TABSTOP | ES_AUTOHSCROLL;
@@ -180,8 +197,23 @@ bool runFormDialog(std::wstring_view title, std::vector<FormField>& fields,
   createControls(dialog, state, okText, note);
 
   applyTitleBarTheme(dialog);
-  runModal(dialog, owner, state.valueControls.empty() ? nullptr : state.valueControls.front(),
-           [&] { return state.closed; });
+  // A multi-line box takes every key it gets; a read-only one has no use for
+  // Enter, and none needs Esc, so those do what the buttons say.
+  auto formKey = [&](const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE))
+      return false;
+    for (size_t i = 0; i < state.fields.size(); ++i) {
+      const FormField& field = state.fields[i];
+      if (msg.hwnd != state.valueControls[i] || !field.multiLine || field.isCheckBox) continue;
+      if (msg.wParam == VK_RETURN && !field.readOnly) return false;
+      PostMessageW(dialog, WM_COMMAND, msg.wParam == VK_RETURN ? IDOK : IDCANCEL, 0);
+      return true;
+    }
+    return false;
+  };
+  runModal(
+      dialog, owner, state.valueControls.empty() ? nullptr : state.valueControls.front(),
+      [&] { return state.closed; }, formKey);
   if (owner) SetForegroundWindow(owner);
 
   if (state.accepted) fields = std::move(state.fields);

@@ -33,7 +33,9 @@ prog_library_json() {
     {"id": "55555555-5555-4555-8555-555555555555", "title": "QR", "trigger": ";qr",
      "text": "", "dynamicQR": true},
     {"id": "66666666-6666-4666-8666-666666666666", "title": "Báo giá", "trigger": ";baogia",
-     "text": "Gửi anh bảng giá hôm nay"}
+     "text": "Gửi anh bảng giá hôm nay"},
+    {"id": "77777777-7777-4777-8777-777777777777", "title": "Lưu số", "trigger": ";luuso",
+     "text": "Em đã lưu số {clipboard} ạ"}
   ],
   "images": ["44444444-4444-4444-8444-444444444444", {"fileExtension": "png", "data": "$png"}],
   "qrProfile": {"bankID": "970436", "accountNumber": "$QR_ACCOUNT", "accountName": "NGUYEN VAN A",
@@ -848,6 +850,47 @@ case_order_qr() {
     { e2e_error "ma-don.json: $(cat "$data")"; return 1; }
 }
 
+# A phone number copied before the code is typed fills {clipboard}: the
+# question shows it, Enter goes on, Enter in the preview (whose read-only box
+# has the focus) pastes, and the target gets the number.
+case_fill_in_clipboard() {
+  prog_config library || return 1
+  e2e_ctl clip-set '0912 345 678' || { e2e_error "the clipboard was not set"; return 1; }
+  e2e_clear normal
+  e2e_type ';luuso '
+  e2e_wait_until "$E2E_TIMEOUT" prog_window_shown 'Điền thông tin mẫu' ||
+    { e2e_error "no fill-in dialog"; return 1; }
+  if ! e2e_wait_until "$E2E_TIMEOUT" prog_form_holds 'Điền thông tin mẫu' '0912 345 678'; then
+    e2e_error "form: [$(e2e_ctl edit-of 'Điền thông tin mẫu')]"
+    prog_cancel_forms
+    return 1
+  fi
+  local wid
+  wid="$(xdotool search --name 'Điền thông tin mẫu' | head -1)"
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  e2e_keys Return
+  e2e_wait_until "$E2E_TIMEOUT" prog_foreground_title 'Xem trước' ||
+    { e2e_error "no preview after Enter"; prog_cancel_forms; return 1; }
+  wid="$(xdotool search --name '^Xem trước$' | head -1)"
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  e2e_shot fill-in-clipboard-preview
+  e2e_keys Return
+  e2e_wait_until "$E2E_TIMEOUT" prog_preview_gone ||
+    { e2e_error "Enter in the preview did not paste"; prog_cancel_forms; return 1; }
+  prog_back_to_target
+  e2e_expect_text normal 'Em đã lưu số 0912 345 678 ạ' && prog_pastes_are normal 1 || return 1
+  # The paste was counted (by id only), and the picker now lists it first:
+  # Enter with an empty search asks its question instead of pasting ";chao".
+  grep -q '"77777777-7777-4777-8777-777777777777"' "$(e2e_data_dir)/mau-hay-dung.json" ||
+    { e2e_error "no use count: $(cat "$(e2e_data_dir)/mau-hay-dung.json" 2>&1)"; return 1; }
+  prog_open_picker || return 1
+  e2e_keys Return
+  e2e_wait_until "$E2E_TIMEOUT" prog_window_shown 'Điền thông tin mẫu' ||
+    { e2e_error "the picker did not list the template used first"; return 1; }
+  prog_cancel_forms
+}
+prog_preview_gone() { ! prog_window_shown 'Xem trước'; }
+
 # ---------- template picker (Ctrl+Alt+K) ----------
 
 readonly PICKER_TITLE='Tìm và dán mẫu'
@@ -1098,6 +1141,7 @@ E2E_PROGRAM_CASE_LIST=(
   picker_search_paste picker_placeholder picker_esc
   picker_no_match second_start tray_exit picker_dark
   background_start uia_value_pattern address_bar_by_class uia_calls
+  fill_in_clipboard
 )
 
 # e2e_program_cases [CASE...]: the named cases, or all in the order above.

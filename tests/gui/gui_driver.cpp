@@ -583,8 +583,8 @@ struct Driver {
         return count == number(2) && (w.size() < 4 || first == wide(arg(3)));
       })
                  ? true
-                 : fail("list has " + std::to_string(count) + " lines, the first \"" +
-                        utf8(first) + "\"");
+                 : fail("list has " + std::to_string(count) + " lines, the first \"" + utf8(first) +
+                        "\"");
     }
     if (c == "form") {  // form <title> <value of each field in turn, or -> ... <ok|cancel>
       HWND form = nullptr;
@@ -602,6 +602,13 @@ struct Driver {
           continue;
         }
         const std::wstring value = wide(w[i]);
+        if (std::wstring_view(cls) == L"ComboBox") {  // a drop-down list: the line chosen
+          DWORD_PTR line = static_cast<DWORD_PTR>(CB_ERR);
+          SendMessageTimeoutW(field, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                              reinterpret_cast<LPARAM>(value.c_str()), SMTO_BLOCK, 3000, &line);
+          SendMessageTimeoutW(field, CB_SETCURSEL, line, 0, SMTO_BLOCK, 3000, &ignored);
+          continue;
+        }
         SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()),
                             SMTO_BLOCK, 3000, &ignored);
       }
@@ -638,9 +645,8 @@ struct Driver {
     }
     if (c == "progress") {  // progress <title> <wait|cancel>: the window of a long step
       HWND window = nullptr;
-      if (!waitFor([&] {
-            return (window = findDialog(wide(arg(1)), L"QuillmarProgress")) != nullptr;
-          }))
+      if (!waitFor(
+              [&] { return (window = findDialog(wide(arg(1)), L"QuillmarProgress")) != nullptr; }))
         return fail("no progress window \"" + arg(1) + "\"");
       if (arg(2) != "cancel") return true;
       PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
@@ -662,6 +668,41 @@ struct Driver {
       return waitFor([&] { return (got = text(target)) == want; })
                  ? true
                  : fail("control " + arg(1) + " shows \"" + utf8(got) + "\"");
+    }
+    if (c == "expect-date") {  // expect-date <id> <days from today>: dd/MM/yyyy in local time
+      SYSTEMTIME now{};
+      GetLocalTime(&now);
+      FILETIME file{};
+      SystemTimeToFileTime(&now, &file);
+      ULARGE_INTEGER t{{file.dwLowDateTime, file.dwHighDateTime}};
+      t.QuadPart += static_cast<long long>(number(2)) * 864000000000LL;
+      file = {t.LowPart, t.HighPart};
+      SYSTEMTIME day{};
+      FileTimeToSystemTime(&file, &day);
+      wchar_t want[16];
+      swprintf(want, 16, L"%02u/%02u/%04u", day.wDay, day.wMonth, day.wYear);
+      std::wstring got;
+      return waitFor([&] { return (got = text(control(number(1)))) == want; })
+                 ? true
+                 : fail("control " + arg(1) + " shows \"" + utf8(got) + "\"");
+    }
+    if (c == "expect-clipboard") {  // expect-clipboard <text>: the clipboard's text
+      const std::wstring want = wide(arg(1));
+      std::wstring got;
+      return waitFor([&] {
+        if (!OpenClipboard(nullptr)) return false;
+        got.clear();
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+          if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            got = chars;
+            GlobalUnlock(data);
+          }
+        }
+        CloseClipboard();
+        return got == want;
+      })
+                 ? true
+                 : fail("the clipboard holds \"" + utf8(got) + "\"");
     }
     if (c == "expect-visible" || c == "expect-hidden") {
       const bool want = c == "expect-visible";

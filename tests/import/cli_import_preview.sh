@@ -11,13 +11,15 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 out="$("$cli" import-preview "$data/beeftext.json")" || fail "beeftext exit $?"
 expected='Định dạng: Beeftext
-Mẫu: 4
+Mẫu: 5
   mục 1: ;chao | Chào khách | Chào {ten_khach}, cảm ơn anh/chị!
-  mục 2: ;baogia | Báo giá | Dòng một⏎Dòng hai #{clipboard}
+  mục 2: ;baogia | Báo giá | Dòng một⏎Dòng hai {clipboard}
   mục 4: ;sig (#sig) | Ký hiệu | Quillmar
   mục 5: ;CHAO | Lặp | lặp lại
-Bỏ qua: 1
-  mục 3: không có nội dung'
+  mục 6: ;hen | Hẹn | Ngày {ngay} lúc {gio}
+Bỏ qua: 2
+  mục 3: không có nội dung
+  mục 7: dùng biến dateTime:yyyy, app không điền được'
 [ "$out" = "$expected" ] || fail "beeftext listing: $out"
 
 printf 'just some words\n' >"$dir/plain.txt"
