@@ -31,13 +31,34 @@ std::optional<Hotstring> splitHotstring(std::string_view line) {
                    line.substr(abbrEnd + 2)};
 }
 
-// The last mention of the option decides; a 0 after it turns it off ("X0").
-bool optionOn(std::string_view options, char option) {
-  bool on = false;
+// The options a hotstring's text depends on.
+struct Options {
+  bool raw = false;   // R
+  bool text = false;  // T
+  bool code = false;  // X
+};
+
+// The last mention of an option decides; a 0 after it turns it off ("X0").
+// `from`: the defaults of "#Hotstring" lines above, kept as their result so
+// each line costs only its own options.
+Options withOptions(Options from, std::string_view options) {
   for (std::size_t i = 0; i < options.size(); ++i) {
-    if ((options[i] & ~0x20) == option) on = !(i + 1 < options.size() && options[i + 1] == '0');
+    const bool on = !(i + 1 < options.size() && options[i + 1] == '0');
+    switch (options[i] & ~0x20) {
+      case 'R':
+        from.raw = on;
+        break;
+      case 'T':
+        from.text = on;
+        break;
+      case 'X':
+        from.code = on;
+        break;
+      default:
+        break;
+    }
   }
-  return on;
+  return from;
 }
 
 // A space or tab followed by ";" starts a comment in a one-line text.
@@ -141,11 +162,12 @@ std::string ahkText(std::string_view text, bool raw, TextNotes& notes) {
             notes.skipReason = std::string(kSkipKeys) + "{" + std::string(inner) + "}";
             return {};
           }
-          for (std::size_t k = 0; k < count; ++k) out += typed;
-          if (out.size() > kMaxTextBytes) {
-            notes.skipReason = kSkipTooLong;
+          // Measured before it is expanded: a count the text cannot hold costs nothing.
+          if (typed.size() * count > notes.limit - std::min(out.size(), notes.limit)) {
+            notes.overLimit = true;
             return {};
           }
+          for (std::size_t k = 0; k < count; ++k) out += typed;
           i = end;
           continue;
         }
@@ -174,7 +196,7 @@ std::optional<std::string_view> hotstringDefaults(std::string_view line) {
 
 void parseAutoHotkey(LineReader lines, Collector& out) {
   bool inComment = false;
-  std::string defaults;
+  Options defaults;
   Line current;
   while (lines.next(current)) {
     out.checkCancel();
@@ -188,14 +210,14 @@ void parseAutoHotkey(LineReader lines, Collector& out) {
       continue;
     }
     if (const auto options = hotstringDefaults(line)) {
-      defaults += *options;
+      defaults = withOptions(defaults, *options);
       continue;
     }
     const std::optional<Hotstring> hs = splitHotstring(line);
     if (!hs) continue;  // the rest of a script is not ours to read
     const std::size_t number = current.number;
-    const std::string options = defaults + std::string(hs->options);
-    const bool raw = optionOn(options, 'R') || optionOn(options, 'T');
+    const Options options = withOptions(defaults, hs->options);
+    const bool raw = options.raw || options.text;
     std::string_view text = withoutComment(hs->text);
     Line next;
     if (trimmed(text).empty()) {
@@ -220,7 +242,7 @@ void parseAutoHotkey(LineReader lines, Collector& out) {
         continue;
       }
     }
-    if (optionOn(options, 'X')) {
+    if (options.code) {
       out.skip(number, kSkipNotText);
       continue;
     }
