@@ -111,15 +111,24 @@ std::optional<char32_t> unicodeKey(std::string_view key) {
 // a count ("{Enter 2}"). A key that moves the cursor or holds a modifier
 // makes the entry skipped; other braced words stay as written, so
 // "{ten_khach}" becomes a placeholder.
-std::string ahkText(std::string_view text, bool raw, TextNotes& notes) {
-  std::string out;
-  out.reserve(text.size());
+// `out` null: only measured, into `length`, so that a text its counts make
+// too long is never made.
+void ahkText(std::string_view text, bool raw, TextNotes& notes, std::string* out,
+             std::size_t& length) {
+  length = 0;
+  auto put = [&](std::string_view typed, std::size_t times = 1) {
+    length += typed.size() * times;
+    if (out) {
+      for (std::size_t k = 0; k < times; ++k) *out += typed;
+    }
+  };
   NextMark close(text, "}");
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '`' && i + 1 < text.size()) {
       const char e = text[++i];
-      out += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+      const char typed = e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+      put(std::string_view(&typed, 1));
       continue;
     }
     if (!raw && c == '{') {
@@ -155,26 +164,35 @@ std::string ahkText(std::string_view text, bool raw, TextNotes& notes) {
           typed = utf16ToUtf8(units);
         } else if (isActionKey(key)) {
           notes.skipReason = std::string(kSkipKeys) + "{" + std::string(inner) + "}";
-          return {};
+          return;
         }
         if (!typed.empty()) {
           if (!arg.empty() && !numeric) {  // "{Shift down}" and the like
             notes.skipReason = std::string(kSkipKeys) + "{" + std::string(inner) + "}";
-            return {};
+            return;
           }
-          // Measured before it is expanded: a count the text cannot hold costs nothing.
-          if (typed.size() * count > notes.limit - std::min(out.size(), notes.limit)) {
-            notes.overLimit = true;
-            return {};
-          }
-          for (std::size_t k = 0; k < count; ++k) out += typed;
+          put(typed, count);
           i = end;
           continue;
         }
       }
     }
-    out += c;
+    put(std::string_view(&c, 1));
   }
+}
+
+// Measured first, then made when it fits.
+std::string ahkText(std::string_view text, bool raw, TextNotes& notes) {
+  std::size_t length = 0;
+  ahkText(text, raw, notes, nullptr, length);
+  if (!notes.skipReason.empty()) return {};
+  if (length > notes.limit) {
+    notes.overLimit = true;
+    return {};
+  }
+  std::string out;
+  out.reserve(length);
+  ahkText(text, raw, notes, &out, length);
   return out;
 }
 

@@ -34,7 +34,7 @@ std::string beeftextText(std::string_view text, TextNotes&) {
 
 // Containers deeper than any backup needs refuse the file.
 constexpr std::size_t kMaxDepth = 64;
-constexpr unsigned kCancelEvery = 1024;
+constexpr std::size_t kCancelEvery = 1024;
 
 // One combo as the events brought it.
 struct Combo {
@@ -66,6 +66,7 @@ class ComboEvents {
     return push(role);
   }
   bool key(json::string_t& name) {
+    tick();
     Frame& frame = frames_.back();
     frame.key = frame.role == Role::root || frame.role == Role::combo ? name : std::string();
     return true;
@@ -97,7 +98,8 @@ class ComboEvents {
   };
 
   void tick() {
-    if (++events_ % kCancelEvery == 0) out_.checkCancel();
+    if (++events_ > kMaxDocumentNodes) throw std::runtime_error(kTooManyNodesMessage);
+    if (events_ % kCancelEvery == 0) out_.checkCancel();
   }
 
   // What a new container is, from where it stands.
@@ -143,7 +145,7 @@ class ComboEvents {
   std::vector<Frame> frames_;
   Combo combo_;
   std::size_t number_ = 0;
-  unsigned events_ = 0;
+  std::size_t events_ = 0;
   bool sawCombos_ = false;
 };
 

@@ -113,7 +113,7 @@ constexpr std::size_t kMaxDepth = 64;
 // as missing, so a file of anchors costs at most this many.
 constexpr std::size_t kMaxAnchors = 65'536;
 // The events between two looks at the cancel flag.
-constexpr unsigned kCancelEvery = 1024;
+constexpr std::size_t kCancelEvery = 1024;
 
 // The document's events, one match at a time: a match is handed to the
 // collector when its map ends, anything else is only counted through, so
@@ -201,7 +201,8 @@ class MatchEvents : public YAML::EventHandler {
 
   // What a new node is, from where it stands; a map's keys are noted here.
   Role node(const YAML::Mark& mark, Kind kind, YAML::anchor_t) {
-    if (++events_ % kCancelEvery == 0) out_.checkCancel();
+    if (++events_ > kMaxDocumentNodes) throw std::runtime_error(kTooManyNodesMessage);
+    if (events_ % kCancelEvery == 0) out_.checkCancel();
     pendingKey_ = false;
     if (frames_.empty()) {
       if (kind != Kind::map) throw std::runtime_error(kUnknownFormatMessage);
@@ -285,7 +286,7 @@ class MatchEvents : public YAML::EventHandler {
   Role role_ = Role::ignored;
   bool pendingKey_ = false;
   bool sawMatches_ = false;
-  unsigned events_ = 0;
+  std::size_t events_ = 0;
   Match match_;
   std::unordered_map<YAML::anchor_t, std::string> anchored_;
   std::unordered_map<YAML::anchor_t, Match> anchoredMatches_;

@@ -22,6 +22,12 @@ struct ImportLimits {
   std::size_t pictureBytes = kMaxAllPictureBytes;
 };
 
+// Values, keys, lists and maps one YAML or JSON document may hold: 200 for
+// each template the library can take, far more than any real file of its
+// size. Past it a file is refused, so no parser keeps a note per node of a
+// file made of nothing but nodes.
+inline constexpr std::size_t kMaxDocumentNodes = 200 * kMaxSnippets;
+
 // Bytes `text` (UTF-8) takes between its quotes in library.json.
 std::size_t storedJsonBytes(std::string_view text);
 

@@ -79,6 +79,7 @@ inline constexpr const char* kNotAFileMessage = "Day la thu muc, khong phai file
 inline constexpr const char* kNotRegularFileMessage = "Khong phai file thuong: khong doc duoc";
 inline constexpr const char* kOutOfMemoryMessage = "Khong du bo nho de doc file";
 inline constexpr const char* kTooDeepMessage = "File long nhau qua sau";
+inline constexpr const char* kTooManyNodesMessage = "File co qua nhieu muc";
 
 // Raised by the reading when its cancel flag is set: nothing was taken.
 class ImportCancelled : public std::runtime_error {
@@ -134,7 +135,8 @@ std::optional<std::string> codeFromTool(std::string_view written);
 // become a template are skipped with a reason; texts get CR LF line breaks; a code a second time in
 // the file (exactly, letter case counts) is skipped. Lines may end in LF, CR LF or CR alone. Raises
 // the decoding messages, kUnknownFormatMessage, the YAML/JSON library's error of a recognised file
-// that does not parse, kTooDeepMessage, kOutOfMemoryMessage, or ImportCancelled.
+// that does not parse, kTooDeepMessage,
+// kTooManyNodesMessage (past kMaxDocumentNodes), kOutOfMemoryMessage, or ImportCancelled.
 ToolImport parseToolFile(std::string_view bytes, const PictureLoader& loadPicture = {},
                          CancelFlag cancel = nullptr, const ImportLimits& limits = {});
 

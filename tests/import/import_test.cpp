@@ -496,7 +496,12 @@ TEST(ToolImport, RepeatCountsPastTheBudgetAreSkipped) {
   EXPECT_EQ(found.skipped[0].reason, kSkipFileBudget);
 }
 
-TEST(ToolImport, NestingPastAnyFileOfTheFormatIsRefused) {
+TEST(ToolImport, DocumentsPastTheirLimitsAreRefused) {
+  const std::string values = repeated("1,", kMaxDocumentNodes) + "1";
+  EXPECT_EQ(errorOf([&] { parseToolFile("x: [" + values + "]\nmatches: []\n"); }),
+            kTooManyNodesMessage);
+  EXPECT_EQ(errorOf([&] { parseToolFile("{\"x\": [" + values + "], \"combos\": []}"); }),
+            kTooManyNodesMessage);
   EXPECT_EQ(errorOf([] {
               parseToolFile("matches:\n  - trigger: a\n    vars: " + repeated("[", 100) +
                             repeated("]", 100) + "\n");
