@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "library/text_encoding.h"
+
 namespace quillmar {
 
 std::size_t storedJsonBytes(std::string_view text) {
@@ -41,6 +43,20 @@ std::size_t storedRecordBytes(const SnippetRecord& r) {
          storedJsonBytes(r.text) + (r.imageData.empty() ? 0 : kPictureFrame + r.imageData.size());
 }
 
+namespace {
+
+ImportLimits limitsLeft(std::size_t fileBytes, std::size_t pictureBytes,
+                        const ImportLimits& whole) {
+  // The number of templates stays whole: the merge replaces a template of
+  // the same code and refuses more than the library holds by itself.
+  ImportLimits left = whole;
+  left.fileBytes = whole.fileBytes - std::min(fileBytes, whole.fileBytes);
+  left.pictureBytes = whole.pictureBytes - std::min(pictureBytes, whole.pictureBytes);
+  return left;
+}
+
+}  // namespace
+
 ImportLimits limitsBeside(const std::vector<SnippetRecord>& existing, const ImportLimits& whole) {
   std::size_t fileBytes = 0;
   std::size_t pictureBytes = 0;
@@ -48,12 +64,19 @@ ImportLimits limitsBeside(const std::vector<SnippetRecord>& existing, const Impo
     fileBytes += storedRecordBytes(r);
     pictureBytes += r.imageData.size() / 4 * 3;
   }
-  // The number of templates stays whole: the merge replaces a template of
-  // the same code and refuses more than the library holds by itself.
-  ImportLimits left = whole;
-  left.fileBytes = whole.fileBytes - std::min(fileBytes, whole.fileBytes);
-  left.pictureBytes = whole.pictureBytes - std::min(pictureBytes, whole.pictureBytes);
-  return left;
+  return limitsLeft(fileBytes, pictureBytes, whole);
+}
+
+ImportLimits limitsBeside(const std::vector<Snippet>& existing, const ImportLimits& whole) {
+  std::size_t fileBytes = 0;
+  std::size_t pictureBytes = 0;
+  for (const Snippet& s : existing) {
+    fileBytes += kRecordFrame + storedJsonBytes(utf16ToUtf8(s.title)) +
+                 storedJsonBytes(utf16ToUtf8(s.trigger)) + storedJsonBytes(utf16ToUtf8(s.text)) +
+                 (s.imageData.empty() ? 0 : kPictureFrame + s.imageData.size());
+    pictureBytes += s.imageData.size() / 4 * 3;
+  }
+  return limitsLeft(fileBytes, pictureBytes, whole);
 }
 
 }  // namespace quillmar

@@ -44,6 +44,9 @@ std::size_t storedRecordBytes(const SnippetRecord& record);
 ImportLimits limitsBeside(const std::vector<SnippetRecord>& existing,
                           const ImportLimits& whole = {});
 
+// The same for the live library, one template's texts converted at a time.
+ImportLimits limitsBeside(const std::vector<Snippet>& existing, const ImportLimits& whole = {});
+
 // A running count against limits: `fits` asks, `take` counts.
 struct ImportBudget {
   ImportLimits limits;
