@@ -48,7 +48,7 @@ for target in "${targets[@]}"; do
     time="${phases[$phase]}"
     extra=()
     if [ "$phase" = 1 ]; then
-      extra=(-max_len=1048576)
+      extra=(-max_len=1048576 -len_control=0)
     fi
     echo "== $target: ${time}s${extra:+ (inputs up to 1 MB)}"
     if ! "build/fuzz/bin/$target" "${options[@]}" "${extra[@]}" -max_total_time="$time" -timeout=5 \
