@@ -82,9 +82,9 @@ void saveRule(std::optional<size_t> at, const AppRule& rule) {
   saveRuleLine(next.apps, currentAppRules(), at, rule);
   const bool saved = saveSettings(next);
   reloadAppRules();
-  const int at = positionOf(rule);
-  showRules(at);
-  setStatus(saved && at >= 0 ? L"Đã lưu quy tắc." : L"Không lưu được quy tắc.");
+  const int shown = positionOf(rule);
+  showRules(shown);
+  setStatus(saved && shown >= 0 ? L"Đã lưu quy tắc." : L"Không lưu được quy tắc.");
 }
 
 void editRule(std::optional<size_t> at, const AppRule& start) {
