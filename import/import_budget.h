@@ -20,6 +20,8 @@ struct ImportLimits {
   std::size_t templates = kMaxSnippets;
   std::size_t fileBytes = kMaxFileBytes;  // library.json's bytes: texts, titles, codes, pictures
   std::size_t pictureBytes = kMaxAllPictureBytes;
+
+  bool operator==(const ImportLimits&) const = default;
 };
 
 // Values, keys, lists and maps one YAML or JSON document may hold: 200 for

@@ -567,6 +567,14 @@ TEST(ToolImport, TheBudgetCountsWhatTheLibraryFileWillHold) {
   EXPECT_EQ(left.pictureBytes, kMaxAllPictureBytes - 600);
   EXPECT_EQ(left.templates, kMaxSnippets);
   EXPECT_EQ(limitsBeside({r}, {.fileBytes = 10}).fileBytes, 0u);
+  // The live library counts the same as its file's records.
+  Snippet live;
+  live.title = utf8ToUtf16(r.title);
+  live.trigger = utf8ToUtf16(r.trigger);
+  live.text = utf8ToUtf16(r.text);
+  live.imageData = r.imageData;
+  live.fileExtension = r.fileExtension;
+  EXPECT_EQ(limitsBeside(std::vector<Snippet>{live, live}, {.fileBytes = 10'000}), left);
 }
 
 TEST(ToolImport, OnlyLocalPathsNamePictures) {
