@@ -139,6 +139,12 @@ void restoreStep(PasteState& state, uint64_t now) {
     case RestoreAction::wait:
       return;
     case RestoreAction::restore: {
+      // No text to put back (it went with a put-back of an earlier paste):
+      // an empty clipboard would be worse than the paste's content.
+      if (!state.restoreText.holds()) {
+        dropRestore(state);
+        return;
+      }
       ClipboardJob job;
       job.kind = ClipboardJobKind::putBack;
       job.paste = state.restorePaste;
