@@ -116,8 +116,8 @@ void Collector::add(const Pending& entry, const MakeText& makeText, std::string_
   if (made.tooManyFields) return skip(entry.position, kSkipFields);
 
   // What library.json would hold of it, line breaks escaped, pictures as Base64.
-  const std::size_t recordBytes =
-      storedRecordBytes(title, trigger, made.text, pictureFile ? pictureFile->bytes : 0);
+  const std::size_t recordBytes = storedRecordBytesOfText(title, trigger, made.storedBytes,
+                                                          pictureFile ? pictureFile->bytes : 0);
   if (!budget_.fileFits(recordBytes)) return skip(entry.position, kSkipFileBudget);
   if (pictureFile && !budget_.picturesFit(pictureFile->bytes)) {
     return skip(entry.position, kSkipPictureBudget);
@@ -159,6 +159,7 @@ Collector::Made Collector::makeOnce(const MakeText& makeText, std::size_t budget
   made.blank = made.text.find_first_not_of(" \t\r\n") == npos;
   made.tooLong = made.text.size() > kMaxTextBytes;
   made.tooManyFields = !made.tooLong && tooManyPlaceholders(made.text);
+  made.storedBytes = storedJsonBytes(made.text);
   return made;
 }
 

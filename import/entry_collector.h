@@ -83,7 +83,8 @@ class Collector {
   // An entry's text with what the checks found in it.
   struct Made {
     std::string_view from;
-    std::string text;  // CR LF line breaks, no NUL
+    std::string text;             // CR LF line breaks, no NUL
+    std::size_t storedBytes = 0;  // the text's in library.json
     TextNotes notes;
     bool blank = false;
     bool tooLong = false;

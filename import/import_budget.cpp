@@ -32,10 +32,15 @@ constexpr std::size_t kPictureFrame = 200;
 
 }  // namespace
 
+std::size_t storedRecordBytesOfText(std::string_view title, std::string_view trigger,
+                                    std::size_t storedTextBytes, std::size_t pictureBytes) {
+  return kRecordFrame + storedJsonBytes(title) + storedJsonBytes(trigger) + storedTextBytes +
+         (pictureBytes > 0 ? kPictureFrame + base64Bytes(pictureBytes) : 0);
+}
+
 std::size_t storedRecordBytes(std::string_view title, std::string_view trigger,
                               std::string_view text, std::size_t pictureBytes) {
-  return kRecordFrame + storedJsonBytes(title) + storedJsonBytes(trigger) + storedJsonBytes(text) +
-         (pictureBytes > 0 ? kPictureFrame + base64Bytes(pictureBytes) : 0);
+  return storedRecordBytesOfText(title, trigger, storedJsonBytes(text), pictureBytes);
 }
 
 std::size_t storedRecordBytes(const SnippetRecord& r) {

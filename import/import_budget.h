@@ -41,6 +41,9 @@ constexpr std::size_t base64Bytes(std::size_t pictureBytes) { return (pictureByt
 std::size_t storedRecordBytes(std::string_view title, std::string_view trigger,
                               std::string_view text, std::size_t pictureBytes);
 std::size_t storedRecordBytes(const SnippetRecord& record);
+// The same with the text's storedJsonBytes counted already (a text many entries share).
+std::size_t storedRecordBytesOfText(std::string_view title, std::string_view trigger,
+                                    std::size_t storedTextBytes, std::size_t pictureBytes);
 
 // The limits less the bytes `existing` already holds (never below zero).
 ImportLimits limitsBeside(const std::vector<SnippetRecord>& existing,
