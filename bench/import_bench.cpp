@@ -1,6 +1,8 @@
 // Reading other tools' abbreviation files of 2,000 entries, each format.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -121,6 +123,113 @@ void BM_HostileLinesWithoutTabs(benchmark::State& state) {
 void BM_PlainTabList(benchmark::State& state) {
   parseAny(state, "A\tB\nx\ty\nz\t" + repeated("a", 20 << 20) + "\n");
 }
+// The shapes that once grew the memory or the time past the file's size, each
+// beside a plain file of the same format and size: 4000 entries (within the
+// library's number) of texts that fill it.
+constexpr std::size_t kRowBytes = 4 << 20;
+
+std::string plainText(std::size_t bytes) {
+  return repeated("Chao anh chi, don hang da gui. ", bytes).substr(0, bytes);
+}
+
+std::string plainEntries(std::string_view head, std::string_view before, std::string_view middle,
+                         std::string_view after, std::string_view tail, std::size_t bytes) {
+  const std::string text = plainText(bytes / 4000);
+  std::string file(head);
+  for (int i = 0; i < 4000; ++i) {
+    file += std::string(i && !tail.empty() ? "," : "") + std::string(before) + std::to_string(i) +
+            std::string(middle) + text + std::string(after);
+  }
+  return file + std::string(tail);
+}
+
+void BM_HostileEspansoSequence(benchmark::State& state) {
+  parseAny(state, "matches:\n" + repeated("- 1\n", kRowBytes / 4));  // under the node limit
+}
+void BM_PlainEspansoSequence(benchmark::State& state) {
+  parseAny(state, plainEntries("matches:\n", "  - trigger: \":m", "\"\n    replace: \"", "\"\n", "",
+                               kRowBytes / 4 - 160'000));
+}
+void BM_HostileBeeftextEmptyCombos(benchmark::State& state) {
+  parseAny(state, "{\"combos\": [" + repeated("{},", kRowBytes / 4) + "{}]}");
+}
+void BM_PlainBeeftextCombos(benchmark::State& state) {
+  parseAny(state, plainEntries("{\"combos\": [", "{\"keyword\": \"m", "\", \"snippet\": \"", "\"}",
+                               "]}", kRowBytes / 4 - 140'000));
+}
+void BM_HostileAutoHotkeyDefaults(benchmark::State& state) {
+  std::string file = "#Hotstring " + std::string(100'000, 'C') + "\n";
+  for (int i = 0; i < 20'000; ++i) file += "::h" + std::to_string(i) + "::x\n";
+  parseAny(state, file);
+}
+void BM_PlainAutoHotkeyDefaults(benchmark::State& state) {
+  parseAny(state, plainEntries("", "::h", "::", "\n", "", 290'000));
+}
+void BM_HostileAutoHotkeyCounts(benchmark::State& state) {
+  std::string file;
+  for (int i = 0; file.size() < kRowBytes; ++i) {
+    file += "::r" + std::to_string(i) + "::" + repeated("{! 9999}", 64) + "\n";
+  }
+  parseAny(state, file);
+}
+void BM_PlainAutoHotkeyCounts(benchmark::State& state) {
+  parseAny(state, plainEntries("", "::r", "::", "\n", "", kRowBytes));
+}
+void BM_HostileCsvCommas(benchmark::State& state) {
+  parseAny(state, "code,text\na,b\n" + std::string(kRowBytes, ',') + "\n");
+}
+void BM_PlainCsv(benchmark::State& state) {
+  parseAny(state, plainEntries("code,text\n", "c", ",", "\n", "", kRowBytes));
+}
+void BM_PlainMacroFileLarge(benchmark::State& state) {
+  parseAny(state, plainEntries("DO NOT DELETE THIS LINE*** version=1 ***\r\n", "m", ":", "\r\n", "",
+                               kRowBytes));
+}
+
+// One 15 MB picture named by 60 entries, each spelling its path differently.
+void BM_HostilePictureSpellings(benchmark::State& state) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "quillmar-import-bench";
+  std::filesystem::create_directories(folder);
+  {
+    std::ofstream png(folder / "p.png", std::ios::binary);
+    const std::string head = "\x89PNG\r\n\x1A\n";
+    png << head << std::string(15'000'000, 'p');
+  }
+  std::string file = "matches:\n";
+  std::string spelled = "./p.png";
+  for (int i = 0; i < 60; ++i, spelled = "./" + spelled) {
+    file += "  - trigger: \":p" + std::to_string(i) + "\"\n    image_path: \"" + spelled + "\"\n";
+  }
+  const PictureLoader pictures = pictureLoaderBeside(folder);
+  for (auto _ : state) {
+    const ToolImport found = parseToolFile(file, pictures);
+    benchmark::DoNotOptimize(found.templates.data());
+  }
+  std::filesystem::remove_all(folder);
+}
+void BM_PlainEspansoSixtyEntries(benchmark::State& state) {
+  std::string file = "matches:\n";
+  for (int i = 0; i < 60; ++i) {
+    file +=
+        "  - trigger: \":p" + std::to_string(i) + "\"\n    replace: \"" + plainText(80) + "\"\n";
+  }
+  parseAny(state, file);
+}
+
+BENCHMARK(BM_HostileEspansoSequence)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainEspansoSequence)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileBeeftextEmptyCombos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBeeftextCombos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileAutoHotkeyDefaults)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainAutoHotkeyDefaults)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileAutoHotkeyCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainAutoHotkeyCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileCsvCommas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainMacroFileLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostilePictureSpellings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainEspansoSixtyEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileAutoHotkeyBraces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainAutoHotkey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileEspansoBrackets)->Unit(benchmark::kMillisecond);

@@ -128,10 +128,26 @@ void recordOrder(const QrProfile& account, const Order& order, const std::string
   if (!currentSettings().keepOrderList) return;
   try {
     const std::filesystem::path file = dataFolder() / std::string(kOrderLogFileName);
-    OrderLog log = readOrderLog(file);
+    const std::string now = localTimeText();
+    // "2026-12-14 19:30" -> "20261214-1930", for the name of a damaged file's copy.
+    std::string stamp;
+    for (const char c : now) {
+      if (c >= '0' && c <= '9') stamp += c;
+      if (c == ' ') stamp += '-';
+    }
+    // A damaged record is left out, a damaged file kept as a copy: neither
+    // stops this order from being listed.
+    OrderLogStart start = readOrderLogForAdding(file, stamp);
     const std::string& amount = order.amount.empty() ? account.amount : order.amount;
-    addOrderRecord(log, {localTimeText(), amount, memo, order.customer});
-    writeOrderLog(file, log);
+    addOrderRecord(start.read.log, {now, amount, memo, order.customer});
+    writeOrderLog(file, start.read.log);
+    if (!start.keptCopy.empty()) {
+      setStatus(L"File mã đơn bị hỏng: đã giữ bản sao " + start.keptCopy.filename().wstring() +
+                L", danh sách mới bắt đầu từ đơn này.");
+    } else if (start.read.skipped > 0) {
+      setStatus(L"Danh sách mã đơn có " + std::to_wstring(start.read.skipped) +
+                L" mục hỏng, đã bỏ qua.");
+    }
   } catch (const std::exception& error) {
     setStatus(L"Không ghi được danh sách mã đơn: " + wideFromUtf8(error.what()));
   }

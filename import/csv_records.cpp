@@ -18,8 +18,16 @@ std::size_t csvQuotedEnd(std::string_view text, std::size_t open) {
   }
 }
 
-bool CsvReader::next(std::vector<std::string_view>& fields, std::size_t& line) {
+bool CsvReader::next(std::vector<std::string_view>& fields, std::size_t& line, std::size_t keep) {
   fields.clear();
+  restBlank_ = true;
+  auto add = [&](std::string_view field) {
+    if (fields.size() < keep) {
+      fields.push_back(field);
+    } else if (restBlank_ && field.find_first_not_of(" \t\r") != std::string_view::npos) {
+      restBlank_ = false;
+    }
+  };
   if (pos_ >= text_.size()) return false;
   line = line_;
   while (true) {
@@ -32,13 +40,13 @@ bool CsvReader::next(std::vector<std::string_view>& fields, std::size_t& line) {
       pos_ = at;
       // Anything between the closing quote and the separator is dropped.
       const std::size_t end = std::min(text_.find_first_of(",\n", pos_), text_.size());
-      fields.push_back(text_.substr(start, at - start));
+      add(text_.substr(start, at - start));
       pos_ = end;
     } else {
       const std::size_t end = std::min(text_.find_first_of(",\n", pos_), text_.size());
       std::string_view field = text_.substr(start, end - start);
       if (field.ends_with('\r')) field.remove_suffix(1);
-      fields.push_back(field);
+      add(field);
       pos_ = end;
     }
     if (pos_ >= text_.size()) return true;

@@ -16,10 +16,16 @@ class CsvReader {
 
   // The next record's fields as written (a quoted field with its quotes);
   // false at the end. `line` is the record's first line, from 1. A quote
-  // that never closes takes the rest of the text.
-  bool next(std::vector<std::string_view>& fields, std::size_t& line);
+  // that never closes takes the rest of the text. Only the first `keep`
+  // fields are kept: a record of millions of commas costs no list.
+  bool next(std::vector<std::string_view>& fields, std::size_t& line,
+            std::size_t keep = static_cast<std::size_t>(-1));
+
+  // Whether every field of the last record beyond those kept was blank.
+  bool restBlank() const { return restBlank_; }
 
  private:
+  bool restBlank_ = true;
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t line_ = 1;

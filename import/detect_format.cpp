@@ -6,7 +6,7 @@
 // below, in its place in the order.
 #include <fstream>
 #include <iterator>
-#include <nlohmann/json.hpp>
+#include <new>
 #include <stdexcept>
 
 #include "import/formats.h"
@@ -63,18 +63,59 @@ void loneCrToLf(std::string& text) {
   }
 }
 
+// Whether `bytes` is valid UTF-8 (no overlong forms, surrogates or code
+// points past U+10FFFF), checked in place.
+bool isUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  auto tail = [&](std::size_t k) { return k < n && (at(k) & 0xC0) == 0x80; };
+  while (i < n) {
+    const unsigned char c = at(i);
+    if (c < 0x80) {
+      ++i;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      if (!tail(i + 1)) return false;
+      i += 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      if (!tail(i + 1) || !tail(i + 2)) return false;
+      if (c == 0xE0 && at(i + 1) < 0xA0) return false;   // overlong
+      if (c == 0xED && at(i + 1) >= 0xA0) return false;  // surrogate
+      i += 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      if (!tail(i + 1) || !tail(i + 2) || !tail(i + 3)) return false;
+      if (c == 0xF0 && at(i + 1) < 0x90) return false;   // overlong
+      if (c == 0xF4 && at(i + 1) >= 0x90) return false;  // past U+10FFFF
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The file's bytes made its UTF-8 text in place where they are UTF-8 already.
+void decodeInPlace(std::string& bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    bytes = fromUtf16(std::string_view(bytes).substr(2), bytes[0] == '\xFE');
+    return;
+  }
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  // A NUL byte in text is UTF-16 without its mark: refused, never read as Latin.
+  if (bytes.find('\0') != std::string::npos || !isUtf8(bytes)) {
+    throw std::runtime_error(kNotUtf8Message);
+  }
+}
+
 ToolImport parseText(std::string text, const PictureLoader& loadPicture, CancelFlag cancel,
-                     const ImportLimits& limits = {}) {
+                     const ImportLimits& limits) {
   loneCrToLf(text);
   const std::size_t first = text.find_first_not_of(" \t\r\n");
-  std::optional<nlohmann::json> json;
   std::optional<CsvColumns> csv;
   ToolFormat format;
   Line header;
   LineReader lines(text);
   if (first != std::string::npos && text[first] == '{') {
-    json = nlohmann::json::parse(text, nullptr, false);
-    if (!isBeeftextBackup(*json)) throw std::runtime_error(kUnknownFormatMessage);
     format = ToolFormat::beeftext;
   } else if (!lines.peek(header)) {
     throw std::runtime_error(kUnknownFormatMessage);
@@ -96,7 +137,7 @@ ToolImport parseText(std::string text, const PictureLoader& loadPicture, CancelF
   try {
     switch (format) {
       case ToolFormat::beeftext:
-        parseBeeftext(*json, out);
+        if (!parseBeeftext(text, out)) throw std::runtime_error(kUnknownFormatMessage);
         break;
       case ToolFormat::macroFile:
         parseMacroFile(lines, out);
@@ -120,36 +161,54 @@ ToolImport parseText(std::string text, const PictureLoader& loadPicture, CancelF
   return out.take();
 }
 
+// Out of memory anywhere in a reading is one more file the program cannot
+// read: its own message, never an abort of the tray program.
+template <typename Reading>
+ToolImport withinMemory(Reading&& reading) {
+  try {
+    return reading();
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(kOutOfMemoryMessage);
+  } catch (const std::length_error&) {
+    throw std::runtime_error(kOutOfMemoryMessage);
+  }
+}
+
 }  // namespace
 
 std::string decodeToolText(std::string_view bytes) {
-  if (bytes.starts_with("\xFF\xFE")) return fromUtf16(bytes.substr(2), false);
-  if (bytes.starts_with("\xFE\xFF")) return fromUtf16(bytes.substr(2), true);
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  // A NUL byte in text is UTF-16 without its mark: refused, never read as Latin.
-  if (bytes.find('\0') != std::string_view::npos ||
-      (!bytes.empty() && utf8ToUtf16(bytes).empty())) {
-    throw std::runtime_error(kNotUtf8Message);
-  }
-  return std::string(bytes);
+  std::string text(bytes);
+  decodeInPlace(text);
+  return text;
 }
 
 ToolImport parseToolFile(std::string_view bytes, const PictureLoader& loadPicture,
                          CancelFlag cancel, const ImportLimits& limits) {
-  return parseText(decodeToolText(bytes), loadPicture, cancel, limits);
+  return withinMemory(
+      [&] { return parseText(decodeToolText(bytes), loadPicture, cancel, limits); });
 }
 
-ToolImport readToolFile(const std::filesystem::path& file, CancelFlag cancel) {
-  const std::uintmax_t size = std::filesystem::file_size(file);
+ToolImport readToolFile(const std::filesystem::path& file, CancelFlag cancel,
+                        const ImportLimits& limits) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (error || !std::filesystem::exists(status)) throw std::runtime_error("Khong doc duoc file");
+  if (std::filesystem::is_directory(status)) throw std::runtime_error(kNotAFileMessage);
+  // A pipe or a device is never opened: reading one could wait forever.
+  if (!std::filesystem::is_regular_file(status)) throw std::runtime_error(kNotRegularFileMessage);
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (error) throw std::runtime_error("Khong doc duoc file");
   if (size > kMaxFileBytes) throw std::runtime_error("File qua 200 MB");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("Khong doc duoc file");
-  std::string text;
-  {
-    const std::string bytes(std::istreambuf_iterator<char>(in), {});
-    text = decodeToolText(bytes);
-  }
-  return parseText(std::move(text), pictureLoaderBeside(file.parent_path()), cancel);
+  return withinMemory([&] {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("Khong doc duoc file");
+    // One buffer: read, then made text in place (UTF-16 alone is converted).
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    decodeInPlace(text);
+    return parseText(std::move(text), pictureLoaderBeside(file.parent_path()), cancel, limits);
+  });
 }
 
 }  // namespace quillmar

@@ -79,7 +79,7 @@ std::string firstLine(std::string_view text, std::size_t limit) {
 
 void Collector::add(const Pending& entry, const MakeText& makeText, std::string_view shared) {
   checkCancel();
-  if (result_.templates.size() >= limits_.templates) {
+  if (budget_.full()) {
     result_.moreThanLibrary = true;
     throw LibraryFull{};
   }
@@ -89,39 +89,44 @@ void Collector::add(const Pending& entry, const MakeText& makeText, std::string_
   const std::string trigger = code->empty() ? std::string() : ";" + *code;
   if (!trigger.empty() && codes_.contains(trigger)) return skip(entry.position, kSkipDuplicate);
 
-  const Picture* picture = nullptr;
+  // The picture is only looked at here; read once an entry that fits needs it.
+  std::optional<PictureFile> pictureFile;
   if (!entry.picturePath.empty()) {
-    picture = pictureAt(entry.picturePath);
-    if (!picture) return skip(entry.position, kSkipPicture);
+    if (loadPicture_) pictureFile = loadPicture_.find(entry.picturePath);
+    if (!pictureFile) return skip(entry.position, kSkipPicture);
   }
 
+  const std::size_t left =
+      budget_.limits.fileBytes - std::min(budget_.fileBytes, budget_.limits.fileBytes);
   Made fresh;
   if (shared.empty()) {
-    fresh = makeOnce(makeText);
+    fresh = makeOnce(makeText, left);
   } else if (made_.from.data() != shared.data() || made_.from.size() != shared.size()) {
-    made_ = makeOnce(makeText);
+    made_ = makeOnce(makeText, left);
     made_.from = shared;
   }
   Made& made = shared.empty() ? fresh : made_;
   if (!made.notes.skipReason.empty()) return skip(entry.position, made.notes.skipReason);
-  if (made.blank && !picture) return skip(entry.position, kSkipEmpty);
+  if (made.overBudget) return skip(entry.position, kSkipFileBudget);
+  if (made.blank && !pictureFile) return skip(entry.position, kSkipEmpty);
   std::string title = withoutNul(std::string(entry.title));
   if (title.empty()) title = trigger.empty() ? firstLine(made.text, 80) : trigger.substr(1);
   if (title.empty()) title = "Ảnh";  // a picture without code or text
   if (made.tooLong || title.size() > kMaxTitleBytes) return skip(entry.position, kSkipTooLong);
   if (made.tooManyFields) return skip(entry.position, kSkipFields);
-  std::string text = shared.empty() ? std::move(made.text) : made.text;
 
-  // What the library file would hold of it, pictures as Base64.
-  const std::size_t fileBytes =
-      text.size() + title.size() + trigger.size() + (picture ? picture->base64.size() : 0);
-  if (fileBytes > limits_.fileBytes - fileBytes_) return skip(entry.position, kSkipFileBudget);
-  if (picture && picture->bytes > limits_.pictureBytes - pictureBytes_) {
+  // What library.json would hold of it, line breaks escaped, pictures as Base64.
+  const std::size_t recordBytes = storedRecordBytesOfText(title, trigger, made.storedBytes,
+                                                          pictureFile ? pictureFile->bytes : 0);
+  if (!budget_.fileFits(recordBytes)) return skip(entry.position, kSkipFileBudget);
+  if (pictureFile && !budget_.picturesFit(pictureFile->bytes)) {
     return skip(entry.position, kSkipPictureBudget);
   }
-  fileBytes_ += fileBytes;
-  if (picture) pictureBytes_ += picture->bytes;
+  const Picture* picture = pictureFile ? pictureOf(*pictureFile) : nullptr;
+  if (pictureFile && !picture) return skip(entry.position, kSkipPicture);
+  budget_.take(recordBytes, picture ? picture->bytes : 0);
 
+  std::string text = shared.empty() ? std::move(made.text) : made.text;
   FoundTemplate found{entry.position, {}, {}};
   const std::string writtenTrigger = written.starts_with(';') ? written : ";" + written;
   if (!trigger.empty() && trigger != writtenTrigger) found.writtenCode = written;
@@ -137,33 +142,39 @@ void Collector::add(const Pending& entry, const MakeText& makeText, std::string_
   result_.templates.push_back(std::move(found));
 }
 
-Collector::Made Collector::makeOnce(const MakeText& makeText) {
+Collector::Made Collector::makeOnce(const MakeText& makeText, std::size_t budgetLeft) {
   Made made;
+  // A text's line breaks are stored as 4 bytes at most: one over the budget
+  // by its raw length already is not made at all by readers that can stop.
+  made.notes.limit = std::min(kMaxTextBytes, budgetLeft);
   std::string raw = makeText(made.notes);
-  // Line breaks only grow: a text already too long is not copied again.
-  if (made.notes.skipReason.empty() && raw.size() > kMaxTextBytes) made.tooLong = true;
-  if (!made.notes.skipReason.empty() || made.tooLong) return made;
+  if (made.notes.skipReason.empty() && raw.size() > made.notes.limit) made.notes.overLimit = true;
+  if (made.notes.overLimit) {
+    made.tooLong = made.notes.limit == kMaxTextBytes;
+    made.overBudget = !made.tooLong;
+    return made;
+  }
+  if (!made.notes.skipReason.empty()) return made;
   made.text = withCrLf(withoutNul(std::move(raw)));
   made.blank = made.text.find_first_not_of(" \t\r\n") == npos;
   made.tooLong = made.text.size() > kMaxTextBytes;
   made.tooManyFields = !made.tooLong && tooManyPlaceholders(made.text);
+  made.storedBytes = storedJsonBytes(made.text);
   return made;
 }
 
-const Collector::Picture* Collector::pictureAt(std::string_view path) {
-  const std::string key(path);
-  auto it = pictures_.find(key);
+const Collector::Picture* Collector::pictureOf(const PictureFile& file) {
+  auto it = pictures_.find(file.key);
   if (it == pictures_.end()) {
+    checkCancel();
     std::optional<Picture> picture;
-    if (loadPicture_) {
-      if (const auto bytes = loadPicture_(path)) {
-        const std::string_view extension = pictureExtension(*bytes);
-        if (!extension.empty()) {
-          picture = Picture{base64Encode(*bytes), bytes->size(), std::string(extension)};
-        }
+    if (const auto bytes = loadPicture_.read(file)) {
+      const std::string_view extension = pictureExtension(*bytes);
+      if (!extension.empty()) {
+        picture = Picture{base64Encode(*bytes), bytes->size(), std::string(extension)};
       }
     }
-    it = pictures_.emplace(key, std::move(picture)).first;
+    it = pictures_.emplace(file.key, std::move(picture)).first;
   }
   return it->second ? &*it->second : nullptr;
 }

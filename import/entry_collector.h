@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "import/import_budget.h"
 #include "import/tool_import.h"
 
 namespace quillmar::import_detail {
@@ -21,6 +22,10 @@ namespace quillmar::import_detail {
 struct TextNotes {
   std::string skipReason;  // not empty: the entry is skipped with it
   bool cursorMarkRemoved = false;
+  // Bytes the made text may hold: a reader that makes a text longer than the
+  // file (repeat counts) stops there and sets overLimit instead.
+  std::size_t limit = kMaxTextBytes;
+  bool overLimit = false;
 };
 
 using MakeText = std::function<std::string(TextNotes& notes)>;
@@ -48,7 +53,7 @@ class Collector {
  public:
   Collector(ToolFormat format, const PictureLoader& loadPicture, CancelFlag cancel,
             const ImportLimits& limits)
-      : loadPicture_(loadPicture), cancel_(cancel), limits_(limits) {
+      : loadPicture_(loadPicture), cancel_(cancel), budget_{limits} {
     result_.format = format;
   }
 
@@ -68,37 +73,42 @@ class Collector {
   // Raises LibraryFull when the library's number of templates is reached.
   void add(const Pending& entry, const MakeText& makeText, std::string_view shared = {});
 
+  // The next shared text is made anew even where the last one stood: a
+  // reader calls it when the memory behind its last shared text is reused.
+  void forgetShared() { made_ = {}; }
+
   ToolImport take() { return std::move(result_); }
 
  private:
   // An entry's text with what the checks found in it.
   struct Made {
     std::string_view from;
-    std::string text;  // CR LF line breaks, no NUL
+    std::string text;             // CR LF line breaks, no NUL
+    std::size_t storedBytes = 0;  // the text's in library.json
     TextNotes notes;
     bool blank = false;
     bool tooLong = false;
     bool tooManyFields = false;
+    bool overBudget = false;  // longer than what the budget had left
   };
-  static Made makeOnce(const MakeText& makeText);
+  static Made makeOnce(const MakeText& makeText, std::size_t budgetLeft);
 
   struct Picture {
     std::string base64;
     std::size_t bytes = 0;
     std::string extension;
   };
-  // Each file once, however many entries name it.
-  const Picture* pictureAt(std::string_view path);
+  // Each file once, however many entries name it and however they spell it;
+  // read only when an entry that fits the budget needs it.
+  const Picture* pictureOf(const PictureFile& file);
 
   ToolImport result_;
   const PictureLoader& loadPicture_;
   CancelFlag cancel_;
-  ImportLimits limits_;
+  ImportBudget budget_;
   std::unordered_set<std::string> codes_;
-  std::unordered_map<std::string, std::optional<Picture>> pictures_;
-  Made made_;  // of the last shared text
-  std::size_t fileBytes_ = 0;
-  std::size_t pictureBytes_ = 0;
+  std::unordered_map<std::string, std::optional<Picture>> pictures_;  // by PictureFile::key
+  Made made_;                                                         // of the last shared text
 };
 
 }  // namespace quillmar::import_detail

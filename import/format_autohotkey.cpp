@@ -31,13 +31,34 @@ std::optional<Hotstring> splitHotstring(std::string_view line) {
                    line.substr(abbrEnd + 2)};
 }
 
-// The last mention of the option decides; a 0 after it turns it off ("X0").
-bool optionOn(std::string_view options, char option) {
-  bool on = false;
+// The options a hotstring's text depends on.
+struct Options {
+  bool raw = false;   // R
+  bool text = false;  // T
+  bool code = false;  // X
+};
+
+// The last mention of an option decides; a 0 after it turns it off ("X0").
+// `from`: the defaults of "#Hotstring" lines above, kept as their result so
+// each line costs only its own options.
+Options withOptions(Options from, std::string_view options) {
   for (std::size_t i = 0; i < options.size(); ++i) {
-    if ((options[i] & ~0x20) == option) on = !(i + 1 < options.size() && options[i + 1] == '0');
+    const bool on = !(i + 1 < options.size() && options[i + 1] == '0');
+    switch (options[i] & ~0x20) {
+      case 'R':
+        from.raw = on;
+        break;
+      case 'T':
+        from.text = on;
+        break;
+      case 'X':
+        from.code = on;
+        break;
+      default:
+        break;
+    }
   }
-  return on;
+  return from;
 }
 
 // A space or tab followed by ";" starts a comment in a one-line text.
@@ -90,15 +111,24 @@ std::optional<char32_t> unicodeKey(std::string_view key) {
 // a count ("{Enter 2}"). A key that moves the cursor or holds a modifier
 // makes the entry skipped; other braced words stay as written, so
 // "{ten_khach}" becomes a placeholder.
-std::string ahkText(std::string_view text, bool raw, TextNotes& notes) {
-  std::string out;
-  out.reserve(text.size());
+// `out` null: only measured, into `length`, so that a text its counts make
+// too long is never made.
+void ahkText(std::string_view text, bool raw, TextNotes& notes, std::string* out,
+             std::size_t& length) {
+  length = 0;
+  auto put = [&](std::string_view typed, std::size_t times = 1) {
+    length += typed.size() * times;
+    if (out) {
+      for (std::size_t k = 0; k < times; ++k) *out += typed;
+    }
+  };
   NextMark close(text, "}");
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '`' && i + 1 < text.size()) {
       const char e = text[++i];
-      out += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+      const char typed = e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+      put(std::string_view(&typed, 1));
       continue;
     }
     if (!raw && c == '{') {
@@ -134,25 +164,35 @@ std::string ahkText(std::string_view text, bool raw, TextNotes& notes) {
           typed = utf16ToUtf8(units);
         } else if (isActionKey(key)) {
           notes.skipReason = std::string(kSkipKeys) + "{" + std::string(inner) + "}";
-          return {};
+          return;
         }
         if (!typed.empty()) {
           if (!arg.empty() && !numeric) {  // "{Shift down}" and the like
             notes.skipReason = std::string(kSkipKeys) + "{" + std::string(inner) + "}";
-            return {};
+            return;
           }
-          for (std::size_t k = 0; k < count; ++k) out += typed;
-          if (out.size() > kMaxTextBytes) {
-            notes.skipReason = kSkipTooLong;
-            return {};
-          }
+          put(typed, count);
           i = end;
           continue;
         }
       }
     }
-    out += c;
+    put(std::string_view(&c, 1));
   }
+}
+
+// Measured first, then made when it fits.
+std::string ahkText(std::string_view text, bool raw, TextNotes& notes) {
+  std::size_t length = 0;
+  ahkText(text, raw, notes, nullptr, length);
+  if (!notes.skipReason.empty()) return {};
+  if (length > notes.limit) {
+    notes.overLimit = true;
+    return {};
+  }
+  std::string out;
+  out.reserve(length);
+  ahkText(text, raw, notes, &out, length);
   return out;
 }
 
@@ -174,7 +214,7 @@ std::optional<std::string_view> hotstringDefaults(std::string_view line) {
 
 void parseAutoHotkey(LineReader lines, Collector& out) {
   bool inComment = false;
-  std::string defaults;
+  Options defaults;
   Line current;
   while (lines.next(current)) {
     out.checkCancel();
@@ -188,14 +228,14 @@ void parseAutoHotkey(LineReader lines, Collector& out) {
       continue;
     }
     if (const auto options = hotstringDefaults(line)) {
-      defaults += *options;
+      defaults = withOptions(defaults, *options);
       continue;
     }
     const std::optional<Hotstring> hs = splitHotstring(line);
     if (!hs) continue;  // the rest of a script is not ours to read
     const std::size_t number = current.number;
-    const std::string options = defaults + std::string(hs->options);
-    const bool raw = optionOn(options, 'R') || optionOn(options, 'T');
+    const Options options = withOptions(defaults, hs->options);
+    const bool raw = options.raw || options.text;
     std::string_view text = withoutComment(hs->text);
     Line next;
     if (trimmed(text).empty()) {
@@ -220,7 +260,7 @@ void parseAutoHotkey(LineReader lines, Collector& out) {
         continue;
       }
     }
-    if (optionOn(options, 'X')) {
+    if (options.code) {
       out.skip(number, kSkipNotText);
       continue;
     }

@@ -15,7 +15,9 @@ std::optional<CsvColumns> csvLayout(std::string_view text) {
   CsvReader reader(text);
   std::vector<std::string_view> fields;
   std::size_t line = 0;
-  if (!reader.next(fields, line) || fields.size() < 2) return std::nullopt;
+  // A header names its columns among its first ones.
+  constexpr std::size_t kHeaderFields = 256;
+  if (!reader.next(fields, line, kHeaderFields) || fields.size() < 2) return std::nullopt;
   CsvColumns header{npos, npos, npos, true};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].size() > kLongestName) continue;
@@ -42,11 +44,14 @@ void parseCsv(std::string_view text, const CsvColumns& columns, Collector& out) 
   CsvReader reader(text);
   std::vector<std::string_view> fields;
   std::size_t line = 0;
-  if (columns.header) reader.next(fields, line);
-  while (reader.next(fields, line)) {
+  std::size_t keep = std::max(columns.code, columns.text) + 1;
+  if (columns.label != npos) keep = std::max(keep, columns.label + 1);
+  if (columns.header) reader.next(fields, line, keep);
+  while (reader.next(fields, line, keep)) {
     out.checkCancel();
-    if (std::all_of(fields.begin(), fields.end(),
-                    [](std::string_view f) { return trimmed(f, " \t\r").empty(); })) {
+    if (reader.restBlank() && std::all_of(fields.begin(), fields.end(), [](std::string_view f) {
+          return trimmed(f, " \t\r").empty();
+        })) {
       continue;
     }
     if (fields.size() <= std::max(columns.code, columns.text)) {

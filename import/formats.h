@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,10 +41,10 @@ void parseAutoHotkey(LineReader lines, Collector& out);
 // espanso match files, YAML with "matches:" (format_espanso.cpp). Raises
 // kUnknownFormatMessage without a list of matches, or the YAML library's error.
 bool looksLikeEspanso(LineReader lines);
-void parseEspanso(const std::string& text, Collector& out);
+void parseEspanso(std::string_view text, Collector& out);
 
-// Beeftext backups, JSON with a "combos" list (format_beeftext.cpp).
-bool isBeeftextBackup(const nlohmann::json& root);
-void parseBeeftext(const nlohmann::json& root, Collector& out);
+// Beeftext backups, JSON with a "combos" list (format_beeftext.cpp), read as
+// events. False when the text is no such JSON document.
+bool parseBeeftext(std::string_view text, Collector& out);
 
 }  // namespace quillmar::import_detail

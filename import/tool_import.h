@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "import/import_budget.h"
 #include "library/library_file.h"
 #include "library/template_model.h"
 
@@ -74,6 +75,11 @@ inline constexpr const char* kUnknownFormatMessage = "Khong nhan ra dinh dang fi
 inline constexpr const char* kNotUtf8Message =
     "File khong phai UTF-8 hay UTF-16: hay luu lai o dang UTF-8";
 inline constexpr const char* kBrokenUtf16Message = "File UTF-16 bi hong: hay luu lai o dang UTF-8";
+inline constexpr const char* kNotAFileMessage = "Day la thu muc, khong phai file";
+inline constexpr const char* kNotRegularFileMessage = "Khong phai file thuong: khong doc duoc";
+inline constexpr const char* kOutOfMemoryMessage = "Khong du bo nho de doc file";
+inline constexpr const char* kTooDeepMessage = "File long nhau qua sau";
+inline constexpr const char* kTooManyNodesMessage = "File co qua nhieu muc";
 
 // Raised by the reading when its cancel flag is set: nothing was taken.
 class ImportCancelled : public std::runtime_error {
@@ -84,13 +90,29 @@ class ImportCancelled : public std::runtime_error {
 // Set from another thread to stop a reading early; null: never.
 using CancelFlag = const std::atomic<bool>*;
 
-// The picture file an entry names, read only when it is an existing regular
-// file of at most 25,000,000 bytes that starts like a PNG, JPEG, BMP, GIF or
-// TIFF picture; nothing otherwise. The path is as the entry wrote it. A path
-// that starts with two slashes (\\server\share, \\?\, \\.\) is never
-// opened: Windows would send the user's credentials to that host.
-using PictureLoader =
-    std::function<std::optional<std::vector<std::uint8_t>>(std::string_view path)>;
+// A picture file an entry names: `key` tells one file from another however
+// its path was spelled (its canonical path), `bytes` its size.
+struct PictureFile {
+  std::string key;
+  std::size_t bytes = 0;
+};
+
+// Where the pictures entries name come from. `find` looks at the path only:
+// an existing regular file of 1 to 25,000,000 bytes, named by a local drive
+// path or a path relative to the file's folder; `read` then reads it, once,
+// after the budget took it: nothing when it does not start like a PNG, JPEG,
+// BMP, GIF or TIFF picture. Never opened: another host or the system's
+// namespaces (\\, //, \??\, \\?\, \\.\), device names (CON, NUL, COM1...)
+// and alternate streams (":" after the drive): Windows would send the user's
+// credentials to that host or read what is no file.
+struct PictureLoader {
+  std::function<std::optional<PictureFile>(std::string_view written)> find;
+  std::function<std::optional<std::vector<std::uint8_t>>(const PictureFile& file)> read;
+  explicit operator bool() const { return find && read; }
+};
+
+// Whether `written` may name a picture at all (see PictureLoader).
+bool isLocalPicturePath(std::string_view written);
 
 // Pictures named absolutely or relative to `folder` (the file's own folder).
 PictureLoader pictureLoaderBeside(const std::filesystem::path& folder);
@@ -106,13 +128,6 @@ std::string decodeToolText(std::string_view bytes);
 // would pass 64 units with its ";". An empty code stays empty.
 std::optional<std::string> codeFromTool(std::string_view written);
 
-// What one import may take: the library's own limits.
-struct ImportLimits {
-  std::size_t templates = kMaxSnippets;
-  std::size_t fileBytes = kMaxFileBytes;  // texts, titles, codes, pictures as Base64
-  std::size_t pictureBytes = kMaxAllPictureBytes;
-};
-
 // Recognises the format from the content and reads the entries, in linear
 // time and within `limits`: at most that many templates (then
 // moreThanLibrary), the library file's size and the pictures' total (the
@@ -120,12 +135,16 @@ struct ImportLimits {
 // become a template are skipped with a reason; texts get CR LF line breaks; a code a second time in
 // the file (exactly, letter case counts) is skipped. Lines may end in LF, CR LF or CR alone. Raises
 // the decoding messages, kUnknownFormatMessage, the YAML/JSON library's error of a recognised file
-// that does not parse, or ImportCancelled.
+// that does not parse, kTooDeepMessage,
+// kTooManyNodesMessage (past kMaxDocumentNodes), kOutOfMemoryMessage, or ImportCancelled.
 ToolImport parseToolFile(std::string_view bytes, const PictureLoader& loadPicture = {},
                          CancelFlag cancel = nullptr, const ImportLimits& limits = {});
 
 // Whole file (at most 200 MB, as a backup) through parseToolFile, pictures beside it.
-ToolImport readToolFile(const std::filesystem::path& file, CancelFlag cancel = nullptr);
+// Raises kNotAFileMessage for a folder, kNotRegularFileMessage for a pipe or
+// a device (never opened), "File qua 200 MB", kOutOfMemoryMessage.
+ToolImport readToolFile(const std::filesystem::path& file, CancelFlag cancel = nullptr,
+                        const ImportLimits& limits = {});
 
 // "Beeftext", "espanso", ... as shown to the user.
 std::string_view formatName(ToolFormat format);

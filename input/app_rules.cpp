@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <unordered_set>
 
 #include "engine/vowel_table.h"
 
@@ -116,22 +117,56 @@ const char* ruleLineErrorText(RuleLineError error) {
   return "";
 }
 
+namespace {
+
+// One text per program and title piece, as sameRuleKey compares them ("|" is
+// no part of a program's name).
+std::u16string foldedKey(const AppRule& rule) {
+  return folded(rule.program) + u"|" + folded(rule.titlePiece);
+}
+
+}  // namespace
+
 AppRules readAppRules(std::span<const std::u16string> lines) {
   AppRules out;
-  for (const std::u16string& line : lines) {
+  std::unordered_set<std::u16string> keys;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::u16string& line = lines[i];
     const std::u16string_view text = trim(line);
     if (text.empty() || text.front() == u';') continue;
     RuleLineRead read = parseAppRuleLine(text);
-    const bool duplicate =
-        read.rule && std::any_of(out.rules.begin(), out.rules.end(),
-                                 [&](const AppRule& r) { return sameRuleKey(r, *read.rule); });
-    if (!read.rule || duplicate) {
+    if (!read.rule || !keys.insert(foldedKey(*read.rule)).second) {
       out.ignored.push_back(line);
       continue;
     }
     out.rules.push_back(std::move(*read.rule));
+    out.ruleLines.push_back(i);
   }
   return out;
+}
+
+void saveRuleLine(std::vector<std::u16string>& lines, const AppRules& read,
+                  std::optional<std::size_t> at, const AppRule& rule) {
+  const std::u16string line = appRuleKey(rule) + u"=" + appRuleValue(rule);
+  std::optional<std::size_t> same;  // the listed rule of the new key
+  for (std::size_t i = 0; i < read.rules.size(); ++i) {
+    if (sameRuleKey(read.rules[i], rule)) same = i;
+  }
+  if (!at && !same) {
+    lines.push_back(line);
+    return;
+  }
+  const std::size_t place = read.ruleLines[same ? *same : *at];
+  lines[place] = line;
+  if (at && same && *at != *same) {
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(read.ruleLines[*at]));
+  }
+}
+
+void deleteRuleLine(std::vector<std::u16string>& lines, const AppRules& read, std::size_t at) {
+  if (at < read.ruleLines.size() && read.ruleLines[at] < lines.size()) {
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(read.ruleLines[at]));
+  }
 }
 
 std::u16string appRuleKey(const AppRule& rule) {

@@ -51,11 +51,12 @@ const char* ruleLineErrorText(RuleLineError error);
 struct AppRules {
   std::vector<AppRule> rules;           // in file order
   std::vector<std::u16string> ignored;  // lines that could not be read, as written
+  std::vector<std::size_t> ruleLines;   // each rule's index in the section's lines
 };
 
 // The section's lines in file order. Empty lines and ";" comments are skipped;
 // every other line that is not a rule is reported in `ignored`, never a reason
-// to stop reading.
+// to stop reading. Linear in the lines.
 AppRules readAppRules(std::span<const std::u16string> lines);
 
 // The key and value a rule is written with; parseAppRuleLine(key + "=" +
@@ -73,6 +74,15 @@ bool sameRuleKey(const AppRule& a, const AppRule& b);
 void setAppsLine(std::vector<std::u16string>& lines, std::u16string_view key,
                  std::u16string_view value);
 void removeAppsLine(std::vector<std::u16string>& lines, std::u16string_view key);
+
+// The page's edits, on the line of the rule it lists (`read` of these lines),
+// never on a damaged line of the same program: `rule` written in the place of
+// rule number `at` (or, when its key is another listed rule's, in that one's
+// place, `at`'s line removed); without `at`, in the place of the listed rule
+// of its key, else added at the end. deleteRuleLine removes rule `at`'s line.
+void saveRuleLine(std::vector<std::u16string>& lines, const AppRules& read,
+                  std::optional<std::size_t> at, const AppRule& rule);
+void deleteRuleLine(std::vector<std::u16string>& lines, const AppRules& read, std::size_t at);
 
 // The rule for a window of `program` (file name) titled `title`: a rule whose
 // title piece is in the title wins over the program's plain rule; among

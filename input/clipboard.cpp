@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <vector>
 
 #include "library/gdiplus_win.h"
@@ -121,6 +122,32 @@ void markPrivate() {
 
 namespace {
 
+// The clipboard is open. A mark's DWORD value; 0 when its block is shorter.
+uint32_t markValue(UINT format) {
+  HANDLE data = GetClipboardData(format);
+  if (!data || GlobalSize(data) < sizeof(DWORD)) return 0;
+  const ScopedGlobalLock<const DWORD> value(data);
+  return value.get() ? *value.get() : 0;
+}
+
+// The clipboard is open. Exactly the marks the saved copy had, with their values.
+void putMarks(const PrivateMarks& marks) {
+  const struct {
+    bool on;
+    const wchar_t* name;
+    DWORD value;
+  } rows[] = {{marks.history, L"CanIncludeInClipboardHistory", marks.historyValue},
+              {marks.cloud, L"CanUploadToCloudClipboard", marks.cloudValue},
+              {marks.monitor, L"ExcludeClipboardContentFromMonitorProcessing", 0}};
+  for (const auto& row : rows) {
+    if (!row.on) continue;
+    const UINT format = RegisterClipboardFormatW(row.name);
+    if (!format) continue;
+    GlobalPtr value = globalCopy(&row.value, sizeof row.value);
+    if (value && SetClipboardData(format, value.get())) value.release();
+  }
+}
+
 // The clipboard is open. What it holds, for a later restore.
 void lookAtContent(ClipboardWrite& out) {
   std::vector<std::wstring> names;
@@ -143,7 +170,23 @@ void lookAtContent(ClipboardWrite& out) {
     out.saved = SavedClipboard::empty;
     return;
   }
-  out.savedText.assign(text.get(), wcsnlen(text.get(), units));
+  // Straight into the one buffer that is wiped later: no other copy.
+  const std::size_t length = wcsnlen(text.get(), units);
+  out.savedText = SavedText(length);
+  if (!out.savedText.holds()) {
+    out.saved = SavedClipboard::tooLarge;
+    return;
+  }
+  std::memcpy(out.savedText.data(), text.get(), length * sizeof(wchar_t));
+  out.savedText.marks = privateMarksOf(formats);
+  if (out.savedText.marks.history) {
+    out.savedText.marks.historyValue =
+        markValue(RegisterClipboardFormatW(L"CanIncludeInClipboardHistory"));
+  }
+  if (out.savedText.marks.cloud) {
+    out.savedText.marks.cloudValue =
+        markValue(RegisterClipboardFormatW(L"CanUploadToCloudClipboard"));
+  }
 }
 
 }  // namespace
@@ -180,11 +223,54 @@ ClipboardWrite clipboardWritePart(const std::wstring* text, ClipboardPicture* pi
   return out;
 }
 
-PutBack clipboardPutBack(std::wstring_view text, DWORD ourSequence) {
+SavedText::SavedText(std::size_t units)
+    : data_(new (std::nothrow) wchar_t[units + 1]()), size_(data_ ? units : 0) {}
+
+SavedText::SavedText(SavedText&& other) noexcept
+    : marks(other.marks), data_(std::move(other.data_)), size_(other.size_) {
+  other.size_ = 0;
+}
+
+SavedText& SavedText::operator=(SavedText&& other) noexcept {
+  if (this != &other) {
+    wipe();
+    data_ = std::move(other.data_);
+    size_ = other.size_;
+    marks = other.marks;
+    other.size_ = 0;
+  }
+  return *this;
+}
+
+void SavedText::wipe() noexcept {
+  if (data_) SecureZeroMemory(data_.get(), (size_ + 1) * sizeof(wchar_t));
+  data_.reset();
+  size_ = 0;
+  marks = {};
+}
+
+void SavedText::shrinkTo(std::size_t units) {
+  if (units >= size_) return;
+  SecureZeroMemory(data_.get() + units, (size_ - units) * sizeof(wchar_t));
+  size_ = units;
+}
+
+PutBack clipboardPutBack(const SavedText& saved, DWORD ourSequence) {
   if (GetClipboardSequenceNumber() != ourSequence) return PutBack::changed;
-  std::wstring terminated(text);
-  GlobalPtr memory = globalCopy(terminated.c_str(), (terminated.size() + 1) * sizeof(wchar_t));
+  // The block becomes the clipboard's own; no other copy is made.
+  const std::size_t bytes = (saved.size() + 1) * sizeof(wchar_t);
+  GlobalPtr memory = globalCopy(saved.c_str(), bytes);
   if (!memory) return PutBack::changed;  // no memory for it: the paste's content stays
+  // A block the clipboard did not take is wiped before it is freed.
+  struct WipeUnless {
+    GlobalPtr& memory;
+    std::size_t bytes;
+    ~WipeUnless() {
+      if (!memory) return;
+      const ScopedGlobalLock<void> locked(memory.get());
+      if (locked.get()) SecureZeroMemory(locked.get(), bytes);
+    }
+  } wipeUnless{memory, bytes};
   ClipboardSession session;
   if (!session.open) return PutBack::busy;
   // A copy made between the first look and the opening.
@@ -192,6 +278,7 @@ PutBack clipboardPutBack(std::wstring_view text, DWORD ourSequence) {
   EmptyClipboard();
   if (!SetClipboardData(CF_UNICODETEXT, memory.get())) return PutBack::busy;
   memory.release();
+  putMarks(saved.marks);
   return PutBack::done;
 }
 

@@ -52,6 +52,35 @@ ClipboardPicture prepareClipboardPicture(std::span<const uint8_t> png);
 // CF_DIB was set.
 bool clipboardSetPicture(ClipboardPicture& picture);
 
+// The clipboard's text saved for a restore, with the private marks it came
+// with: one buffer, never copied, wiped (SecureZeroMemory) when it goes back,
+// is dropped or is replaced. It may be a password.
+class SavedText {
+ public:
+  SavedText() = default;
+  // `units` characters of room, zeroed, and a terminating zero.
+  explicit SavedText(std::size_t units);
+  SavedText(SavedText&& other) noexcept;
+  SavedText& operator=(SavedText&& other) noexcept;
+  SavedText(const SavedText&) = delete;
+  SavedText& operator=(const SavedText&) = delete;
+  ~SavedText() { wipe(); }
+
+  void wipe() noexcept;
+  bool holds() const { return data_ != nullptr; }
+  wchar_t* data() { return data_.get(); }
+  const wchar_t* c_str() const { return data_ ? data_.get() : L""; }
+  std::size_t size() const { return size_; }
+  void shrinkTo(std::size_t units);  // the text ended earlier (its zero)
+  std::wstring_view view() const { return {c_str(), size_}; }
+
+  PrivateMarks marks;
+
+ private:
+  std::unique_ptr<wchar_t[]> data_;
+  std::size_t size_ = 0;
+};
+
 // A paste's write: its text (or, without text, its picture) replaces what the
 // clipboard holds. With `save`, what it held is looked at first, in the same
 // opening of the clipboard, so that no copy can come in between.
@@ -59,7 +88,7 @@ struct ClipboardWrite {
   bool ok = false;
   DWORD sequence = 0;  // GetClipboardSequenceNumber after the write
   SavedClipboard saved = SavedClipboard::empty;
-  std::wstring savedText;  // when saved is text
+  SavedText savedText;  // when saved is text
 };
 ClipboardWrite clipboardWritePart(const std::wstring* text, ClipboardPicture* picture, bool save);
 
@@ -68,9 +97,10 @@ enum class PutBack : uint8_t {
   busy,     // another program holds the clipboard: try again
   changed,  // something was copied since our write: it stays
 };
-// Puts the saved text back while the clipboard still holds our write; the
-// number is checked again once the clipboard is open, right before emptying.
-PutBack clipboardPutBack(std::wstring_view text, DWORD ourSequence);
+// Puts the saved text back, with exactly the private marks it came with,
+// while the clipboard still holds our write; the number is checked again once
+// the clipboard is open, right before emptying.
+PutBack clipboardPutBack(const SavedText& saved, DWORD ourSequence);
 
 // prepareClipboardPicture then clipboardSetPicture, for the UI thread's copies.
 bool clipboardSetPicture(std::span<const uint8_t> png);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace quillmar {
@@ -87,6 +88,31 @@ constexpr bool formatGoesWithText(const ClipboardFormat& f) {
   }
   return f.name == L"CanIncludeInClipboardHistory" || f.name == L"CanUploadToCloudClipboard" ||
          f.name == L"ExcludeClipboardContentFromMonitorProcessing";
+}
+
+// The formats a copy carries to stay out of clipboard history (Win+V), off
+// the cloud clipboard and away from monitors, as a password manager's copy
+// does: a restore puts back exactly these, with their values, so the text
+// never becomes visible to them by going back.
+struct PrivateMarks {
+  bool history = false;  // "CanIncludeInClipboardHistory"
+  bool cloud = false;    // "CanUploadToCloudClipboard"
+  bool monitor = false;  // "ExcludeClipboardContentFromMonitorProcessing"
+  uint32_t historyValue = 0;
+  uint32_t cloudValue = 0;
+
+  bool operator==(const PrivateMarks&) const = default;
+};
+
+// Which marks are among `formats` (their values are read from the clipboard).
+constexpr PrivateMarks privateMarksOf(std::span<const ClipboardFormat> formats) {
+  PrivateMarks marks;
+  for (const ClipboardFormat& f : formats) {
+    if (f.name == L"CanIncludeInClipboardHistory") marks.history = true;
+    if (f.name == L"CanUploadToCloudClipboard") marks.cloud = true;
+    if (f.name == L"ExcludeClipboardContentFromMonitorProcessing") marks.monitor = true;
+  }
+  return marks;
 }
 
 constexpr SavedClipboard classifySavedClipboard(std::span<const ClipboardFormat> formats,

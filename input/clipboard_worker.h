@@ -24,11 +24,12 @@ enum class ClipboardJobKind : uint8_t {
 struct ClipboardJob {
   ClipboardJobKind kind = ClipboardJobKind::checkFree;
   uint64_t paste = 0;  // the paste it belongs to
-  std::wstring text;   // write: the text (empty: the picture); putBack: the text
+  std::wstring text;   // write: the text (empty: the picture)
   ClipboardPicture picture;
-  bool save = false;         // write: look at what the clipboard held first
-  DWORD ourSequence = 0;     // putBack: the clipboard sequence number after our write
-  HWND target = nullptr;     // putBack: nothing goes back while this window hangs
+  bool save = false;      // write: look at what the clipboard held first
+  DWORD ourSequence = 0;  // putBack: the clipboard sequence number after our write
+  HWND target = nullptr;  // putBack: nothing goes back while this window hangs
+  SavedText saved;        // putBack: the saved text, handed back in the result
 };
 
 enum class PutBackResult : uint8_t { done, busy, changed, targetHung };
@@ -37,9 +38,10 @@ struct ClipboardJobResult {
   ClipboardJobKind kind = ClipboardJobKind::checkFree;
   uint64_t paste = 0;
   bool ok = false;
-  ClipboardWrite write;       // write
-  ClipboardPicture picture;   // write: the picture back when it could not be written
+  ClipboardWrite write;      // write
+  ClipboardPicture picture;  // write: the picture back when it could not be written
   PutBackResult putBack = PutBackResult::done;
+  SavedText saved;  // putBack: the text when it did not go back (busy, hung)
 };
 
 // Hook thread. A job can be handed over only while none is under way.

@@ -49,9 +49,10 @@ ClipboardJobResult run(ClipboardJob& j) {
       // be pasted into it when it wakes.
       if (targetBusy(j.target)) {
         r.putBack = PutBackResult::targetHung;
+        r.saved = std::move(j.saved);
         break;
       }
-      switch (clipboardPutBack(j.text, j.ourSequence)) {
+      switch (clipboardPutBack(j.saved, j.ourSequence)) {
         case PutBack::done:
           r.putBack = PutBackResult::done;
           break;
@@ -63,6 +64,9 @@ ClipboardJobResult run(ClipboardJob& j) {
           break;
       }
       r.ok = r.putBack == PutBackResult::done;
+      // Gone back or never to: wiped now. Busy: back for the next try.
+      if (r.putBack == PutBackResult::busy) r.saved = std::move(j.saved);
+      j.saved.wipe();
       break;
   }
   return r;

@@ -51,14 +51,14 @@ struct PendingPaste {
   int freeTicks = 0;            // checks in a row that found the clipboard free since
   uint64_t keysSentAt = 0;      // the last Ctrl+V of this paste
   // The clipboard's text before the paste, to put back after it (restore option).
-  std::optional<std::wstring> saved;
+  SavedText saved;
 };
 
 struct PasteState {
   PendingPaste pending;
   uint64_t lastId = 0;
   ClipboardRestore restore;  // when the saved text goes back
-  std::wstring restoreText;
+  SavedText restoreText;
   uint64_t restorePaste = 0;  // the paste whose write it waits to replace
   HWND restoreTarget = nullptr;
 };

@@ -31,8 +31,8 @@ void postStatus(std::wstring_view text) {
   postPayload(target, 0, msgStatus, owned);
 }
 
-void armRestore(PasteState& state, uint64_t due, DWORD sequence, std::wstring text,
-                uint64_t paste, HWND target) {
+void armRestore(PasteState& state, uint64_t due, DWORD sequence, SavedText text, uint64_t paste,
+                HWND target) {
   state.restore = {true, due, sequence};
   state.restoreText = std::move(text);
   state.restorePaste = paste;
@@ -41,7 +41,7 @@ void armRestore(PasteState& state, uint64_t due, DWORD sequence, std::wstring te
 
 void dropRestore(PasteState& state) {
   state.restore = {};
-  state.restoreText.clear();
+  state.restoreText.wipe();
   state.restorePaste = 0;
   state.restoreTarget = nullptr;
 }
@@ -55,8 +55,9 @@ void keepSaved(PendingPaste& pending, ClipboardWrite& write) {
     case SavedClipboard::empty:
       break;
     case SavedClipboard::moreThanText:
-      postStatus(L"Không trả lại clipboard cũ sau lần dán này: nó chứa nhiều hơn chữ (bảng, ảnh "
-                 L"hoặc tệp).");
+      postStatus(
+          L"Không trả lại clipboard cũ sau lần dán này: nó chứa nhiều hơn chữ (bảng, ảnh "
+          L"hoặc tệp).");
       break;
     case SavedClipboard::tooLarge:
       postStatus(L"Không trả lại clipboard cũ sau lần dán này: đoạn chữ trong đó quá lớn.");
@@ -120,8 +121,14 @@ void collect(PasteState& state, uint64_t now) {
     case ClipboardJobKind::putBack:
       if (r->putBack == PutBackResult::done || r->putBack == PutBackResult::changed) {
         dropRestore(state);
+        return;
       }
-      return;  // busy or a hung target: tried again until the restore is dropped
+      // Busy or a hung target: tried again until the restore is dropped, if
+      // it is still the one that went out (else the text is wiped with r).
+      if (state.restore.armed && state.restorePaste == r->paste && !state.restoreText.holds()) {
+        state.restoreText = std::move(r->saved);
+      }
+      return;
   }
 }
 
@@ -132,9 +139,16 @@ void restoreStep(PasteState& state, uint64_t now) {
     case RestoreAction::wait:
       return;
     case RestoreAction::restore: {
+      // No text to put back (it went with a put-back of an earlier paste):
+      // an empty clipboard would be worse than the paste's content.
+      if (!state.restoreText.holds()) {
+        dropRestore(state);
+        return;
+      }
       ClipboardJob job;
       job.kind = ClipboardJobKind::putBack;
-      job.text = state.restoreText;
+      job.paste = state.restorePaste;
+      job.saved = std::move(state.restoreText);  // the one buffer travels, never copied
       job.ourSequence = state.restore.sequence;
       job.target = state.restoreTarget;
       submitClipboardJob(std::move(job));
@@ -159,7 +173,8 @@ void submitWrite(PasteState& state, bool textPart) {
   // A paste saves once, right before its first write; an earlier paste's text
   // still waiting to go back is carried over instead (see collect).
   const bool carried = keepsWaitingText(state.restore, GetClipboardSequenceNumber());
-  job.save = !pending.clipboardOnly && !pending.written && optionRestoreClipboard.load() && !carried;
+  job.save =
+      !pending.clipboardOnly && !pending.written && optionRestoreClipboard.load() && !carried;
   if (!pending.written && !carried && state.restore.armed) dropRestore(state);
   submitClipboardJob(std::move(job));
 }
@@ -292,8 +307,8 @@ void pasteStep(PasteState& state, bool keysHeld) {
     return;
   }
   // The last part went out: the target reads the clipboard when it gets to it.
-  if (sent && pending.saved) {
-    armRestore(state, now + kRestoreDelayMs, pending.clipboardSequence, std::move(*pending.saved),
+  if (sent && pending.saved.holds()) {
+    armRestore(state, now + kRestoreDelayMs, pending.clipboardSequence, std::move(pending.saved),
                pending.id, pending.target.foreground);
   }
   pending = PendingPaste{};
@@ -302,11 +317,11 @@ void pasteStep(PasteState& state, bool keysHeld) {
 void cancelPaste(PasteState& state) {
   PendingPaste& pending = state.pending;
   if (!pending.active || pending.clipboardOnly) return;
-  if (pending.saved) {
+  if (pending.saved.holds()) {
     // Back at once, or after a Ctrl+V that already went out was read. A write
     // still under way is caught up with in collect.
     armRestore(state, restoreDueAfterEarlyEnd(pending.keysSentAt, GetTickCount64()),
-               pending.clipboardSequence, std::move(*pending.saved), pending.id,
+               pending.clipboardSequence, std::move(pending.saved), pending.id,
                pending.keysSentAt ? pending.target.foreground : nullptr);
   }
   pending = PendingPaste{};

@@ -1,7 +1,9 @@
 // settings.ini as one record: every option the program keeps there, loaded
 // once at start-up and written in one place. The file is a Windows profile
-// file in UTF-16LE with a byte-order mark; a flag is on exactly when its value
-// is the text "1", and the program writes "1" or "0".
+// file; the program writes it in UTF-16LE with a byte-order mark and reads
+// what a user's editor may have saved it as (UTF-8 with or without its mark,
+// library/settings_text.h). A flag is on exactly when its value is the text
+// "1", and the program writes "1" or "0".
 #pragma once
 
 #include <filesystem>
@@ -34,11 +36,13 @@ void loadSettings(const std::filesystem::path& file);
 // The record as loaded or last changed. UI thread only.
 const Settings& currentSettings();
 
-// Writes `next` to the loaded file: a copy beside it gets every key whose
-// value it does not already hold, is read back whole, and replaces the file
-// atomically; other sections and keys stay as they were. True when the file
-// holds `next`, which then becomes the record and is published. False: the
-// file and the record are as they were.
+// Writes `next` over the file as it is now (read again first): only the keys
+// and [Apps] lines the program changed since it last read the file change,
+// so what a user wrote there by hand meanwhile stays, and so does every other
+// line. A copy beside it is read back whole and replaces the file atomically.
+// True when written: the file as it then reads (`next` with the hand-made
+// changes) becomes the record and is published. False: the file and the
+// record are as they were.
 bool saveSettings(const Settings& next);
 
 // For options that take effect whether or not they can be written (typing

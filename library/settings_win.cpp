@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "library/atomic_replace.h"
+#include "library/settings_text.h"
 #include "library/text_encoding.h"
 #include "state/shared_state.h"
 
@@ -33,102 +34,9 @@ constexpr FlagKey kFlags[] = {
 };
 constexpr wchar_t kApps[] = L"Apps";
 
-Settings record;
+Settings record;    // in effect
+Settings lastRead;  // as the file held it when last read or written
 std::filesystem::path settingsFile;
-
-std::vector<std::u16string> readSection(const wchar_t* section, const std::filesystem::path& file) {
-  // The section comes back as "key=value" strings, each ended by a zero, and
-  // one more zero at the end; a cut section returns size - 2.
-  std::vector<wchar_t> buffer(4096);
-  DWORD got = 0;
-  while ((got = GetPrivateProfileSectionW(section, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                          file.c_str())) == buffer.size() - 2 &&
-         buffer.size() < (1u << 20)) {
-    buffer.resize(buffer.size() * 2);
-  }
-  std::vector<std::u16string> lines;
-  for (const wchar_t* line = buffer.data(); line < buffer.data() + got && *line;) {
-    const std::wstring_view text(line);
-    lines.push_back(fromWide(text));
-    line += text.size() + 1;
-  }
-  return lines;
-}
-
-Settings readSettingsFile(const std::filesystem::path& file) {
-  const Settings defaults;
-  Settings read;
-  for (const FlagKey& f : kFlags) {
-    wchar_t value[1024] = {};
-    GetPrivateProfileStringW(f.section, f.key, defaults.*f.flag ? L"1" : L"0", value, 1024,
-                             file.c_str());
-    read.*f.flag = std::wstring_view(value) == L"1";
-  }
-  read.apps = readSection(kApps, file);
-  return read;
-}
-
-// The profile functions match keys without letter case, as this does.
-bool sameKey(std::wstring_view a, std::wstring_view b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-std::wstring_view keyOf(std::wstring_view line) { return line.substr(0, line.find(L'=')); }
-
-std::size_t linesOfKey(const std::vector<std::wstring>& lines, std::wstring_view key) {
-  std::size_t n = 0;
-  for (const std::wstring& line : lines) n += sameKey(keyOf(line), key);
-  return n;
-}
-
-bool firstOfKey(const std::vector<std::wstring>& lines, std::size_t at) {
-  for (std::size_t i = 0; i < at; ++i)
-    if (sameKey(keyOf(lines[i]), keyOf(lines[at]))) return false;
-  return true;
-}
-
-std::vector<std::wstring> wideLines(const std::vector<std::u16string>& lines) {
-  std::vector<std::wstring> out;
-  for (const std::u16string& line : lines) out.emplace_back(wideChars(line), line.size());
-  return out;
-}
-
-// The profile functions change a section one key at a time, as the rules page
-// changes its lines: a key with fewer lines wanted loses its first lines, then
-// the first line of each wanted key is written, in place or added at the end.
-// Lines without "=" cannot be written; they are kept where they are.
-bool writeApps(const std::filesystem::path& file, const std::vector<std::u16string>& now,
-               const std::vector<std::u16string>& wanted) {
-  if (now == wanted) return true;
-  const std::vector<std::wstring> have = wideLines(now), want = wideLines(wanted);
-  for (std::size_t i = 0; i < have.size(); ++i) {
-    if (!firstOfKey(have, i)) continue;
-    const std::wstring key(keyOf(have[i]));
-    for (std::size_t n = linesOfKey(have, key); n > linesOfKey(want, key); --n)
-      if (!WritePrivateProfileStringW(kApps, key.c_str(), nullptr, file.c_str())) return false;
-  }
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    const std::wstring_view line = want[i];
-    const std::wstring key(keyOf(line));
-    if (key.size() == line.size() || !firstOfKey(want, i)) continue;
-    const std::wstring value(line.substr(key.size() + 1));
-    if (!WritePrivateProfileStringW(kApps, key.c_str(), value.c_str(), file.c_str())) return false;
-  }
-  return true;
-}
-
-// Every key whose value the file does not already read as, so that a file
-// without a key keeps reading as its default.
-bool writeKeys(const std::filesystem::path& file, const Settings& next) {
-  const Settings now = readSettingsFile(file);
-  for (const FlagKey& f : kFlags) {
-    if (now.*f.flag == next.*f.flag) continue;
-    if (!WritePrivateProfileStringW(f.section, f.key, next.*f.flag ? L"1" : L"0", file.c_str()))
-      return false;
-  }
-  return writeApps(file, now.apps, next.apps);
-}
 
 std::optional<std::string> readBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -138,24 +46,60 @@ std::optional<std::string> readBytes(const std::filesystem::path& file) {
   return bytes;
 }
 
-// The one writer of settings.ini. The profile functions work on a copy
-// beside it and do not flush what they write, so the bytes they leave are
-// written again through one handle and flushed, read back whole, and only
-// then moved over the file.
-bool writeSettingsFile(const std::filesystem::path& file, const Settings& next) {
-  if (file.empty()) return false;
+// The file's lines, whatever its editor saved it as; none for a missing file.
+std::optional<std::vector<std::u16string>> readLines(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return std::vector<std::u16string>{};
+  const std::optional<std::string> bytes = readBytes(file);
+  if (!bytes) return std::nullopt;
+  return settingsLines(settingsTextFromBytes(*bytes));
+}
+
+Settings settingsOf(const std::vector<std::u16string>& lines) {
+  const Settings defaults;
+  Settings read;
+  for (const FlagKey& f : kFlags) {
+    const std::optional<std::u16string> value =
+        settingsValue(lines, fromWide(f.section), fromWide(f.key));
+    read.*f.flag = value ? *value == u"1" : defaults.*f.flag;
+  }
+  read.apps = settingsSection(lines, fromWide(kApps));
+  return read;
+}
+
+Settings readSettingsFile(const std::filesystem::path& file) {
+  const std::optional<std::vector<std::u16string>> lines = readLines(file);
+  return lines ? settingsOf(*lines) : Settings{};
+}
+
+// The one writer of settings.ini. The file is read again right before, and
+// only the keys and rule lines the program changed since it last read it
+// (`since` -> `next`) change: a line written by hand meanwhile stays, and so
+// does every other line, in UTF-16 LE with its mark whatever the file was.
+// The copy beside it is flushed, read back, and only then moved over the file.
+// The file as it then reads: nothing when it could not be written.
+std::optional<Settings> writeSettingsFile(const std::filesystem::path& file, const Settings& since,
+                                          const Settings& next) {
+  if (file.empty()) return std::nullopt;
   std::filesystem::path temp = file;
   temp += L".tmp";
-  const auto steps = [&] {
-    std::error_code error;
-    std::optional<std::string> bytes =
-        std::filesystem::exists(file, error) ? readBytes(file) : std::string("\xFF\xFE", 2);
-    if (!bytes || !writeFileDurably(temp, *bytes) || !writeKeys(temp, next)) return false;
-    bytes = readBytes(temp);
-    if (!bytes || !writeFileDurably(temp, *bytes)) return false;
-    return readSettingsFile(temp) == next && replaceFileAtomically(temp, file);
+  const auto steps = [&]() -> std::optional<Settings> {
+    std::optional<std::vector<std::u16string>> lines = readLines(file);
+    if (!lines) return std::nullopt;
+    for (const FlagKey& f : kFlags) {
+      if (since.*f.flag == next.*f.flag) continue;
+      setSettingsValue(*lines, fromWide(f.section), fromWide(f.key), next.*f.flag ? u"1" : u"0");
+    }
+    if (!changeSettingsSection(*lines, fromWide(kApps), since.apps, next.apps)) {
+      return std::nullopt;
+    }
+    const Settings meant = settingsOf(*lines);
+    if (!writeFileDurably(temp, settingsBytesOf(joinedSettingsLines(*lines)))) return std::nullopt;
+    const Settings written = readSettingsFile(temp);
+    if (!(written == meant) || !replaceFileAtomically(temp, file)) return std::nullopt;
+    return written;
   };
-  const bool saved = steps();
+  const std::optional<Settings> saved = steps();
   if (!saved) DeleteFileW(temp.c_str());
   return saved;
 }
@@ -174,14 +118,17 @@ void publishSettings(const Settings& settings) {
 void loadSettings(const std::filesystem::path& file) {
   settingsFile = file;
   record = readSettingsFile(file);
+  lastRead = record;
   publishSettings(record);
 }
 
 const Settings& currentSettings() { return record; }
 
 bool saveSettings(const Settings& next) {
-  if (!writeSettingsFile(settingsFile, next)) return false;
-  record = next;
+  const std::optional<Settings> saved = writeSettingsFile(settingsFile, lastRead, next);
+  if (!saved) return false;
+  // The file as it is now, changes made by hand meanwhile included.
+  record = lastRead = *saved;
   publishSettings(record);
   return true;
 }
@@ -189,7 +136,11 @@ bool saveSettings(const Settings& next) {
 bool changeSettings(const Settings& next) {
   record = next;
   publishSettings(record);
-  return writeSettingsFile(settingsFile, next);
+  const std::optional<Settings> saved = writeSettingsFile(settingsFile, lastRead, next);
+  if (!saved) return false;
+  record = lastRead = *saved;
+  publishSettings(record);
+  return true;
 }
 
 }  // namespace quillmar

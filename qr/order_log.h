@@ -28,7 +28,14 @@ struct OrderRecord {
 // Newest first.
 using OrderLog = std::vector<OrderRecord>;
 
-// `record` goes first; the oldest beyond 1000 are dropped.
+// What one record's fields may hold, so that 1000 records always make a file
+// the reader takes: longer ones are cut at a character, an amount that is no
+// amount is left out.
+inline constexpr std::size_t kMaxOrderTimeBytes = 32;
+inline constexpr std::size_t kMaxOrderMemoBytes = 64;
+inline constexpr std::size_t kMaxOrderCustomerBytes = 300;
+
+// `record` goes first, its fields within the caps; the oldest beyond 1000 are dropped.
 void addOrderRecord(OrderLog& log, OrderRecord record);
 
 // Positions of the records whose time, amount (digits or "350.000đ"), memo
@@ -40,12 +47,37 @@ std::vector<std::size_t> searchOrders(const OrderLog& log, std::u16string_view q
 std::string orderLine(const OrderRecord& record);
 
 nlohmann::json orderLogJson(const OrderLog& log);
-// Raises "File ma don khong hop le" for anything the writer would not write.
+
+// The records read, and how many were left out: a record the writer would
+// not write (a field that is no text, an amount that is no amount, no
+// object), and those past 1000.
+struct OrderLogRead {
+  OrderLog log;
+  std::size_t skipped = 0;
+};
+
+inline constexpr const char* kDamagedOrderLogMessage = "File ma don khong hop le";
+
+// Raises kDamagedOrderLogMessage when the value as a whole is no list of
+// orders (version, "orders"); damaged records are skipped and counted.
+OrderLogRead parseOrderLogRecords(const nlohmann::json& value);
 OrderLog parseOrderLog(const nlohmann::json& value);
 
-// An absent file is an empty log. Raises "File ma don khong hop le", the
-// JSON library's errors or the file system's.
+// An absent file is an empty log. Raises kDamagedOrderLogMessage, the JSON
+// library's errors or the file system's.
+OrderLogRead readOrderLogRecords(const std::filesystem::path& file);
 OrderLog readOrderLog(const std::filesystem::path& file);
+
+// The log to add to: the file's records, or, when the file as a whole cannot
+// be read as one (damaged, not JSON, too large), an empty log after the file
+// was copied beside it as "ma-don-hong-<stamp>.json" (a number added when
+// that name is taken), so nothing of it is lost. `keptCopy` names the copy.
+// The file system's errors propagate.
+struct OrderLogStart {
+  OrderLogRead read;
+  std::filesystem::path keptCopy;  // empty when the file was read
+};
+OrderLogStart readOrderLogForAdding(const std::filesystem::path& file, std::string_view stamp);
 
 // Through a temporary file that must read back as `log` before it replaces
 // `file`. Raises "Khong ghi duoc file" or "Khong luu duoc file"; `file` then

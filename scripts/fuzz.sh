@@ -37,12 +37,27 @@ for target in "${targets[@]}"; do
     seeds=(tests/import/data)
     options=(-dict=fuzz/tool_import.dict -max_len=65536)
   fi
-  echo "== $target: ${seconds}s"
-  if ! "build/fuzz/bin/$target" "${options[@]}" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 \
-      -artifact_prefix="$out/artifacts/$target-" "$corpus" "${seeds[@]}" >"$out/$target.log" 2>&1; then
-    tail -n 60 "$out/$target.log"
-    echo "fuzz: $target failed; the input is in $out/artifacts/" >&2
-    exit 1
+  # The import's last third takes inputs up to 1 MB: a file of many nodes,
+  # counts or fields only shows what it costs when it is large.
+  phases=("$seconds")
+  if [ "$target" = fuzz_tool_import ]; then
+    large=$((seconds / 3 > 0 ? seconds / 3 : 1))
+    phases=($((seconds - large > 0 ? seconds - large : 1)) "$large")
   fi
-  grep -E '^Done [0-9]+ runs' "$out/$target.log" || tail -n 1 "$out/$target.log"
+  for phase in "${!phases[@]}"; do
+    time="${phases[$phase]}"
+    extra=()
+    if [ "$phase" = 1 ]; then
+      extra=(-max_len=1048576 -len_control=0)
+    fi
+    echo "== $target: ${time}s${extra:+ (inputs up to 1 MB)}"
+    if ! "build/fuzz/bin/$target" "${options[@]}" "${extra[@]}" -max_total_time="$time" -timeout=5 \
+        -rss_limit_mb=1024 -artifact_prefix="$out/artifacts/$target-" "$corpus" "${seeds[@]}" \
+        >"$out/$target.log" 2>&1; then
+      tail -n 60 "$out/$target.log"
+      echo "fuzz: $target failed; the input is in $out/artifacts/" >&2
+      exit 1
+    fi
+    grep -E '^Done [0-9]+ runs' "$out/$target.log" || tail -n 1 "$out/$target.log"
+  done
 done

@@ -3,6 +3,7 @@
 // and deleting. Every change is saved at once (saveSettings reads it back).
 #include <windows.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,22 +75,20 @@ std::optional<AppRule> askRule(const AppRule& start) {
   return read.rule;
 }
 
-// Saves `rule` in place of `old` (null: a new line); the list shows what the
-// file holds afterwards.
-void saveRule(const AppRule* old, const AppRule& rule) {
+// Saves `rule` on the line of listed rule `at` (none: a new line, or the
+// listed rule of its program); the list shows what the file holds afterwards.
+void saveRule(std::optional<size_t> at, const AppRule& rule) {
   Settings next = currentSettings();
-  if (old && !sameRuleKey(*old, rule)) removeAppsLine(next.apps, appRuleKey(*old));
-  setAppsLine(next.apps, appRuleKey(rule), appRuleValue(rule));
+  saveRuleLine(next.apps, currentAppRules(), at, rule);
   const bool saved = saveSettings(next);
   reloadAppRules();
-  const int at = positionOf(rule);
-  showRules(at);
-  setStatus(saved && at >= 0 ? L"Đã lưu quy tắc." : L"Không lưu được quy tắc.");
+  const int shown = positionOf(rule);
+  showRules(shown);
+  setStatus(saved && shown >= 0 ? L"Đã lưu quy tắc." : L"Không lưu được quy tắc.");
 }
 
-void editRule(const AppRule* old, const AppRule& start) {
-  const AppRule before = old ? *old : AppRule{};
-  if (const std::optional<AppRule> rule = askRule(start)) saveRule(old ? &before : nullptr, *rule);
+void editRule(std::optional<size_t> at, const AppRule& start) {
+  if (const std::optional<AppRule> rule = askRule(start)) saveRule(at, *rule);
 }
 
 void addRecent() {
@@ -104,20 +103,21 @@ void addRecent() {
   const int existing = positionOf(fresh);
   if (existing >= 0) {
     const AppRule current = currentAppRules().rules[static_cast<size_t>(existing)];
-    editRule(&current, current);
+    editRule(static_cast<size_t>(existing), current);
   } else {
-    editRule(nullptr, fresh);
+    editRule(std::nullopt, fresh);
   }
 }
 
-const AppRule* selectedRule() {
+// The listed rule chosen: its number in the list (and its line, ruleLines).
+std::optional<size_t> selectedRule() {
   const int at = listSelection(list());
   const std::vector<AppRule>& rules = currentAppRules().rules;
   if (at < 0 || at >= static_cast<int>(rules.size())) {
     setStatus(L"Chọn một quy tắc trong danh sách.");
-    return nullptr;
+    return std::nullopt;
   }
-  return &rules[static_cast<size_t>(at)];
+  return static_cast<size_t>(at);
 }
 
 void build(int page) {
@@ -142,19 +142,19 @@ void build(int page) {
 void onCommand(int id, int code) {
   if (id == kAddRecent) addRecent();
   if (id == kEdit || (id == kList && code == LBN_DBLCLK)) {
-    if (const AppRule* rule = selectedRule()) {
-      const AppRule current = *rule;
-      editRule(&current, current);
+    if (const std::optional<size_t> at = selectedRule()) {
+      const AppRule current = currentAppRules().rules[*at];
+      editRule(at, current);
     }
   }
   if (id == kDelete) {
-    if (const AppRule* rule = selectedRule()) {
+    if (const std::optional<size_t> at = selectedRule()) {
       Settings next = currentSettings();
-      removeAppsLine(next.apps, appRuleKey(*rule));
-      saveSettings(next);  // the list shows whether the line went
+      deleteRuleLine(next.apps, currentAppRules(), *at);
+      const bool saved = saveSettings(next);
       reloadAppRules();
-      showRules(-1);
-      setStatus(L"Đã xóa quy tắc.");
+      showRules(saved ? -1 : static_cast<int>(*at));
+      setStatus(saved ? L"Đã xóa quy tắc." : L"Không xóa được quy tắc.");
     }
   }
 }

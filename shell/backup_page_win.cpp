@@ -240,7 +240,8 @@ void importFromOtherTool() {
     std::size_t large = 0;
     runWithProgress(
         [&] {
-          found = readToolFile(file, &importCancel);
+          // What the library already holds counts against the file's 200 MB.
+          found = readToolFile(file, &importCancel, limitsBeside(*liveSnippets()));
           for (const FoundTemplate& t : found.templates) {
             if (importCancel.load()) throw ImportCancelled();
             if (!t.record.imageData.empty() && offersShrink(base64Decode(t.record.imageData)))

@@ -63,13 +63,14 @@ void onCommand(int id, int) {
   if (id == kModern || id == kOld) next.modern = id == kModern;
   if (id == kRestore) next.restore = !next.restore;
   if (id == kCodesInEn) next.codesInEn = !next.codesInEn;
-  // The option applies at once; a file that cannot be written is not told.
-  changeSettings(next);
+  // The option applies at once, saved or not; a file that cannot be written is told.
+  const bool saved = changeSettings(next);
   // The hook sees the option at the next key; the word typed so far is dropped.
   focusGeneration.fetch_add(1);
   refreshTrayIcon();
   showTexts();
-  setStatus(L"Đã lưu cài đặt bộ gõ.");
+  setStatus(saved ? L"Đã lưu cài đặt bộ gõ."
+                  : L"Đã áp dụng, nhưng không lưu được cài đặt bộ gõ vào settings.ini.");
 }
 
 }  // namespace

@@ -2,8 +2,14 @@
 // the recognition of the format, the limits, and the merge into the library.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "import/import_budget.h"
 #include "import/tool_import.h"
 #include "library/backup.h"
 #include "library/base64.h"
@@ -388,8 +394,9 @@ TEST(ToolImport, HostileFilesStayWithinTheLimits) {
        kSkipTooLong,
        {}},
       {"more templates than the library holds", tabs, {.templates = 5}, 5, 0, {}, {}},
-      {"texts over the file's size", tabs, {.fileBytes = 350}, 3, 4, kSkipFileBudget, {}},
-      {"one text named by many codes", aliases, {.fileBytes = 10'000}, 9, 41, kSkipFileBudget, {}},
+      // Each record: 200 bytes of keys and id, "c0", ";c0" and its 100 bytes.
+      {"texts over the file's size", tabs, {.fileBytes = 1015}, 3, 4, kSkipFileBudget, {}},
+      {"one text named by many codes", aliases, {.fileBytes = 11'000}, 9, 41, kSkipFileBudget, {}},
       {"only line breaks", "A\tB\na\tb\n" + std::string(200'000, '\n'), {}, 1, 0, {}, "b"},
       {"lines without tabs",
        "A\tB\na\tb\n" + repeat("ab\n", 150),
@@ -415,6 +422,239 @@ TEST(ToolImport, HostileFilesStayWithinTheLimits) {
   }
 }
 
+std::string repeated(std::string_view part, std::size_t n) {
+  std::string out;
+  out.reserve(part.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += part;
+  return out;
+}
+
+// The files that once took the memory or the time of a whole machine, small:
+// what each gives, read as events or one record at a time.
+TEST(ToolImport, LargeShapesOfEachFormatGiveWhatTheyHold) {
+  const struct {
+    std::string_view name;
+    std::string file;
+    std::size_t templates;
+    std::size_t skipped;
+    std::string_view firstReason;
+    std::string text = {};  // of the first template, when given
+  } rows[] = {
+      {"espanso: one long list of numbers", "matches:\n" + repeated("- 1\n", 20'000), 0, 20'000,
+       kSkipEmpty},
+      {"espanso: values it does not take, deep inside a match",
+       "matches:\n  - trigger: a\n    replace: b\n    vars: " + repeated("[", 40) +
+           repeated("]", 40) + "\n",
+       1,
+       0,
+       {},
+       "b"},
+      {"espanso: an anchored match named again",
+       "matches:\n  - &m {trigger: a, replace: b}\n  - *m\n  - {trigger: c, replace: *m}\n", 1, 2,
+       kSkipDuplicate},
+      {"Beeftext: empty combos", "{\"combos\": [" + repeated("{},", 20'000) + "{}]}", 0, 20'001,
+       kSkipEmpty},
+      {"Beeftext: values it does not take",
+       R"({"x": [1, {"combos": [{"keyword": "no"}]}], "combos": [{"keyword": "a", "snippet": "b",
+           "extra": {"snippet": "c", "deep": [[[[1]]]]}}, 5]})",
+       1, 1, kSkipEmpty, "b"},
+      // Options set once, then read by every hotstring below: R keeps "{Space}" as written.
+      {"AutoHotkey: many default options",
+       "#Hotstring " + repeated("X", 10'000) + "X0R\n" + repeated("::a::{Space}\n", 2000), 1, 1999,
+       kSkipDuplicate, "{Space}"},
+      {"AutoHotkey: counts no text can hold", "::a::" + repeated("{! 9999}", 101), 0, 1,
+       kSkipTooLong},
+      {"AutoHotkey: a count that fits", "::a::{! 3}x\n", 1, 0, {}, "!!!x"},
+      {"CSV: one record of commas",
+       "code,text\na,b\n" + std::string(200'000, ',') + "\n",
+       1,
+       0,
+       {},
+       "b"},
+      {"CSV: commas, then a value past the columns",
+       "code,text\na,b\n" + std::string(20'000, ',') + "x\n", 1, 1, kSkipEmpty, "b"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ToolImport found = parseToolFile(row.file);
+    EXPECT_EQ(found.templates.size(), row.templates);
+    EXPECT_EQ(found.skippedCount(), row.skipped);
+    if (!row.firstReason.empty() && !found.skipped.empty()) {
+      EXPECT_EQ(found.skipped[0].reason, row.firstReason);
+    }
+    if (!row.text.empty() && !found.templates.empty()) {
+      EXPECT_EQ(found.templates[0].record.text, row.text);
+    }
+  }
+}
+
+// Counts are measured against what the budget has left before they are
+// expanded: the entries past it are skipped without their text made.
+TEST(ToolImport, RepeatCountsPastTheBudgetAreSkipped) {
+  std::string file;
+  for (int i = 0; i < 2000; ++i) file += "::a" + std::to_string(i) + "::{! 9999}\n";
+  const ToolImport found = parseToolFile(file, {}, nullptr, {.fileBytes = 100'000});
+  EXPECT_EQ(found.templates.size(), 9u);  // 10,000 bytes and more each
+  EXPECT_EQ(found.skippedCount(), 1991u);
+  EXPECT_EQ(found.skipped[0].reason, kSkipFileBudget);
+}
+
+TEST(ToolImport, DocumentsPastTheirLimitsAreRefused) {
+  const std::string values = repeated("1,", kMaxDocumentNodes) + "1";
+  EXPECT_EQ(errorOf([&] { parseToolFile("x: [" + values + "]\nmatches: []\n"); }),
+            kTooManyNodesMessage);
+  EXPECT_EQ(errorOf([&] { parseToolFile("{\"x\": [" + values + "], \"combos\": []}"); }),
+            kTooManyNodesMessage);
+  EXPECT_EQ(errorOf([] {
+              parseToolFile("matches:\n  - trigger: a\n    vars: " + repeated("[", 100) +
+                            repeated("]", 100) + "\n");
+            }),
+            kTooDeepMessage);
+  EXPECT_EQ(
+      errorOf([] {
+        parseToolFile("{\"combos\": [{\"x\": " + repeated("[", 100) + repeated("]", 100) + "}]}");
+      }),
+      kTooDeepMessage);
+  // Not JSON after all, or no "combos" list: as any file it does not know.
+  EXPECT_EQ(errorOf([] { parseToolFile(R"({"combos": [{"keyword": "a"}, )"); }),
+            kUnknownFormatMessage);
+  EXPECT_EQ(errorOf([] { parseToolFile(R"({"combos": {"keyword": "a"}})"); }),
+            kUnknownFormatMessage);
+}
+
+// The cancel flag is looked at while the document is read, not only between
+// its entries: a file of values it does not take stops too.
+TEST(ToolImport, CancellingStopsTheReadingOfADocument) {
+  std::atomic<bool> cancel{true};
+  const std::string espanso = "x: [" + repeated("1, ", 5000) + "1]\nmatches: []\n";
+  const std::string beeftext = "{\"x\": [" + repeated("1, ", 5000) + "1], \"combos\": []}";
+  for (const std::string& file : {espanso, beeftext}) {
+    EXPECT_THROW(parseToolFile(file, {}, &cancel), ImportCancelled);
+    EXPECT_EQ(parseToolFile(file).templates.size(), 0u);
+  }
+}
+
+// What library.json holds: a CR LF is 4 bytes, a quote 2, the keys and id of
+// each record, and the library already there.
+TEST(ToolImport, TheBudgetCountsWhatTheLibraryFileWillHold) {
+  // 400 lines: 1200 bytes of text, 2000 in the file ("x\r\n" each), and 203 more for the record.
+  const std::string ahk = "::a::" + repeated("x`n", 400) + "\n::b::" + repeated("x`n", 400);
+  EXPECT_EQ(parseToolFile(ahk, {}, nullptr, {.fileBytes = 2200}).templates.size(), 0u);
+  EXPECT_EQ(parseToolFile(ahk, {}, nullptr, {.fileBytes = 2203}).templates.size(), 1u);
+  EXPECT_EQ(parseToolFile(ahk, {}, nullptr, {.fileBytes = 4406}).templates.size(), 2u);
+
+  // The estimate never falls below the writer's bytes, nor far above.
+  LibraryDocument document;
+  const std::string before = buildLibraryJson(document).dump(2);
+  SnippetRecord r;
+  r.id = "0123abcd-0123-4567-89ab-0123456789ab";
+  r.title = "Báo \"giá\"";
+  r.trigger = ";baogia";
+  r.text = "Dạ\r\nshop\t\x01 gửi \\ ạ";
+  r.hotkeySlot = 9;
+  r.dynamicQR = true;
+  r.quickReply = true;
+  document.snippets.push_back(r);
+  const std::size_t text = buildLibraryJson(document).dump(2).size() - before.size();
+  EXPECT_GE(storedRecordBytes(r), text);
+  EXPECT_LE(storedRecordBytes(r), text + 64);
+  r.fileExtension = "png";
+  r.imageData = base64Encode(std::vector<std::uint8_t>(300, 7));
+  document.snippets.back() = r;
+  const std::size_t picture = buildLibraryJson(document).dump(2).size() - before.size();
+  EXPECT_GE(storedRecordBytes(r), picture);
+  EXPECT_LE(storedRecordBytes(r), picture + 128);
+
+  const ImportLimits left = limitsBeside({r, r}, {.fileBytes = 10'000});
+  EXPECT_EQ(left.fileBytes, 10'000 - 2 * storedRecordBytes(r));
+  EXPECT_EQ(left.pictureBytes, kMaxAllPictureBytes - 600);
+  EXPECT_EQ(left.templates, kMaxSnippets);
+  EXPECT_EQ(limitsBeside({r}, {.fileBytes = 10}).fileBytes, 0u);
+  // The live library counts the same as its file's records.
+  Snippet live;
+  live.title = utf8ToUtf16(r.title);
+  live.trigger = utf8ToUtf16(r.trigger);
+  live.text = utf8ToUtf16(r.text);
+  live.imageData = r.imageData;
+  live.fileExtension = r.fileExtension;
+  EXPECT_EQ(limitsBeside(std::vector<Snippet>{live, live}, {.fileBytes = 10'000}), left);
+}
+
+TEST(ToolImport, OnlyLocalPathsNamePictures) {
+  const struct {
+    std::string_view path;
+    bool local;
+  } rows[] = {
+      {"p.png", true},
+      {"./sub/p.png", true},
+      {"..\\p.png", true},
+      {"C:\\Users\\a\\p.png", true},
+      {"d:/p.png", true},
+      {"\\p.png", true},
+      {"\\\\server\\share\\p.png", false},
+      {"//server/p.png", false},
+      {"\\??\\UNC\\server\\share\\x.png", false},
+      {"/??/C:/x.png", false},
+      {"\\\\?\\C:\\x.png", false},
+      {"\\\\.\\pipe\\x", false},
+      {"NUL", false},
+      {"nul.png", false},
+      {"sub\\CON .txt\\p.png", false},
+      {"COM1.png", false},
+      {"lpt9", false},
+      {"COM\xC2\xB9.png", false},
+      {"conout$", false},
+      {"p.png:secret", false},
+      {"C:p.png", false},
+      {"C:\\p.png:x:$DATA", false},
+      {"", false},
+      {"com10.png", true},
+      {"console.png", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(isLocalPicturePath(row.path), row.local);
+  }
+}
+
+// However a picture is spelled it is one file, read once and only when an
+// entry within the budget needs it.
+TEST(ToolImport, APictureIsOneFileReadOnceAfterTheBudget) {
+  test::ScratchDir dir;
+  test::writeBytes(dir.path / "p.png", test::readBytes(fixture("logo.png")));
+  const PictureLoader beside = pictureLoaderBeside(dir.path);
+  int reads = 0;
+  PictureLoader counted{beside.find, [&](const PictureFile& file) {
+                          ++reads;
+                          return beside.read(file);
+                        }};
+  std::string file = "matches:\n";
+  std::string spelled = "./p.png";
+  for (int i = 0; i < 30; ++i, spelled = "./" + spelled) {
+    file += "  - trigger: \":p" + std::to_string(i) + "\"\n    image_path: \"" + spelled + "\"\n";
+  }
+  const ToolImport found = parseToolFile(file, counted);
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(found.templates.size(), 30u);
+  reads = 0;
+  const ToolImport none = parseToolFile(file, counted, nullptr, {.pictureBytes = 10});
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(none.templates.size(), 0u);
+  ASSERT_FALSE(none.skipped.empty());
+  EXPECT_EQ(none.skipped[0].reason, kSkipPictureBudget);
+}
+
+TEST(ToolImport, WhatIsNoFileIsRefusedWithAMessage) {
+  test::ScratchDir dir;
+  EXPECT_EQ(errorOf([&] { readToolFile(dir.path); }), kNotAFileMessage);
+  EXPECT_EQ(errorOf([&] { readToolFile(dir.path / "missing.txt"); }), "Khong doc duoc file");
+#ifndef _WIN32
+  const fs::path fifo = dir.path / "pipe.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(errorOf([&] { readToolFile(fifo); }), kNotRegularFileMessage);
+#endif
+}
+
 TEST(ToolImport, APictureNamedManyTimesIsReadOnceAndCountsEachTime) {
   std::string file = "matches:\n";
   for (int i = 0; i < 40; ++i) {
@@ -422,7 +662,9 @@ TEST(ToolImport, APictureNamedManyTimesIsReadOnceAndCountsEachTime) {
   }
   const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2};
   int reads = 0;
-  const PictureLoader load = [&](std::string_view) {
+  PictureLoader load;
+  load.find = [](std::string_view) { return std::optional(PictureFile{"big.png", 10}); };
+  load.read = [&](const PictureFile&) {
     ++reads;
     return std::optional(png);
   };
@@ -484,7 +726,8 @@ TEST(ToolImport, OnlyExistingPictureFilesAreRead) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path);
-    const auto bytes = load(row.path);
+    const auto file = load.find(row.path);
+    const auto bytes = file ? load.read(*file) : std::nullopt;
     ASSERT_EQ(bytes.has_value(), row.read);
     if (bytes) {
       EXPECT_EQ(std::string(bytes->begin(), bytes->end()), png);

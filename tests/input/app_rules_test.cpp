@@ -78,6 +78,7 @@ TEST(AppRules, ReadsSectionPastDamagedLines) {
   const std::vector<std::u16string> ignored = {u"garbage", u"ZALO.EXE=En", u"x.exe=Foo",
                                                u"chrome.exe|shopee=En"};
   EXPECT_EQ(read.ignored, ignored);
+  EXPECT_EQ(read.ruleLines, (std::vector<std::size_t>{0, 4, 7, 8}));
   EXPECT_EQ(ignoredLinesNotice(read),
             u"Bo qua dong khong doc duoc trong muc [Apps] cua settings.ini:\n"
             u"garbage (Thieu dau = trong quy tac)\n"
@@ -86,6 +87,49 @@ TEST(AppRules, ReadsSectionPastDamagedLines) {
             u"chrome.exe|shopee=En (Quy tac nay da co)");
   EXPECT_TRUE(readAppRules({}).rules.empty());
   EXPECT_EQ(ignoredLinesNotice(readAppRules({})), u"");
+}
+
+// A damaged line and a rule of the same program: the page's edits act on
+// the line of the rule it lists, the damaged one stays as it is.
+TEST(AppRules, EditsActOnTheLineOfTheListedRule) {
+  const std::vector<std::u16string> lines = {u"zalo.exe=Vi,En", u"zalo.exe=Vi", u"code.exe=En",
+                                             u"Zalo.exe|Nhóm=NoQR"};
+  const AppRules read = readAppRules(lines);
+  ASSERT_EQ(read.rules.size(), 3u);
+  ASSERT_EQ(read.ignored, std::vector<std::u16string>{u"zalo.exe=Vi,En"});
+  const struct {
+    const char* name;
+    std::optional<std::size_t> at;  // none: delete rule 0
+    AppRule rule;
+    std::vector<std::u16string> expected;
+  } rows[] = {
+      {"changed in its place",
+       0,
+       rule(u"zalo.exe", u"", RuleMode::english),
+       {u"zalo.exe=Vi,En", u"zalo.exe=En", u"code.exe=En", u"Zalo.exe|Nhóm=NoQR"}},
+      {"renamed onto another listed rule: that line takes it, this one goes",
+       1,
+       rule(u"ZALO.exe", u"nhóm", RuleMode::vietnamese),
+       {u"zalo.exe=Vi,En", u"zalo.exe=Vi", u"ZALO.exe|nhóm=Vi"}},
+      {"new, for a listed program: its line, not the damaged one",
+       std::nullopt,
+       rule(u"zalo.exe", u"", RuleMode::none, true),
+       {u"zalo.exe=Vi,En", u"zalo.exe=NoTemplates", u"code.exe=En", u"Zalo.exe|Nhóm=NoQR"}},
+      {"new program: added",
+       std::nullopt,
+       rule(u"excel.exe", u"", RuleMode::english),
+       {u"zalo.exe=Vi,En", u"zalo.exe=Vi", u"code.exe=En", u"Zalo.exe|Nhóm=NoQR", u"excel.exe=En"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::u16string> edited = lines;
+    saveRuleLine(edited, read, row.at, row.rule);
+    EXPECT_EQ(edited, row.expected);
+  }
+  std::vector<std::u16string> deleted = lines;
+  deleteRuleLine(deleted, read, 0);
+  EXPECT_EQ(deleted, (std::vector<std::u16string>{u"zalo.exe=Vi,En", u"code.exe=En",
+                                                  u"Zalo.exe|Nhóm=NoQR"}));
 }
 
 // Every rule the page writes reads back the same.

@@ -64,8 +64,8 @@ TEST(ClipboardRestore, WhatCanBePutBack) {
   const ClipboardFormat text[] = {{13, {}}, {1, {}}, {16, {}}, {7, {}}};
   const ClipboardFormat ours[] = {{13, {}}, {0xC0F1, L"CanIncludeInClipboardHistory"}};
   const ClipboardFormat html[] = {{13, {}}, {0xC0A2, L"HTML Format"}};
-  const ClipboardFormat picture[] = {{8, {}}, {2, {}}};     // CF_DIB, CF_BITMAP
-  const ClipboardFormat files[] = {{15, {}}};               // CF_HDROP
+  const ClipboardFormat picture[] = {{8, {}}, {2, {}}};  // CF_DIB, CF_BITMAP
+  const ClipboardFormat files[] = {{15, {}}};            // CF_HDROP
   const ClipboardFormat range[] = {{13, {}}, {0xC00B, L"Biff12"}, {0xC0D4, L"XML Spreadsheet"}};
   EXPECT_EQ(classifySavedClipboard(text, true, 12), S::text);
   EXPECT_EQ(classifySavedClipboard(ours, true, 12), S::text);
@@ -76,6 +76,20 @@ TEST(ClipboardRestore, WhatCanBePutBack) {
   EXPECT_EQ(classifySavedClipboard(picture, false, 0), S::moreThanText);
   EXPECT_EQ(classifySavedClipboard(files, false, 0), S::moreThanText);
   EXPECT_EQ(classifySavedClipboard(range, true, 40), S::moreThanText);
+}
+
+// The marks a private copy carries are noted one by one: each goes back alone.
+TEST(ClipboardRestore, ThePrivateMarksOfACopyAreNoted) {
+  const ClipboardFormat all[] = {{13, {}},
+                                 {0xC0F1, L"CanIncludeInClipboardHistory"},
+                                 {0xC0F2, L"CanUploadToCloudClipboard"},
+                                 {0xC0F3, L"ExcludeClipboardContentFromMonitorProcessing"}};
+  const ClipboardFormat monitorOnly[] = {{13, {}},
+                                         {0xC0F3, L"ExcludeClipboardContentFromMonitorProcessing"}};
+  const ClipboardFormat none[] = {{13, {}}, {16, {}}};
+  EXPECT_EQ(privateMarksOf(all), (PrivateMarks{true, true, true, 0, 0}));
+  EXPECT_EQ(privateMarksOf(monitorOnly), (PrivateMarks{false, false, true, 0, 0}));
+  EXPECT_EQ(privateMarksOf(none), PrivateMarks{});
 }
 
 }  // namespace

@@ -192,6 +192,85 @@ TEST_F(ClipboardTest, EveryWriteIsMarkedPrivate) {
   }
 }
 
+// A password manager's copy asks to stay out of history, the cloud and
+// monitors: after a paste it goes back with exactly the marks it had, and a
+// copy without marks goes back without them.
+TEST_F(ClipboardTest, ARestoreKeepsExactlyTheMarksOfTheCopy) {
+  const std::wstring secret = L"mật khẩu Đ9#";
+  const struct {
+    const char* name;
+    bool history, cloud, monitor;
+  } rows[] = {
+      {"all three marks", true, true, true},
+      {"monitors only", false, false, true},
+      {"no marks", false, false, false},
+  };
+  auto put = [](const wchar_t* name, DWORD value) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof value);
+    std::memcpy(GlobalLock(block), &value, sizeof value);
+    GlobalUnlock(block);
+    SetClipboardData(RegisterClipboardFormatW(name), block);
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, (secret.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(text), secret.c_str(), (secret.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(text);
+    SetClipboardData(CF_UNICODETEXT, text);
+    if (row.history) put(L"CanIncludeInClipboardHistory", 0);
+    if (row.cloud) put(L"CanUploadToCloudClipboard", 0);
+    if (row.monitor) put(L"ExcludeClipboardContentFromMonitorProcessing", 0);
+    CloseClipboard();
+
+    const std::wstring paste = L"Dạ shop gửi ạ";
+    ClipboardWrite write = clipboardWritePart(&paste, nullptr, true);
+    ASSERT_TRUE(write.ok);
+    ASSERT_EQ(write.saved, SavedClipboard::text);
+    EXPECT_EQ(write.savedText.view(), secret);
+    ASSERT_EQ(clipboardPutBack(write.savedText, write.sequence), PutBack::done);
+
+    for (const char* file : {"text.bin", "history.bin", "cloud.bin", "monitor.bin"})
+      std::filesystem::remove(scratch_.path() / file);
+    readBack();
+    const std::vector<uint8_t> back = dumped("text.bin");
+    ASSERT_EQ(back.size(), secret.size() * 2);
+    EXPECT_EQ(std::memcmp(back.data(), secret.data(), back.size()), 0);
+    for (const auto& [file, marked] :
+         {std::pair{"history.bin", row.history}, std::pair{"cloud.bin", row.cloud}}) {
+      std::vector<uint8_t> value = dumped(file);
+      ASSERT_EQ(!value.empty(), marked) << file;
+      if (!marked) continue;
+      ASSERT_GE(value.size(), 4u) << file;
+      value.resize(4);
+      EXPECT_EQ(value, (std::vector<uint8_t>{0, 0, 0, 0})) << file;
+    }
+    EXPECT_EQ(!dumped("monitor.bin").empty(), row.monitor);
+  }
+}
+
+// The saved text is one buffer: moving it leaves nothing behind, and a wipe
+// empties it.
+TEST(SavedTextTest, OneBufferMovedAndWiped) {
+  SavedText saved(3);
+  ASSERT_TRUE(saved.holds());
+  std::memcpy(saved.data(), L"abc", 3 * sizeof(wchar_t));
+  saved.marks.monitor = true;
+  const wchar_t* buffer = saved.data();
+  SavedText moved = std::move(saved);
+  EXPECT_FALSE(saved.holds());
+  EXPECT_EQ(moved.data(), buffer) << "moved, not copied";
+  EXPECT_EQ(moved.view(), L"abc");
+  EXPECT_TRUE(moved.marks.monitor);
+  moved = SavedText(1);  // replaced: the old buffer wiped and freed
+  EXPECT_EQ(moved.view(), std::wstring_view(L"\0", 1));
+  EXPECT_FALSE(moved.marks.monitor);
+  moved.wipe();
+  EXPECT_FALSE(moved.holds());
+  EXPECT_EQ(moved.view(), L"");
+}
+
 TEST_F(ClipboardTest, TextReadBackOnlyWhenThereIsText) {
   const std::wstring text = L"Giá hôm nay\r\n\U0001F600";
   ASSERT_TRUE(clipboardSetText(text));

@@ -166,6 +166,54 @@ TEST_F(SettingsFileTest, WhatTheProgramDoesNotKnowIsKept) {
 
 // The rules page's three changes, as the section's lines: a changed value
 // stays in its place, a new rule goes to the end, a deleted one goes.
+// The user edits settings.ini while the program runs (the guide tells them
+// to write [Apps] lines): the next save of any option keeps what they wrote.
+TEST_F(SettingsFileTest, WhatTheUserWroteMeanwhileSurvivesASave) {
+  prepare(L"[Keyboard]\r\nVNI=0\r\n[Apps]\r\nzalo.exe=Vi\r\n");
+  loadSettings(file());
+  prepare(
+      L"[Keyboard]\r\nVNI=1\r\n[Apps]\r\nzalo.exe=Vi\r\nchrome.exe|Đơn hàng=En\r\n"
+      L"; ghi chú của tôi\r\n");
+  Settings next = currentSettings();  // as loaded: VNI=0, one rule
+  next.dark = true;
+  ASSERT_TRUE(changeSettings(next));
+  EXPECT_NE(text().find(L"VNI=1"), std::wstring::npos);
+  EXPECT_NE(text().find(L"chrome.exe|Đơn hàng=En"), std::wstring::npos);
+  EXPECT_NE(text().find(L"; ghi chú của tôi"), std::wstring::npos);
+  // The record is the file as it is now.
+  EXPECT_TRUE(currentSettings().vni);
+  EXPECT_EQ(optionVni.load(), 1);
+  // A rule saved from the page goes beside the hand's line.
+  next = currentSettings();
+  next.apps.push_back(u"excel.exe=NoQR");
+  ASSERT_TRUE(saveSettings(next));
+  EXPECT_EQ(reloaded().apps,
+            (std::vector<std::u16string>{u"zalo.exe=Vi", u"chrome.exe|Đơn hàng=En",
+                                         u"; ghi chú của tôi", u"excel.exe=NoQR"}));
+}
+
+// Notepad's default is UTF-8: read as such, with or without its mark, and
+// written back as UTF-16 LE with its mark, every line kept.
+TEST_F(SettingsFileTest, AUtf8FileIsReadAndRewrittenAsUtf16) {
+  const std::string utf8 =
+      "[Keyboard]\r\nVNI=1\r\n[Apps]\r\nchrome.exe|\xC4\x90\xC6\xA1n h\xC3\xA0ng=Vi\r\n"
+      "[Later]\r\nGhi=ch\xC3\xBA\r\n";
+  for (const std::string& bytes : {utf8, "\xEF\xBB\xBF" + utf8}) {
+    SCOPED_TRACE(bytes.size());
+    writeFileBytes(file(), bytes);
+    loadSettings(file());
+    EXPECT_TRUE(currentSettings().vni);
+    EXPECT_EQ(currentSettings().apps, std::vector<std::u16string>{u"chrome.exe|Đơn hàng=Vi"});
+    Settings next = currentSettings();
+    next.apps.push_back(u"zalo.exe|Khách=En");
+    ASSERT_TRUE(saveSettings(next));
+    EXPECT_EQ(text(),
+              L"[Keyboard]\r\nVNI=1\r\n[Apps]\r\nchrome.exe|Đơn hàng=Vi\r\nzalo.exe|Khách=En\r\n"
+              L"[Later]\r\nGhi=chú\r\n");
+    EXPECT_EQ(reloaded(), next);
+  }
+}
+
 TEST_F(SettingsFileTest, RuleLinesKeepTheirPlaces) {
   prepare(L"[Apps]\r\nzalo.exe=Vi\r\nCode.exe=En\r\nexcel.exe=NoQR\r\n");
   loadSettings(file());
