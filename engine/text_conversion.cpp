@@ -215,8 +215,13 @@ std::u16string readViqr(std::u16string_view text) {
       continue;
     }
     if (markable && isViqrMark(c)) {
-      // "." and "?" also end sentences: they are marks only inside a word.
-      const bool inWord = i + 1 < text.size() && (isLetter(text[i + 1]) || isViqrMark(text[i + 1]));
+      // "." and "?" also end sentences: they are marks inside a word, or
+      // before a word that starts in lower case ("chu? nghi~a", not "cha`o. Ba.n").
+      std::size_t next = i + 1;
+      while (next < text.size() && text[next] == u' ') ++next;
+      const bool inWord =
+          next < text.size() && (next == i + 1 ? isLetter(text[next]) || isViqrMark(text[next])
+                                               : text[next] >= u'a' && text[next] <= u'z');
       auto v = vowelOf(out.back());
       bool applied = false;
       if (const auto shape = viqrShape(c)) {
