@@ -399,6 +399,11 @@ SourceEncoding detectEncoding(std::u16string_view text) {
   return best;
 }
 
+UnicodeConversion convertToUnicodeFrom(std::u16string_view text, SourceEncoding choice) {
+  const SourceEncoding from = choice == SourceEncoding::automatic ? detectEncoding(text) : choice;
+  return {convertToUnicode(text, from), from};
+}
+
 std::u16string_view encodingName(SourceEncoding encoding) {
   switch (encoding) {
     case SourceEncoding::unicode:
@@ -454,6 +459,7 @@ std::u16string convertFromUnicode(std::u16string_view text, SourceEncoding to) {
 
 std::u16string convertText(std::u16string_view text, ConversionMode mode) {
   std::u16string out = composeVietnamese(text);
+  if (mode == ConversionMode::keep) return out;
   for (char16_t& unit : out) {
     const char32_t cp = unit;  // a lone surrogate is in no table and stays
     char32_t converted = cp;
@@ -466,6 +472,8 @@ std::u16string convertText(std::u16string_view text, ConversionMode mode) {
         break;
       case ConversionMode::strip:
         converted = plainLetter(cp);
+        break;
+      case ConversionMode::keep:
         break;
     }
     unit = static_cast<char16_t>(converted);

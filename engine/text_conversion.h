@@ -8,8 +8,8 @@
 
 namespace quillmar {
 
-// In the order of the text tool page's buttons.
-enum class ConversionMode { upper = 0, lower = 1, strip = 2 };
+// In the order of the text tool page's buttons; keep only composes.
+enum class ConversionMode { upper = 0, lower = 1, strip = 2, keep = 3 };
 
 // In the order of the text tool page's source choices; `automatic` picks one.
 enum class SourceEncoding { unicode = 0, tcvn3 = 1, vni = 2, viqr = 3, automatic = 4 };
@@ -34,6 +34,14 @@ std::u16string convertToUnicode(std::u16string_view text, SourceEncoding from);
 // whose conversion yields the most Vietnamese syllables, less the words it
 // breaks; unicode when nothing speaks for another.
 SourceEncoding detectEncoding(std::u16string_view text);
+
+// convertToUnicode from `choice`, `automatic` resolved by detectEncoding;
+// `from` says which source was used (never automatic).
+struct UnicodeConversion {
+  std::u16string text;
+  SourceEncoding from;
+};
+UnicodeConversion convertToUnicodeFrom(std::u16string_view text, SourceEncoding choice);
 
 // Display name as the text tool page lists it.
 std::u16string_view encodingName(SourceEncoding encoding);

@@ -140,12 +140,10 @@ int runConvert(int argc, char** argv) {
   if (text.empty() && !input.empty()) return fail("Dau vao khong phai UTF-8");
   std::u16string converted = text;
   if (from) {
-    SourceEncoding source = *from;
-    if (source == SourceEncoding::automatic) {
-      source = detectEncoding(text);
-      std::cerr << "Tự nhận ra: " << utf16ToUtf8(std::u16string(encodingName(source))) << '\n';
-    }
-    converted = convertToUnicode(text, source);
+    UnicodeConversion done = convertToUnicodeFrom(text, *from);
+    if (*from == SourceEncoding::automatic)
+      std::cerr << "Tự nhận ra: " << utf16ToUtf8(std::u16string(encodingName(done.from))) << '\n';
+    converted = std::move(done.text);
   }
   if (mode) converted = convertText(converted, *mode);
   std::cout << utf16ToUtf8(converted);
