@@ -23,9 +23,9 @@ enum TextToolId : int {
   kFirstMode = 501,  // upper, lower, no diacritics: in ConversionMode's order
   kResult = 504,
   kCopy = 505,
-  kKeepMode = 506,     // ConversionMode::keep
-  kFirstSource = 507,  // 507..511 in SourceEncoding's order
-  kFound = 512,        // what the automatic choice found
+  kKeepMode = 580,     // ConversionMode::keep
+  kFirstSource = 581,  // 581..585 in SourceEncoding's order
+  kFound = 586,        // what the automatic choice found
 };
 constexpr int kSourceCount = 5;
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -479,6 +480,44 @@ struct Driver {
                    static_cast<LPARAM>(number(3)));
       return true;
     }
+    if (c == "clip-set") {  // clip-set <text> [private]: the driver copies a text, marked or not
+      if (!OpenClipboard(nullptr)) return fail("the clipboard is busy");
+      EmptyClipboard();
+      const std::wstring text = wide(arg(1));
+      HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+      if (block) {
+        std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        GlobalUnlock(block);
+        if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
+      }
+      if (arg(2) == "private") {
+        HGLOBAL none = GlobalAlloc(GMEM_MOVEABLE, sizeof(DWORD));
+        if (none) {
+          *static_cast<DWORD*>(GlobalLock(none)) = 0;
+          GlobalUnlock(none);
+          if (!SetClipboardData(
+                  RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing"), none))
+            GlobalFree(none);
+        }
+      }
+      CloseClipboard();
+      return true;
+    }
+    if (c == "expect-clip") {  // expect-clip <text>: the clipboard's text
+      std::wstring got;
+      const std::wstring want = wide(arg(1));
+      return waitFor([&] {
+        if (!OpenClipboard(nullptr)) return false;
+        HANDLE data = GetClipboardData(CF_UNICODETEXT);
+        const auto* units = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+        got = units ? std::wstring(units) : L"<no text>";
+        if (units) GlobalUnlock(data);
+        CloseClipboard();
+        return got == want;
+      })
+                 ? true
+                 : fail("the clipboard holds \"" + utf8(got) + "\"");
+    }
     if (c == "query-end") {  // query-end: the system asks whether the session may end
       if (query.joinable()) query.join();
       queryResult = -1;
@@ -583,8 +622,8 @@ struct Driver {
         return count == number(2) && (w.size() < 4 || first == wide(arg(3)));
       })
                  ? true
-                 : fail("list has " + std::to_string(count) + " lines, the first \"" +
-                        utf8(first) + "\"");
+                 : fail("list has " + std::to_string(count) + " lines, the first \"" + utf8(first) +
+                        "\"");
     }
     if (c == "form") {  // form <title> <value of each field in turn, or -> ... <ok|cancel>
       HWND form = nullptr;
@@ -638,9 +677,8 @@ struct Driver {
     }
     if (c == "progress") {  // progress <title> <wait|cancel>: the window of a long step
       HWND window = nullptr;
-      if (!waitFor([&] {
-            return (window = findDialog(wide(arg(1)), L"QuillmarProgress")) != nullptr;
-          }))
+      if (!waitFor(
+              [&] { return (window = findDialog(wide(arg(1)), L"QuillmarProgress")) != nullptr; }))
         return fail("no progress window \"" + arg(1) + "\"");
       if (arg(2) != "cancel") return true;
       PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
