@@ -5,6 +5,7 @@
 
 #include "engine/english_words.h"
 #include "engine/legacy_encodings.h"
+#include "engine/tone_placement.h"
 #include "engine/vowel_table.h"
 
 namespace quillmar {
@@ -289,10 +290,12 @@ constexpr std::u32string_view kNuclei[] = {
 };
 
 // A syllable by the restore's shape check whose vowels form one known group
-// carrying at most one tone: "vieọt" is no word, "việt" is.
+// carrying at most one tone, on the vowel that takes it: "vieọt" is no word, "việt" is.
 bool vietnameseWord(std::u16string_view word) {
   const auto letters = wordLetters(word);
-  if (!letters || !isValidSyllable(*letters)) return false;
+  if (!letters) return false;
+  if (*letters == U"đ" || *letters == U"Đ") return true;  // the đồng sign of "150.000đ"
+  if (!isValidSyllable(*letters)) return false;
   std::u32string nucleus;
   int tones = 0;
   char32_t onsetEnd = 0;
@@ -305,6 +308,15 @@ bool vietnameseWord(std::u16string_view word) {
     }
   }
   if (tones > 1) return false;
+  if (tones == 1) {
+    // The tone where either rule puts it: "giaù" read as Unicode has it on the u.
+    int tone = 0;
+    for (const char32_t ch : *letters) tone = tone != 0 ? tone : toneOf(ch);
+    std::u32string modern = *letters, old = *letters;
+    placeTone(modern, tone, true);
+    placeTone(old, tone, false);
+    if (modern != *letters && old != *letters) return false;
+  }
   if (nucleus.size() > 1 &&
       ((onsetEnd == U'g' && nucleus[0] == U'i') || (onsetEnd == U'q' && nucleus[0] == U'u')))
     nucleus.erase(0, 1);
