@@ -47,11 +47,11 @@ void build(int page) {
     int x, width;
   };
   // In SourceEncoding's order; the names are encodingName's.
-  constexpr Choice kSources[kSourceCount] = {{L"Unicode tổ hợp / NFD", 234, 170},
-                                             {L"TCVN3 (ABC)", 412, 104},
-                                             {L"VNI-Windows", 524, 104},
-                                             {L"VIQR", 636, 72},
-                                             {L"Tự nhận ra", 716, 124}};
+  constexpr Choice kSources[kSourceCount] = {{L"Unicode tổ hợp / NFD", 234, 166},
+                                             {L"TCVN3 (ABC)", 408, 118},
+                                             {L"VNI-Windows", 534, 118},
+                                             {L"VIQR", 660, 64},
+                                             {L"Tự nhận ra", 732, 116}};
   for (int i = 0; i < kSourceCount; ++i)
     addPageControl(page, {kFirstSource + i, L"BUTTON", kSources[i].text, kButton, kSources[i].x,
                           268, kSources[i].width, 32, Role::choice});
@@ -61,7 +61,7 @@ void build(int page) {
     addPageControl(page, {kFirstMode + i, L"BUTTON", kModes[i].text, kButton, kModes[i].x, 312,
                           kModes[i].width, 36, Role::choice});
   addPageControl(page,
-                 {kKeepMode, L"BUTTON", L"Giữ nguyên", kButton, 678, 312, 162, 36, Role::choice});
+                 {kKeepMode, L"BUTTON", L"Giữ nguyên", kButton, 678, 312, 170, 36, Role::choice});
   setSelected(mainControl(modeButton(mode)), true);
   setSelected(mainControl(kFirstSource + static_cast<int>(source)), true);
   addPageControl(page, {0, L"STATIC", L"Kết quả xem trước", 0, 234, 370, 300, 24});
