@@ -109,6 +109,12 @@ template <std::size_t N>
 struct Spellings {
   std::array<Spelling, N> items{};
   std::size_t count = 0;
+  std::array<bool, 0x100> starts{};  // units that begin a spelling (all below U+0100)
+
+  void add(Spelling s) {
+    items[count++] = s;
+    starts[s.shown[0]] = true;
+  }
 };
 
 auto tcvn3Spellings() {
@@ -117,11 +123,9 @@ auto tcvn3Spellings() {
   for (int r = 0; r < 12; ++r)
     for (int t = 0; t < 6; ++t)
       if (table[r][t] >= 0x80)
-        s.items[s.count++] = {std::u16string_view(&table[r][t], 1),
-                              static_cast<char16_t>(kLowerVowels[r][t])};
-  s.items[s.count++] = {std::u16string_view(&kTcvn3LowerDd, 1), u'đ'};
-  for (const Tcvn3Capital& c : kTcvn3Capitals)
-    s.items[s.count++] = {std::u16string_view(&c.shown, 1), c.letter};
+        s.add({std::u16string_view(&table[r][t], 1), static_cast<char16_t>(kLowerVowels[r][t])});
+  s.add({std::u16string_view(&kTcvn3LowerDd, 1), u'đ'});
+  for (const Tcvn3Capital& c : kTcvn3Capitals) s.add({std::u16string_view(&c.shown, 1), c.letter});
   return s;
 }
 
@@ -130,13 +134,13 @@ auto vniSpellings() {
   for (int r = 0; r < 12; ++r) {
     for (int t = 0; t < 6; ++t) {
       if (kVniLower[r][t].size() > 1 || kVniLower[r][t][0] >= 0x80)
-        s.items[s.count++] = {kVniLower[r][t], static_cast<char16_t>(kLowerVowels[r][t])};
+        s.add({kVniLower[r][t], static_cast<char16_t>(kLowerVowels[r][t])});
       if (kVniUpper[r][t].size() > 1 || kVniUpper[r][t][0] >= 0x80)
-        s.items[s.count++] = {kVniUpper[r][t], static_cast<char16_t>(kUpperVowels[r][t])};
+        s.add({kVniUpper[r][t], static_cast<char16_t>(kUpperVowels[r][t])});
     }
   }
-  s.items[s.count++] = {kVniLowerDd, u'đ'};
-  s.items[s.count++] = {kVniUpperDd, u'Đ'};
+  s.add({kVniLowerDd, u'đ'});
+  s.add({kVniUpperDd, u'Đ'});
   return s;
 }
 
@@ -145,6 +149,10 @@ std::u16string readLegacy(std::u16string_view text, const Spellings<N>& table) {
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
+    if (text[i] >= 0x100 || !table.starts[text[i]]) {
+      out += text[i++];
+      continue;
+    }
     const Spelling* best = nullptr;
     for (std::size_t k = 0; k < table.count; ++k) {
       const Spelling& s = table.items[k];
@@ -389,7 +397,9 @@ std::u16string convertToUnicode(std::u16string_view text, SourceEncoding from) {
     case SourceEncoding::vni:
       return composeVietnamese(readLegacy(text, vni));
     case SourceEncoding::viqr:
-      return readViqr(composeVietnamese(text));
+      // Composed before (marks after composed vowels) and after (a combining
+      // mark left behind a letter the VIQR marks made).
+      return composeVietnamese(readViqr(composeVietnamese(text)));
     case SourceEncoding::unicode:
     case SourceEncoding::automatic:
       break;
