@@ -9,17 +9,24 @@ bool isAsciiLetter(char32_t ch) { return (ch >= U'a' && ch <= U'z') || (ch >= U'
 bool isDigit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }
 
 // "dd" typed right after a number is the đồng sign, not a failed syllable:
-// 150.000dd -> 150.000đ even with the English restore on.
-bool isPriceSign(const TypingState& state) {
+// 150.000dd -> 150.000đ even with the English restore on. In VNI the digits
+// belong to the word: 150.000d9 ends the word "000d9" shown as "000đ".
+bool isPriceSign(const TypingState& state, const TypingOptions& options) {
   const Composer& c = state.composer;
-  return state.priceWord && c.rawKeys.size() == 2 && (c.rawKeys[0] | 0x20) == U'd' &&
-         (c.rawKeys[1] | 0x20) == U'd' && c.word.size() == 1;
+  const std::size_t n = c.rawKeys.size();
+  if (n < 2 || (c.rawKeys[n - 2] | 0x20) != U'd' || c.word.size() != n - 1) return false;
+  if (c.word[n - 2] != U'đ' && c.word[n - 2] != U'Đ') return false;
+  if (!options.vniInput) return state.priceWord && n == 2 && (c.rawKeys[1] | 0x20) == U'd';
+  if (n < 3 || c.rawKeys[n - 1] != U'9') return false;
+  for (std::size_t i = 0; i + 2 < n; ++i)
+    if (!isDigit(c.rawKeys[i]) || c.word[i] != c.rawKeys[i]) return false;
+  return true;
 }
 
 // Ends the word with the restore rule; injects only when the text must change.
-void endWord(TypingState& state, KeyOutcome& out) {
+void endWord(TypingState& state, const TypingOptions& options, KeyOutcome& out) {
   out.oldWord = state.composer.word;
-  const bool price = isPriceSign(state);
+  const bool price = isPriceSign(state, options);
   out.newWord = finishWord(state.composer);
   if (price) out.newWord = out.oldWord;
   state.priceWord = false;
@@ -215,7 +222,7 @@ KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, Type
       return out;
     case TypedKind::tab:
     case TypedKind::enter:
-      endWord(state, out);
+      endWord(state, options, out);
       out.keyAfter = out.inject;
       return out;
     case TypedKind::character:
@@ -241,7 +248,7 @@ KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, Type
     }
     return out;
   }
-  endWord(state, out);
+  endWord(state, options, out);
   if (out.inject) out.suffix = ch;
   return out;
 }

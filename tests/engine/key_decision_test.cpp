@@ -70,6 +70,9 @@ TEST(TypingSession, DongSignAfterANumberSurvivesTheRestore) {
     EXPECT_EQ(typed(r.keys), r.restoreOn);
     EXPECT_EQ(typed(r.keys, {.restoreEnglish = false}), r.restoreOff);
   }
+  // VNI: the number is part of the word and d9 is the sign.
+  EXPECT_EQ(typed(U"150.000d9 150000D9", {.vniInput = true}), "150.000đ 150000Đ");
+  EXPECT_EQ(typed(U"35kd9 a1d9", {.vniInput = true}), "35kd9 a1d9");
 }
 
 TEST(TypingSession, SeventyLetterRunSplitsAfter64) {
