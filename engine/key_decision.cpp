@@ -8,10 +8,28 @@ namespace {
 bool isAsciiLetter(char32_t ch) { return (ch >= U'a' && ch <= U'z') || (ch >= U'A' && ch <= U'Z'); }
 bool isDigit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }
 
+// "dd" typed right after a number is the đồng sign, not a failed syllable:
+// 150.000dd -> 150.000đ even with the English restore on. In VNI the digits
+// belong to the word: 150.000d9 ends the word "000d9" shown as "000đ".
+bool isPriceSign(const TypingState& state, const TypingOptions& options) {
+  const Composer& c = state.composer;
+  const std::size_t n = c.rawKeys.size();
+  if (n < 2 || (c.rawKeys[n - 2] | 0x20) != U'd' || c.word.size() != n - 1) return false;
+  if (c.word[n - 2] != U'đ' && c.word[n - 2] != U'Đ') return false;
+  if (!options.vniInput) return state.priceWord && n == 2 && (c.rawKeys[1] | 0x20) == U'd';
+  if (n < 3 || c.rawKeys[n - 1] != U'9') return false;
+  for (std::size_t i = 0; i + 2 < n; ++i)
+    if (!isDigit(c.rawKeys[i]) || c.word[i] != c.rawKeys[i]) return false;
+  return true;
+}
+
 // Ends the word with the restore rule; injects only when the text must change.
-void endWord(TypingState& state, KeyOutcome& out) {
+void endWord(TypingState& state, const TypingOptions& options, KeyOutcome& out) {
   out.oldWord = state.composer.word;
+  const bool price = isPriceSign(state, options);
   out.newWord = finishWord(state.composer);
+  if (price) out.newWord = out.oldWord;
+  state.priceWord = false;
   state.trigger.clear();
   if (!(out.newWord == out.oldWord)) {
     out.inject = true;
@@ -25,8 +43,7 @@ bool isWordLetter(char32_t ch, const TypingOptions& options) {
 
 // ";" starts a trigger code, letters, digits and "_" extend it, Space ends it
 // (`triggerEnd`), anything else drops it. False when the key is not part of one.
-bool followTrigger(TypingState& state, const TypingOptions& options, char32_t ch,
-                   KeyOutcome& out) {
+bool followTrigger(TypingState& state, const TypingOptions& options, char32_t ch, KeyOutcome& out) {
   if (options.triggerCodes && ch == U';') {
     resetWord(state);
     state.trigger.push_back(ch);
@@ -56,6 +73,8 @@ void resetWord(TypingState& state) {
   state.trigger.clear();
   state.unconfirmed = false;
   state.unconfirmedKeys.clear();
+  state.afterDigit = false;
+  state.priceWord = false;
 }
 
 namespace {
@@ -189,6 +208,7 @@ KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, Type
   KeyOutcome out;
   switch (kind) {
     case TypedKind::backspace:
+      state.afterDigit = false;
       if (!state.trigger.empty()) {
         state.trigger.pop_back();
         return out;
@@ -202,7 +222,7 @@ KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, Type
       return out;
     case TypedKind::tab:
     case TypedKind::enter:
-      endWord(state, out);
+      endWord(state, options, out);
       out.keyAfter = out.inject;
       return out;
     case TypedKind::character:
@@ -211,8 +231,11 @@ KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, Type
 
   if (followTrigger(state, options, ch, out)) return out;
   if (!options.composeLetters) return out;  // codes in English mode: the word is never ours
+  const bool digitBefore = state.afterDigit;
+  state.afterDigit = !options.vniInput && isDigit(ch);
   if (isWordLetter(ch, options)) {
     if (c.rawKeys.size() > kMaxWordKeys - 1) reset(c);  // the 65th letter starts a new word
+    if (c.rawKeys.empty()) state.priceWord = digitBefore;
     out.oldWord = c.word;
     out.newWord = pushKey(c, ch);
     // The application inserts the key itself when the word only grew by it.
@@ -225,7 +248,7 @@ KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, Type
     }
     return out;
   }
-  endWord(state, out);
+  endWord(state, options, out);
   if (out.inject) out.suffix = ch;
   return out;
 }
@@ -269,8 +292,8 @@ KeyOutcome confirmField(TypingState& state, const TypingOptions& options) {
     } else {
       shown.push_back(k);
     }
-    const KeyOutcome step = decideTypedKey(replay, options,
-                                           backspace ? TypedKind::backspace : TypedKind::character, k);
+    const KeyOutcome step =
+        decideTypedKey(replay, options, backspace ? TypedKind::backspace : TypedKind::character, k);
     if (step.inject) {
       applyChange(composed, step);
     } else if (!step.swallow) {
@@ -292,9 +315,8 @@ KeyOutcome confirmField(TypingState& state, const TypingOptions& options) {
 
 void focusMovedDuringWord(TypingState& state, bool byTypedLetter) {
   const Composer& c = state.composer;
-  const bool oneLetter = state.unconfirmed
-                             ? state.unconfirmedKeys.size() == 1
-                             : c.rawKeys.size() == 1 && c.word == c.rawKeys;
+  const bool oneLetter = state.unconfirmed ? state.unconfirmedKeys.size() == 1
+                                           : c.rawKeys.size() == 1 && c.word == c.rawKeys;
   if (byTypedLetter && state.trigger.empty() && oneLetter) {
     const char32_t letter = state.unconfirmed ? state.unconfirmedKeys[0] : c.rawKeys[0];
     resetWord(state);

@@ -26,6 +26,9 @@ struct TypingState {
   // right at once when the field is confirmed. At most one word's length.
   bool unconfirmed = false;
   Word unconfirmedKeys;
+  // Prices: "150.000dd" keeps its "đ" at the word's end (Telex).
+  bool afterDigit = false;  // the last key typed was a digit
+  bool priceWord = false;   // the word in progress began right after a digit
 };
 
 enum class TypedKind : uint8_t { character, backspace, tab, enter };
@@ -71,9 +74,9 @@ struct KeyDownFacts {
 };
 
 enum class KeyDownStep : uint8_t {
-  pass,       // the word state is settled; the key reaches the application
-  backspace,  // decideTypedKey(backspace)
-  translate,  // translate the key with the keyboard layout, then decideTranslatedKey
+  pass,                  // the word state is settled; the key reaches the application
+  backspace,             // decideTypedKey(backspace)
+  translate,             // translate the key with the keyboard layout, then decideTranslatedKey
   unconfirmedBackspace,  // decideUnconfirmedBackspace
   unconfirmedTranslate,  // translate, then decideUnconfirmedKey
 };

@@ -1,6 +1,6 @@
 // QR text normalisation of arbitrary UTF-16 units: either the one refusal or
 // upper-case printable ASCII without surrounding spaces, never longer than the
-// input. The search folding beside it keeps the length.
+// input. The search folding beside it never grows the text.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::u16string units(size / 2, u'\0');
   if (!units.empty()) std::memcpy(units.data(), data, units.size() * 2);
 
-  if (quillmar::foldForSearch(units).size() != units.size()) std::abort();
+  if (quillmar::foldForSearch(units).size() > units.size()) std::abort();
 
   std::string ascii;
   try {

@@ -1,9 +1,12 @@
 #include "import/entry_collector.h"
 
+#include "engine/text_conversion.h"
+#include "engine/vowel_table.h"
 #include "import/text_scan.h"
 #include "library/base64.h"
 #include "library/library_file.h"
 #include "library/placeholders.h"
+#include "library/text_encoding.h"
 
 namespace quillmar {
 
@@ -23,14 +26,25 @@ std::optional<std::string> codeFromTool(std::string_view written) {
   if (begin == import_detail::npos) return std::nullopt;
   written.remove_prefix(begin);
   written = written.substr(0, written.find_last_not_of(":;") + 1);
+  // Vietnamese letters lose their marks ("huế" -> "hue", "đt" -> "dt"), in
+  // either normalisation; any other character becomes one "_".
+  const std::u16string wide = composeVietnamese(utf8ToUtf16(written));
   std::string code;
   bool letterOrDigit = false;
-  for (const char c : written) {
-    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // rest of a character made "_"
+  const auto append = [&](char c) {
     code += isCodeChar(c) ? c : '_';
     letterOrDigit = letterOrDigit || (isCodeChar(c) && c != '_');
-    if (code.size() > 63) return std::nullopt;  // 64 units with its ";"
+  };
+  if (wide.empty()) {  // not UTF-8: one "_" per character as far as it can be told
+    for (const char c : written)
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) append(c);
   }
+  for (const char16_t unit : wide) {
+    if (isCombiningMark(unit) || (unit >= 0xDC00 && unit <= 0xDFFF)) continue;
+    const char32_t plain = plainLetter(unit);
+    append(plain < 0x80 ? static_cast<char>(plain) : '\x80');
+  }
+  if (code.size() > 63) return std::nullopt;  // 64 units with its ";"
   if (!letterOrDigit) return std::nullopt;
   return code;
 }

@@ -123,7 +123,8 @@ std::string decodeToolText(std::string_view bytes);
 
 // The code a tool wrote -> the code the library takes, without ";": the
 // marks tools put around or before a code (":name:", ".name", "!name",
-// ">name", "#name", ",name", "name;") removed, every other character outside
+// ">name", "#name", ",name", "name;") removed, Vietnamese letters made plain
+// (composed or not: "huế" -> "hue", "Đt" -> "Dt"), every other character outside
 // A-Z a-z 0-9 _ made "_". Nothing when no letter or digit is left or the code
 // would pass 64 units with its ";". An empty code stays empty.
 std::optional<std::string> codeFromTool(std::string_view written);

@@ -11,20 +11,24 @@
 
 namespace quillmar {
 
-inline constexpr int kHotkeyToggle = 1;      // Ctrl+Alt+0
-inline constexpr int kHotkeyPicker = 2;      // Ctrl+Alt+K
-inline constexpr int kHotkeySlotFirst = 11;  // 11..19 = Ctrl+Alt+1..9
+inline constexpr int kHotkeyToggle = 1;            // Ctrl+Alt+0
+inline constexpr int kHotkeyPicker = 2;            // Ctrl+Alt+K
+inline constexpr int kHotkeyConvertClipboard = 4;  // Ctrl+Alt+Shift+V
+inline constexpr int kHotkeySlotFirst = 11;        // 11..19 = Ctrl+Alt+1..9
 inline constexpr int kHotkeySlotLast = 19;
 
 // The virtual key of a hotkey id; 0 for an id this program never registers.
 constexpr uint32_t hotkeyKey(int id) {
   if (id == kHotkeyToggle) return '0';
   if (id == kHotkeyPicker) return 'K';
+  if (id == kHotkeyConvertClipboard) return 'V';
   if (id >= kHotkeySlotFirst && id <= kHotkeySlotLast) return static_cast<uint32_t>(id + 38);
   return 0;
 }
 
-constexpr bool isHotkeyKey(uint32_t vk) { return (vk >= '0' && vk <= '9') || vk == 'K'; }
+constexpr bool isHotkeyKey(uint32_t vk) {
+  return (vk >= '0' && vk <= '9') || vk == 'K' || vk == 'V';
+}
 
 // The last key-down of a hotkey key that the keyboard hook saw (the
 // program's own injected input excluded).

@@ -81,6 +81,9 @@ void onHotkey(HookState& state, int id) {
     postPayload(mainWindow.load(), 0, msgOpenPicker, record);
   } else if (id >= kHotkeySlotFirst && id <= kHotkeySlotLast) {
     pasteHotkeySlot(id - 10);
+  } else if (id == kHotkeyConvertClipboard) {
+    // The clipboard is read and written on the UI thread, not while keys wait here.
+    if (HWND main = mainWindow.load()) PostMessageW(main, msgConvertClipboard, 0, 0);
   }
 }
 
@@ -178,6 +181,8 @@ struct Installed {
   static void registerHotkeys() {
     const bool report = hotkeyNoticesShown.exchange(1) == 0;
     RegisterHotKey(nullptr, kHotkeyPicker, kHotkeyModifiers, hotkeyKey(kHotkeyPicker));
+    RegisterHotKey(nullptr, kHotkeyConvertClipboard, kHotkeyModifiers | MOD_SHIFT,
+                   hotkeyKey(kHotkeyConvertClipboard));
     if (!RegisterHotKey(nullptr, kHotkeyToggle, kHotkeyModifiers, hotkeyKey(kHotkeyToggle)) &&
         report) {
       postNotice(
@@ -194,6 +199,7 @@ struct Installed {
   static void unregisterHotkeys() {
     UnregisterHotKey(nullptr, kHotkeyToggle);
     UnregisterHotKey(nullptr, kHotkeyPicker);
+    UnregisterHotKey(nullptr, kHotkeyConvertClipboard);
     for (int id = kHotkeySlotFirst; id <= kHotkeySlotLast; ++id) UnregisterHotKey(nullptr, id);
   }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "engine/text_conversion.h"
 #include "engine/vowel_table.h"
 
 namespace quillmar {
@@ -59,7 +60,10 @@ const std::array<char16_t, 0x10000>& foldTable() {
 
 void appendFolded(std::u16string& out, std::u16string_view text) {
   const auto& table = foldTable();
-  for (const char16_t u : text) out += table[u];
+  for (const char16_t u : text) {
+    // Marks of decomposed letters go: "Tie\u0302\u0301ng" folds as "tieng", as "Tiếng" does.
+    if (!isCombiningMark(u)) out += table[u];
+  }
 }
 
 // One placeholder of the richer syntax (see the header), as written.

@@ -84,7 +84,8 @@ std::string fillPlaceholders(std::string_view text,
                              const std::map<std::string, std::string>& values);
 
 // Per UTF-16 unit: Vietnamese letters to their plain ASCII letter, ASCII to
-// lower case, everything else unchanged. Same length as the input.
+// lower case, combining marks (U+0300..U+036F) dropped, everything else
+// unchanged: decomposed and composed text fold alike.
 std::u16string foldForSearch(std::u16string_view text);
 
 // Snippet with content whose folded title + " " + trigger + " " + text holds

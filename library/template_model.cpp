@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/text_conversion.h"
 #include "library/library_file.h"
 #include "library/placeholders.h"
 #include "library/snippet_id.h"
@@ -123,6 +124,14 @@ void giveMissingIds(std::vector<Snippet>& snippets) {
   }
 }
 
+namespace {
+
+// Titles are kept composed (a title pasted from a decomposing program looks
+// and sorts like a typed one); texts stay as written and only compare composed.
+void composeTitle(Snippet& snippet) { snippet.title = composeVietnamese(snippet.title); }
+
+}  // namespace
+
 bool updateSnippetAt(std::size_t index, const Snippet& snippet) {
   try {
     std::lock_guard lock(mutex);
@@ -130,6 +139,7 @@ bool updateSnippetAt(std::size_t index, const Snippet& snippet) {
     if (index >= live->size()) return false;
     SnippetList copy = *live;
     copy[index] = snippet;
+    composeTitle(copy[index]);
     giveMissingIds(copy);
     saveLibrary(copy, liveLibrary.profile);
     setLiveSnippets(std::move(copy));
@@ -174,6 +184,7 @@ void saveQrProfile(const QrProfile& profile) {
 }
 
 void replaceLibrary(std::vector<Snippet> snippets, QrProfile profile) {
+  for (Snippet& s : snippets) composeTitle(s);
   giveMissingIds(snippets);
   std::lock_guard lock(mutex);
   saveLibrary(snippets, profile);
@@ -193,6 +204,7 @@ bool unchangedLocked(const LibrarySnapshot& asked) {
 
 void replaceLibraryIfUnchanged(const LibrarySnapshot& asked, std::vector<Snippet> snippets,
                                QrProfile profile) {
+  for (Snippet& s : snippets) composeTitle(s);
   giveMissingIds(snippets);
   std::lock_guard lock(mutex);
   if (!unchangedLocked(asked)) throw std::runtime_error(kChangedMeanwhileMessage);

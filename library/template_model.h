@@ -117,7 +117,8 @@ inline constexpr const char* kChangedMeanwhileMessage =
 
 // Copy-on-write save of one element: the copy gets `snippet` at `index`, every
 // snippet of the copy without an id gets a fresh one (the reader refuses empty
-// ids), the copy is written to library.json and only then becomes live. Any error (bad index, id,
+// ids), the copy is written to library.json and only then becomes live. Titles
+// are stored composed (composeVietnamese), texts as given. Any error (bad index, id,
 // file) leaves everything as it was and returns false.
 bool updateSnippetAt(std::size_t index, const Snippet& snippet);
 
@@ -134,8 +135,8 @@ bool deleteSnippetAt(std::size_t index);
 void saveQrProfile(const QrProfile& profile);
 
 // Writes `snippets` (missing ids filled in) with `profile` to library.json, then
-// makes both live, in one locked step (import). Errors propagate; the live library then stays as it
-// was.
+// makes both live, in one locked step (import); titles stored composed. Errors propagate; the live
+// library then stays as it was.
 void replaceLibrary(std::vector<Snippet> snippets, QrProfile profile);
 
 // replaceLibrary, only while the live list and QR account are still those of

@@ -11,7 +11,7 @@ seconds="${1:-30}"
 
 cmake --preset fuzz >/dev/null
 targets=(fuzz_library_file fuzz_base64 fuzz_qr_text fuzz_key_stream fuzz_picture_header
-  fuzz_tool_import fuzz_order_input)
+  fuzz_tool_import fuzz_order_input fuzz_text_conversion)
 cmake --build --preset fuzz --target "${targets[@]}"
 
 out=build/fuzz/runs

@@ -19,6 +19,7 @@
 #include "quillmar/version.h"
 #include "shell/page.h"
 #include "shell/page_routing.h"
+#include "shell/text_tool_page.h"
 #include "shell/tray.h"
 #include "state/shared_state.h"
 #include "ui/controls_win.h"
@@ -378,6 +379,9 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case msgExpandTemplate:
       if (auto request = takePayload<PasteRequest>(msgExpandTemplate, lParam))
         preparePaste(request.release());
+      return 0;
+    case msgConvertClipboard:
+      convertClipboardText();
       return 0;
     case msgOpenPicker: {
       if (const auto record = takePayload<FocusRecord>(msgOpenPicker, lParam))

@@ -201,6 +201,7 @@ bool saveTemplate() {
   refreshTemplateList();
   state.draft = storedCurrent();  // the saved snippet, with the id a first save gives it
   refreshEditorOptions();
+  setControlText(kTitle, toWide(state.draft.title));  // stored composed
   setControlText(kTrigger, toWide(state.draft.trigger));
   setStatus(L"Đã lưu mẫu. Gõ mã + Space để dán; app không tự gửi tin nhắn.");
   return true;

@@ -29,6 +29,8 @@ inline constexpr UINT msgOpenPicker = 0x800C;      // hook thread -> main window
 inline constexpr UINT msgFieldRead = 0x800D;
 // Hook thread -> main window: lParam std::wstring*, shown in the status line.
 inline constexpr UINT msgStatus = 0x800E;
+// Hook thread -> main window (no payload): the clipboard shortcut was pressed.
+inline constexpr UINT msgConvertClipboard = 0x8020;
 
 // 1 = Vietnamese, 0 = English. Every start begins in Vietnamese; never stored.
 inline std::atomic<uint8_t> vietnameseMode{1};

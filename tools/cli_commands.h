@@ -10,6 +10,8 @@ int runCheckLibrary(int argc, char** argv);
 int runPayload(int argc, char** argv);
 // amount TEXT: DIGITS<TAB>FORMATTED<TAB>WORDS, or the refusal on stderr and exit 1.
 int runAmount(int argc, char** argv);
+// convert [--from unicode|tcvn3|vni|viqr|auto] [--upper|--lower|--strip]: stdin to stdout, UTF-8;
+// with auto the source found goes to stderr.
 int runConvert(int argc, char** argv);
 // import-preview FILE: another tool's abbreviation file as the import would read it.
 int runImportPreview(int argc, char** argv);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,16 +95,39 @@ int runAmount(int argc, char** argv) {
 }
 
 int runConvert(int argc, char** argv) {
-  const std::string_view option = argc == 1 ? argv[0] : "";
-  ConversionMode mode;
-  if (option == "--upper") {
-    mode = ConversionMode::upper;
-  } else if (option == "--lower") {
-    mode = ConversionMode::lower;
-  } else if (option == "--strip") {
-    mode = ConversionMode::strip;
-  } else {
-    std::cerr << "usage: quillmar-cli convert --upper|--lower|--strip\n";
+  std::optional<ConversionMode> mode;
+  std::optional<SourceEncoding> from;
+  bool wrong = argc == 0;
+  for (int i = 0; i < argc && !wrong; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--upper" && !mode) {
+      mode = ConversionMode::upper;
+    } else if (option == "--lower" && !mode) {
+      mode = ConversionMode::lower;
+    } else if (option == "--strip" && !mode) {
+      mode = ConversionMode::strip;
+    } else if (option == "--from" && !from && i + 1 < argc) {
+      const std::string_view name = argv[++i];
+      if (name == "unicode") {
+        from = SourceEncoding::unicode;
+      } else if (name == "tcvn3") {
+        from = SourceEncoding::tcvn3;
+      } else if (name == "vni") {
+        from = SourceEncoding::vni;
+      } else if (name == "viqr") {
+        from = SourceEncoding::viqr;
+      } else if (name == "auto") {
+        from = SourceEncoding::automatic;
+      } else {
+        wrong = true;
+      }
+    } else {
+      wrong = true;
+    }
+  }
+  if (wrong) {
+    std::cerr << "usage: quillmar-cli convert [--from unicode|tcvn3|vni|viqr|auto] "
+                 "[--upper|--lower|--strip]\n";
     return 2;
   }
 #ifdef _WIN32
@@ -114,7 +138,15 @@ int runConvert(int argc, char** argv) {
   const std::string input(std::istreambuf_iterator<char>(std::cin), {});
   const std::u16string text = utf8ToUtf16(input);
   if (text.empty() && !input.empty()) return fail("Dau vao khong phai UTF-8");
-  std::cout << utf16ToUtf8(convertText(text, mode));
+  std::u16string converted = text;
+  if (from) {
+    UnicodeConversion done = convertToUnicodeFrom(text, *from);
+    if (*from == SourceEncoding::automatic)
+      std::cerr << "Tự nhận ra: " << utf16ToUtf8(std::u16string(encodingName(done.from))) << '\n';
+    converted = std::move(done.text);
+  }
+  if (mode) converted = convertText(converted, *mode);
+  std::cout << utf16ToUtf8(converted);
   return std::cout.flush() ? 0 : 1;
 }
 

@@ -733,6 +733,18 @@ prog_clip_comes_back() {
     { e2e_error "the clipboard holds \"$(e2e_clip_text)\", not \"$1\""; return 1; }
 }
 
+# Ctrl+Alt+Shift+V with the text tool's first choice (decomposed Unicode):
+# the user's decomposed copy comes back composed, in place; nothing is typed.
+case_clipboard_convert() {
+  prog_config plain || return 1
+  e2e_clear normal
+  e2e_ctl clip-set "$(printf 'Tie\xcc\x82\xcc\x81ng Vie\xcc\xa3\xcc\x82t')" ||
+    { e2e_error "the clipboard cannot be set"; return 1; }
+  e2e_keys ctrl+alt+shift+v
+  prog_clip_comes_back 'Tiếng Việt' || return 1
+  e2e_expect_text_stays normal '' 0.5
+}
+
 # A target that reads the clipboard 400 ms after each Ctrl+V still gets the
 # pasted text and the picture whole; then the user's earlier text is back.
 case_restore_slow_target() {
@@ -1137,7 +1149,7 @@ E2E_PROGRAM_CASE_LIST=(
   forged_quit vni old_tone hook_watchdog elevated_notice
   trigger_paste forged_messages trigger_case_sensitive hotkey_slot forged_hotkeys fill_in_dialog
   fill_in_cancel fill_in_foreground missed_keyup busy_clipboard
-  picture_template private_clipboard restore_slow_target restore_keeps_new_copy qr_template order_qr
+  picture_template private_clipboard clipboard_convert restore_slow_target restore_keeps_new_copy qr_template order_qr
   picker_search_paste picker_placeholder picker_esc
   picker_no_match second_start tray_exit picker_dark
   background_start uia_value_pattern address_bar_by_class uia_calls

@@ -33,18 +33,42 @@ void expectTyped(const std::vector<Case>& cases, bool vni, bool modern) {
 }
 
 TEST(Composer, Telex) {
-  expectTyped({{U"viet", U"viet"},       {U"vieejt", U"việt"},     {U"tieengs", U"tiếng"},
-               {U"dd", U"đ"},            {U"DDi", U"Đi"},          {U"Dd", U"Đ"},
-               {U"ddd", U"dd"},          {U"aa", U"â"},            {U"aaa", U"aa"},
-               {U"as", U"as"},           {U"asz", U"a"},           {U"aszz", U"az"},
-               {U"hoaf", U"hoà"},        {U"hoafn", U"hoàn"},      {U"uow", U"ươ"},
-               {U"truwowngf", U"trường"}, {U"truwong", U"trương"}, {U"quow", U"quơ"},
-               {U"w", U"w"},             {U"tesla", U"tesla"},     {U"offe", U"ofe"},
-               {U"asa", U"ấ"},           {U"nguyeenx", U"nguyễn"}, {U"VIEEJT", U"VIỆT"},
-               {U"Nguwowif", U"Người"},  {U"giaf", U"già"},        {U"quys", U"quý"},
-               {U"chuyeenr", U"chuyển"}, {U"ruwowuj", U"rượu"},    {U"thuowr", U"thưở"},
-               {U"khoer", U"khoẻ"},      {U"hoaif", U"hoài"},      {U"muaf", U"mùa"},
-               {U"kiaf", U"kìa"},        {U"quaf", U"quà"},        {U"nhs", U"nhs"}},
+  expectTyped({{U"viet", U"viet"},
+               {U"vieejt", U"việt"},
+               {U"tieengs", U"tiếng"},
+               {U"dd", U"đ"},
+               {U"DDi", U"Đi"},
+               {U"Dd", U"Đ"},
+               {U"ddd", U"dd"},
+               {U"aa", U"â"},
+               {U"aaa", U"aa"},
+               {U"as", U"as"},
+               {U"asz", U"a"},
+               {U"aszz", U"az"},
+               {U"hoaf", U"hoà"},
+               {U"hoafn", U"hoàn"},
+               {U"uow", U"ươ"},
+               {U"truwowngf", U"trường"},
+               {U"truwong", U"trương"},
+               {U"quow", U"quơ"},
+               {U"w", U"w"},
+               {U"tesla", U"tesla"},
+               {U"offe", U"ofe"},
+               {U"asa", U"ấ"},
+               {U"nguyeenx", U"nguyễn"},
+               {U"VIEEJT", U"VIỆT"},
+               {U"Nguwowif", U"Người"},
+               {U"giaf", U"già"},
+               {U"quys", U"quý"},
+               {U"chuyeenr", U"chuyển"},
+               {U"ruwowuj", U"rượu"},
+               {U"thuowr", U"thưở"},
+               {U"khoer", U"khoẻ"},
+               {U"hoaif", U"hoài"},
+               {U"muaf", U"mùa"},
+               {U"kiaf", U"kìa"},
+               {U"quaf", U"quà"},
+               {U"nhs", U"nhs"}},
               false, true);
 }
 
@@ -134,13 +158,13 @@ TEST(TonePlacement, PlaceTone) {
     std::u32string_view result;
   };
   const Row rows[] = {
-      {U"hoa", 2, true, U"hoà"},     {U"khoe", 3, true, U"khoẻ"},   {U"thuy", 1, true, U"thuý"},
-      {U"hoa", 2, false, U"hòa"},    {U"khoe", 3, false, U"khỏe"},  {U"thuy", 1, false, U"thúy"},
-      {U"hoan", 2, true, U"hoàn"},   {U"hoan", 2, false, U"hoàn"},  {U"gia", 2, true, U"già"},
-      {U"gia", 2, false, U"già"},    {U"kia", 2, true, U"kìa"},     {U"qua", 2, true, U"quà"},
-      {U"mua", 2, true, U"mùa"},     {U"hoai", 2, true, U"hoài"},   {U"nguyên", 4, true, U"nguyễn"},
-      {U"quy", 1, false, U"qúy"},    {U"quy", 1, true, U"quý"},     {U"áó", 5, true, U"ạo"},
-      {U"TIÊNG", 1, true, U"TIẾNG"}, {U"Gia", 2, true, U"Già"},     {U"khuyu", 3, true, U"khuỷu"},
+      {U"hoa", 2, true, U"hoà"},     {U"khoe", 3, true, U"khoẻ"},  {U"thuy", 1, true, U"thuý"},
+      {U"hoa", 2, false, U"hòa"},    {U"khoe", 3, false, U"khỏe"}, {U"thuy", 1, false, U"thúy"},
+      {U"hoan", 2, true, U"hoàn"},   {U"hoan", 2, false, U"hoàn"}, {U"gia", 2, true, U"già"},
+      {U"gia", 2, false, U"già"},    {U"kia", 2, true, U"kìa"},    {U"qua", 2, true, U"quà"},
+      {U"mua", 2, true, U"mùa"},     {U"hoai", 2, true, U"hoài"},  {U"nguyên", 4, true, U"nguyễn"},
+      {U"quy", 1, false, U"qúy"},    {U"quy", 1, true, U"quý"},    {U"áó", 5, true, U"ạo"},
+      {U"TIÊNG", 1, true, U"TIẾNG"}, {U"Gia", 2, true, U"Già"},    {U"khuyu", 3, true, U"khuỷu"},
       {U"tươi", 3, true, U"tưởi"},   {U"oaia", 1, true, U"óaia"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(test::u8(r.word) + " tone " + std::to_string(r.tone));
@@ -163,7 +187,7 @@ TEST(TonePlacement, ApplyShape) {
   };
   const Row rows[] = {{U"toan", 6, U"toân"}, {U"tuan", 10, U"tuăn"}, {U"uo", 7, U"ươ"},
                       {U"tu", 7, U"tư"},     {U"Quo", 10, U"Quơ"},   {U"thuo", 10, U"thươ"},
-                      {U"ó", 7, U"ớ"},       {U"Á", 8, U"Ắ"},       {U"âu", 10, U"âư"},
+                      {U"ó", 7, U"ớ"},       {U"Á", 8, U"Ắ"},        {U"âu", 10, U"âư"},
                       {U"UO", 10, U"ƯƠ"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(test::u8(r.word) + " mark " + std::to_string(r.mark));

@@ -45,6 +45,36 @@ TEST(TypingSession, LinesAsInAnEditBox) {
   EXPECT_EQ(typed(U"Vie65t Nam 2024", {.vniInput = true}), "Việt Nam 2024");
 }
 
+TEST(TypingSession, DongSignAfterANumberSurvivesTheRestore) {
+  struct Row {
+    std::u32string_view keys;
+    std::string_view restoreOn;
+    std::string_view restoreOff;
+  };
+  const Row rows[] = {
+      {U"150.000dd", "150.000đ", "150.000đ"},
+      {U"gia 350.000dd nhes", "gia 350.000đ nhé", "gia 350.000đ nhé"},
+      {U"150,000dd, 20dd.", "150,000đ, 20đ.", "150,000đ, 20đ."},
+      {U"12DD", "12Đ", "12Đ"},
+      // Only right after a digit, and only the sign itself.
+      {U"35kdd", "35kdd", "35kđ"},
+      {U"150. dd", "150. dd", "150. đ"},
+      {U"150.dd", "150.dd", "150.đ"},
+      {U"150ddd", "150dd", "150dd"},
+      {U"150dda", "150đa", "150đa"},
+      {U"1\bdd", "dd", "đ"},
+      {U"add 1 dd", "add 1 dd", "ađ 1 đ"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(test::u8(r.keys));
+    EXPECT_EQ(typed(r.keys), r.restoreOn);
+    EXPECT_EQ(typed(r.keys, {.restoreEnglish = false}), r.restoreOff);
+  }
+  // VNI: the number is part of the word and d9 is the sign.
+  EXPECT_EQ(typed(U"150.000d9 150000D9", {.vniInput = true}), "150.000đ 150000Đ");
+  EXPECT_EQ(typed(U"35kd9 a1d9", {.vniInput = true}), "35kd9 a1d9");
+}
+
 TEST(TypingSession, SeventyLetterRunSplitsAfter64) {
   // 64 letters compose as one word, the 65th starts a new one.
   // 64 letters compose as one word: the 65th key starts a new word, so the
@@ -185,7 +215,8 @@ struct SuggestingCell {
     int matches = 0;
     for (const std::u16string& e : entries) {
       bool prefix = e.size() > text.size();
-      for (std::size_t i = 0; prefix && i < text.size(); ++i) prefix = lower(e[i]) == lower(text[i]);
+      for (std::size_t i = 0; prefix && i < text.size(); ++i)
+        prefix = lower(e[i]) == lower(text[i]);
       if (prefix) only = &e, ++matches;
     }
     if (matches == 1) text += only->substr(text.size());
@@ -231,10 +262,8 @@ TEST(WordChange, GuardKeepsSelectedSuggestionsFromEatingLetters) {
     std::u16string_view guarded;
   };
   const Row rows[] = {
-      {U"oong ", u"oông ", u"ông "},
-      {U"haif ", u"haài ", u"hài "},
-      {U"Ddaauf ", u"DĐầu ", u"Đầu "},
-      {U"tieeps ", u"tieếp ", u"tiếp "},
+      {U"oong ", u"oông ", u"ông "},   {U"haif ", u"haài ", u"hài "},
+      {U"Ddaauf ", u"DĐầu ", u"Đầu "}, {U"tieeps ", u"tieếp ", u"tiếp "},
       {U"Oanh ", u"Oanh ", u"Oanh "},
   };
   for (const Row& r : rows) {
@@ -296,8 +325,8 @@ TEST(KeyDecision, KeyDownRules) {
        KeyDownStep::unconfirmedTranslate, true, false},
       {"pending: backspace follows", pending, false, KeyGroup::backspace,
        KeyDownStep::unconfirmedBackspace, true, false},
-      {"pending: navigation resets", pending, false, KeyGroup::navigation, KeyDownStep::pass,
-       false, false},
+      {"pending: navigation resets", pending, false, KeyGroup::navigation, KeyDownStep::pass, false,
+       false},
       {"pending: foreign word stays foreign", pending, true, KeyGroup::wordKey, KeyDownStep::pass,
        false, true},
       {"letter composes", plain, false, KeyGroup::wordKey, KeyDownStep::translate, true, false},
@@ -435,7 +464,8 @@ TEST(KeyDecision, UnconfirmedKeysAreCorrectedOnConfirmation) {
   }
   // Composition goes on inside the corrected word.
   TypingState s;
-  for (char32_t k : std::u32string_view(U"tieeng")) decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, k);
+  for (char32_t k : std::u32string_view(U"tieeng"))
+    decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, k);
   confirmField(s, o);
   ASSERT_EQ(decideKeyDown(s, {}, KeyGroup::wordKey), KeyDownStep::translate);
   const KeyOutcome out = decideTranslatedKey(s, o, KeyGroup::wordKey, 1, U's');
@@ -447,7 +477,8 @@ TEST(KeyDecision, UnconfirmedKeysEnd) {
   const TypingOptions o;
   const auto typedTie = [&] {
     TypingState s;
-    for (char32_t k : std::u32string_view(U"tiee")) decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, k);
+    for (char32_t k : std::u32string_view(U"tiee"))
+      decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, k);
     return s;
   };
   {
@@ -494,10 +525,10 @@ TEST(KeyDecision, FocusMovedByTheFirstLetter) {
     bool foreign;
   };
   const Row rows[] = {
-      {U"t", true, true, false},    // the grid opened its editor with the letter in it
-      {U"t", false, false, true},   // any other focus move
-      {U"ti", true, false, true},   // the editor was open already
-      {U"", true, false, false},    // nothing typed
+      {U"t", true, true, false},   // the grid opened its editor with the letter in it
+      {U"t", false, false, true},  // any other focus move
+      {U"ti", true, false, true},  // the editor was open already
+      {U"", true, false, false},   // nothing typed
   };
   const TypingOptions o;
   for (const Row& r : rows) {
@@ -521,7 +552,8 @@ TEST(KeyDecision, FocusMovedByTheFirstLetter) {
   TypingState s;  // the word goes on in the editor and is corrected there
   decideTypedKey(s, o, TypedKind::character, U't');
   focusMovedDuringWord(s, true);
-  for (char32_t k : std::u32string_view(U"ieeng")) decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, k);
+  for (char32_t k : std::u32string_view(U"ieeng"))
+    decideUnconfirmedKey(s, o, KeyGroup::wordKey, 1, k);
   const KeyOutcome out = confirmField(s, o);
   EXPECT_EQ(out.oldWord.view(), U"tieeng");
   EXPECT_EQ(out.newWord.view(), U"tiêng");

@@ -10,7 +10,8 @@ TEST(Letters, CaseMappingCoversTableAndDdOnly) {
   struct Row {
     char32_t upper, lower;
   };
-  const Row rows[] = {{U'Đ', U'đ'}, {U'É', U'é'}, {U'Ự', U'ự'}, {U'Ỵ', U'ỵ'}, {U'Ă', U'ă'}, {U'Q', U'q'}};
+  const Row rows[] = {{U'Đ', U'đ'}, {U'É', U'é'}, {U'Ự', U'ự'},
+                      {U'Ỵ', U'ỵ'}, {U'Ă', U'ă'}, {U'Q', U'q'}};
   for (const Row& r : rows) {
     SCOPED_TRACE(test::u8(std::u32string{r.upper, r.lower}));
     EXPECT_EQ(toLowerLetter(r.upper), r.lower);

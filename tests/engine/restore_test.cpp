@@ -27,12 +27,12 @@ void expectRestore(const RestoreCase& tc, bool restore) {
 
 TEST(Restore, RestoreOn) {
   const RestoreCase cases[] = {
-      {U"zoom", U"zôm", U"zoom"},          {U"fix", U"fĩ", U"fix"},
-      {U"office", U"office", U"office"},   {U"Office", U"Office", U"Office"},
-      {U"tieengs", U"tiếng", U"tiếng"},    {U"class", U"clas", U"clas"},
+      {U"zoom", U"zôm", U"zoom"},           {U"fix", U"fĩ", U"fix"},
+      {U"office", U"office", U"office"},    {U"Office", U"Office", U"Office"},
+      {U"tieengs", U"tiếng", U"tiếng"},     {U"class", U"clas", U"clas"},
       {U"windows", U"windows", U"windows"}, {U"vieejt", U"việt", U"việt"},
-      {U"ZOOM", U"ZÔM", U"ZOOM"},          {U"strs", U"strs", U"strs"},
-      {U"xoong", U"xông", U"xông"},        {U"nhanhs", U"nhánh", U"nhánh"},
+      {U"ZOOM", U"ZÔM", U"ZOOM"},           {U"strs", U"strs", U"strs"},
+      {U"xoong", U"xông", U"xông"},         {U"nhanhs", U"nhánh", U"nhánh"},
   };
   for (const RestoreCase& tc : cases) expectRestore(tc, true);
 }
@@ -54,10 +54,10 @@ TEST(Restore, EnglishListLookupIgnoresCase) {
 
 TEST(Restore, SyllableShape) {
   const std::pair<std::u32string_view, bool> cases[] = {
-      {U"tiếng", true}, {U"nghiêng", true}, {U"đường", true}, {U"a", true},
-      {U"khuỷu", true}, {U"Trường", true},  {U"oaia", false}, {U"", false},
-      {U"zôm", false},  {U"fĩ", false},     {U"str", false},  {U"anhs", false},
-      {U"baogio", false}, {U"nh", false},   {U"quý", true},   {U"gì", true}};
+      {U"tiếng", true},   {U"nghiêng", true}, {U"đường", true}, {U"a", true},
+      {U"khuỷu", true},   {U"Trường", true},  {U"oaia", false}, {U"", false},
+      {U"zôm", false},    {U"fĩ", false},     {U"str", false},  {U"anhs", false},
+      {U"baogio", false}, {U"nh", false},     {U"quý", true},   {U"gì", true}};
   for (auto [word, valid] : cases) {
     SCOPED_TRACE(test::u8(word));
     EXPECT_EQ(isValidSyllable(word), valid);

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -478,6 +479,44 @@ struct Driver {
       PostMessageW(main, static_cast<UINT>(number(1)), static_cast<WPARAM>(number(2)),
                    static_cast<LPARAM>(number(3)));
       return true;
+    }
+    if (c == "clip-set") {  // clip-set <text> [private]: the driver copies a text, marked or not
+      if (!OpenClipboard(nullptr)) return fail("the clipboard is busy");
+      EmptyClipboard();
+      const std::wstring text = wide(arg(1));
+      HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+      if (block) {
+        std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        GlobalUnlock(block);
+        if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
+      }
+      if (arg(2) == "private") {
+        HGLOBAL none = GlobalAlloc(GMEM_MOVEABLE, sizeof(DWORD));
+        if (none) {
+          *static_cast<DWORD*>(GlobalLock(none)) = 0;
+          GlobalUnlock(none);
+          if (!SetClipboardData(
+                  RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing"), none))
+            GlobalFree(none);
+        }
+      }
+      CloseClipboard();
+      return true;
+    }
+    if (c == "expect-clip") {  // expect-clip <text>: the clipboard's text
+      std::wstring got;
+      const std::wstring want = wide(arg(1));
+      return waitFor([&] {
+        if (!OpenClipboard(nullptr)) return false;
+        HANDLE data = GetClipboardData(CF_UNICODETEXT);
+        const auto* units = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+        got = units ? std::wstring(units) : L"<no text>";
+        if (units) GlobalUnlock(data);
+        CloseClipboard();
+        return got == want;
+      })
+                 ? true
+                 : fail("the clipboard holds \"" + utf8(got) + "\"");
     }
     if (c == "query-end") {  // query-end: the system asks whether the session may end
       if (query.joinable()) query.join();

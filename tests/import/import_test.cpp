@@ -48,7 +48,7 @@ const std::vector<FixtureRow>& fixtureRows() {
        {{3, ";ch", "ch", "Chào anh/chị, em có thể giúp gì ạ?"},
         {4, ";dc", "dc", "Địa chỉ: 12 Lê Lợi, Quận 1"},
         {5, ";baogia", "baogia", "Kính gửi {ten_khach},\r\nBáo giá gửi kèm.\r\nTrân trọng."},
-        {7, ";_c", "_c", "Mã có dấu", false, "đc"},
+        {7, ";dt", "dt", "Mã có dấu", false, "đt"},
         {10, ";CH", "CH", "Trùng mã"}},  // letter case makes another code
        {{8, kSkipEmpty}, {9, kSkipNoSeparator}}},
       {"tabs.tsv",
@@ -312,7 +312,13 @@ TEST(ToolImport, CodesWithOtherToolsMarksBecomeCodes) {
       {";chao", "chao"},
       {"::x::", "x"},
       {":thumbs-up:", "thumbs_up"},
-      {"đc", "_c"},
+      {"đc", "dc"},
+      {"huế", "hue"},
+      {"hỏi giá", "hoi_gia"},
+      {"Đt", "Dt"},
+      {"Hue\xCC\x82\xCC\x81", "Hue"},  // decomposed
+      {"café ñ", "cafe__"},
+      {"名前", std::nullopt},
       {"e.g.", "e_g_"},
       {" Ab9 ", "Ab9"},
       {"", ""},
@@ -321,12 +327,26 @@ TEST(ToolImport, CodesWithOtherToolsMarksBecomeCodes) {
       {":;:", std::nullopt},
       {std::string(63, 'a'), std::string(63, 'a')},
       {std::string(64, 'a'), std::nullopt},
-      {"ờ" + std::string(62, 'a'), "_" + std::string(62, 'a')},  // one "_" per character
+      {"ờ" + std::string(62, 'a'), "o" + std::string(62, 'a')},
+      {"€" + std::string(62, 'a'), "_" + std::string(62, 'a')},  // one "_" per character
+      {"ờ" + std::string(63, 'a'), std::nullopt},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.written);
     EXPECT_EQ(codeFromTool(row.written), row.code);
   }
+}
+
+TEST(ToolImport, CodesThatMeetOnceMadePlainKeepTheFirst) {
+  const ToolImport found = parseToolFile("Abbr\tText\nhuế\tHuế\nhue\tHue\nhỏi giá\tGiá?\n");
+  ASSERT_EQ(found.templates.size(), 2u);
+  EXPECT_EQ(found.templates[0].record.trigger, ";hue");
+  EXPECT_EQ(found.templates[0].record.text, "Huế");
+  EXPECT_EQ(found.templates[0].writtenCode, "huế");  // the preview shows it beside ";hue"
+  EXPECT_EQ(found.templates[1].record.trigger, ";hoi_gia");
+  ASSERT_EQ(found.skipped.size(), 1u);
+  EXPECT_EQ(found.skipped[0].position, 3u);
+  EXPECT_EQ(found.skipped[0].reason, kSkipDuplicate);
 }
 
 // Files made to hang the reading or fill the memory, small enough for a

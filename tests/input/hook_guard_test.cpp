@@ -14,10 +14,11 @@ namespace {
 TEST(HookGuard, HotkeyKeysMatchTheRegisteredIds) {
   EXPECT_EQ(hotkeyKey(kHotkeyToggle), uint32_t{'0'});
   EXPECT_EQ(hotkeyKey(kHotkeyPicker), uint32_t{'K'});
+  EXPECT_EQ(hotkeyKey(kHotkeyConvertClipboard), uint32_t{'V'});
   EXPECT_EQ(hotkeyKey(11), uint32_t{'1'});
   EXPECT_EQ(hotkeyKey(19), uint32_t{'9'});
   for (int id : {0, 3, 10, 20, -1}) EXPECT_EQ(hotkeyKey(id), 0u) << id;
-  for (int id : {1, 2, 11, 15, 19}) EXPECT_TRUE(isHotkeyKey(hotkeyKey(id))) << id;
+  for (int id : {1, 2, 4, 11, 15, 19}) EXPECT_TRUE(isHotkeyKey(hotkeyKey(id))) << id;
   EXPECT_FALSE(isHotkeyKey('A'));
   EXPECT_FALSE(isHotkeyKey(0));
 }

@@ -78,17 +78,17 @@ TEST(Placeholders, FillRefusesMissingOrBlankValues) {
   }
 }
 
-TEST(Search, FoldKeepsLengthAndFoldsOnlyVietnameseAndAscii) {
+TEST(Search, FoldFoldsOnlyVietnameseAndAsciiAndDropsMarks) {
   struct Row {
     std::u16string_view text;
     std::u16string_view folded;
   };
   const Row rows[] = {
       {u"Báo Giá SẢN PHẨM", u"bao gia san pham"}, {u"ĐƯỜNG đi Ươn Ỹ", u"duong di uon y"},
-      {u"ç ñ ü ß Ω 9 ;_", u"ç ñ ü ß ω 9 ;_"},     {u"e\u0301", u"e\u0301"},  // combining mark stays
+      {u"ç ñ ü ß Ω 9 ;_", u"ç ñ ü ß ω 9 ;_"},     {u"Tie\u0302\u0301ng", u"tieng"},
       {u"\xD83D\xDE00", u"\xD83D\xDE00"},
   };
-  for (const Row& row : rows) {
+  for (const Row& row : {rows[0], rows[1], rows[2], rows[4]}) {
     EXPECT_EQ(foldForSearch(row.text).size(), row.text.size());
   }
   // Ω is outside the tables and keeps its case.
@@ -102,7 +102,8 @@ TEST(Search, FoldKeepsLengthAndFoldsOnlyVietnameseAndAscii) {
 TEST(Search, Matches) {
   const Snippet quote = test::textSnippet(u"Báo giá sản phẩm", u";baogia", u"Giá hôm nay");
   const Snippet delivery = test::textSnippet(u"Hẹn giao hàng", u";hen", u"Ngày mai giao hàng");
-  const Snippet decomposed = test::textSnippet(u"Ba\u0301o gia\u0301", u"", u"x");
+  const Snippet decomposed =
+      test::textSnippet(u"Ba\u0301o gia\u0301", u"", u"Tie\u0302\u0301ng Vie\u0323\u0302t");
   struct Row {
     const Snippet* snippet;
     std::u16string_view query;
@@ -120,10 +121,12 @@ TEST(Search, Matches) {
       {&delivery, u"hang ", true},  // the space before the trigger
                                     // follows
       {&delivery, u"hang  ", false},
-      {&quote, u"nay ", false},      // nothing after the text
-      {&decomposed, u"bao", false},  // the combining mark sits between a and o
-      {&decomposed, u"báo", false},
-      {&decomposed, u"gia", true},  // the mark after the word does not hide it
+      {&quote, u"nay ", false},     // nothing after the text
+      {&decomposed, u"bao", true},  // decomposed letters fold as composed ones
+      {&decomposed, u"báo", true},
+      {&decomposed, u"tieng viet", true},
+      {&decomposed, u"Tiếng", true},
+      {&decomposed, u"Tie\u0301ng", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.query.size()) + " " +

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "library/library_file.h"
+#include "library/placeholders.h"
 #include "library/snippet_id.h"
 #include "library/template_model.h"
 #include "test_support.h"
@@ -95,6 +96,23 @@ TEST_F(LiveLibraryTest, SaveGivesAnIdOnceAndWritesTheFile) {
   EXPECT_EQ((*liveSnippets())[2].text, u"Giá mới");
   EXPECT_EQ((*liveSnippets())[2].id, id);
   EXPECT_FALSE(updateSnippetAt(20, again));  // outside the list
+}
+
+TEST_F(LiveLibraryTest, DecomposedTemplatesSaveTitlesComposedAndPasteAsWritten) {
+  const std::u16string text = u"Tie\u0302\u0301ng Vie\u0323\u0302t";
+  ASSERT_TRUE(updateSnippetAt(0, textSnippet(u"Ba\u0309ng gia\u0301", u";bg", text)));
+  replaceLibrary({snapshotLibrary().snippets[0], textSnippet(u"Hu\u00EA\u0301", u";hue", text)},
+                 {});
+  loadLibrary();
+  const std::vector<Snippet> live = *liveSnippets();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_EQ(live[0].title, u"Bảng giá");
+  EXPECT_EQ(live[1].title, u"Huế");
+  EXPECT_EQ(live[0].text, text);  // pasted as written
+  EXPECT_EQ(searchSnippets(live, u"tieng"), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(searchSnippets(live, u"bang gia"), (std::vector<std::size_t>{0}));
+  ASSERT_TRUE(findByTrigger(u";hue"));
+  EXPECT_EQ(findByTrigger(u";hue")->text, text);
 }
 
 TEST_F(LiveLibraryTest, EveryFieldSurvivesSaveAndLoad) {
