@@ -6,6 +6,8 @@
 #include <wchar.h>
 #include <wctype.h>
 
+#include <optional>
+
 #include "base/owners_win.h"
 #include "input/composition_verdict.h"
 #include "state/shared_state.h"
@@ -16,6 +18,8 @@ namespace {
 // Input-field state: window, verdict and the request answered, in one word
 // (composition_verdict.h), written by the inspection thread only.
 std::atomic<uint64_t> fieldState{0};
+// The focus window that reading named (packFocusState), written just before.
+std::atomic<uint64_t> fieldFocus{0};
 // Reading requests so far; a verdict answers one of them.
 std::atomic<uint32_t> readingRequests{0};
 
@@ -138,8 +142,48 @@ bool answered(uint64_t word, HWND window, uint32_t request) {
   return r.window == handleBits(window) && ((r.request ^ request) & kFieldRequestMask) == 0;
 }
 
+HWND focusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  return thread && GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+// The application in front has been through its message loop since the
+// input that asked for this reading: a Tab or click it is still busy with
+// has moved its focus by then. A hung or slow application fails the reading.
+bool applicationCaughtUp(HWND window) {
+  for (int round = 0; round < kInputBarrierRounds; ++round) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kInputBarrierTimeoutMs,
+                             &result)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct Published {
+  FieldReading field;
+  HWND focus = nullptr;
+};
+
+// One reading of the focused element; nullopt when the context changed
+// meanwhile (read again). A reading that failed is a "no".
+std::optional<Published> readOnce(IUIAutomation* automation, IUIAutomationCacheRequest* request,
+                                  HWND window, uint32_t asked, uint32_t generation) {
+  const bool caughtUp = !window || applicationCaughtUp(window);
+  const HWND focus = focusOf(window);
+  const Reading r = caughtUp ? readFocusedElement(automation, request) : Reading{};
+  if (GetForegroundWindow() != window || focusGeneration.load() != generation ||
+      focusOf(window) != focus) {
+    return std::nullopt;
+  }
+  const bool yes = r.result == ReadResult::yes;
+  return Published{{handleBits(window), yes, yes && r.guardSelection, asked}, focus};
+}
+
 void inspect(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
-  LastReading last;
   bool woken = false;
   bool first = true;  // read once at start, whatever is in front
   while (runFlag.load()) {
@@ -148,25 +192,14 @@ void inspect(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
     const uint32_t generation = focusGeneration.load();
     const HWND window = GetForegroundWindow();
     if (first || !answered(fieldState.load(), window, asked)) {
-      const Reading r = readFocusedElement(automation, request);
-      FieldReading published{handleBits(window), r.result == ReadResult::yes, r.guardSelection,
-                             asked};
-      if (r.result == ReadResult::failed) {
-        published.accepts = acceptsAfterFailedReading(last, handleBits(window), generation);
-        published.guardSelection = published.accepts && last.guardSelection;
-      }
-      if (GetForegroundWindow() != window || focusGeneration.load() != generation) {
-        woken = true;  // the reading is about a context that is gone: read again
-        continue;
-      }
-      fieldState.store(packFieldState(published));
+      const std::optional<Published> p = readOnce(automation, request, window, asked, generation);
+      woken = true;  // a request that came meanwhile is given time to land too
+      if (!p) continue;
+      fieldFocus.store(packFocusState(handleBits(p->focus), asked));
+      fieldState.store(packFieldState(p->field));
       first = false;
-      if (r.result != ReadResult::failed) {
-        last = {handleBits(window), generation, published.accepts, published.guardSelection, true};
-      }
       if (const DWORD hook = hookThreadId.load()) PostThreadMessageW(hook, msgFieldRead, 0, 0);
-      woken = false;
-      continue;  // a request that came during the reading is answered at once
+      continue;
     }
     woken = WaitForSingleObject(wakeEvent(), kWatchForegroundMs) == WAIT_OBJECT_0;
   }
@@ -192,14 +225,17 @@ FieldCheck checkField(const FocusRecord& record) {
     return {};
   }
   const uint64_t word = fieldState.load();
+  const uint64_t focusWord = fieldFocus.load();
   const FieldReading r = unpackFieldState(word);
-  const FieldVerdict verdict =
-      fieldVerdict(word, handleBits(record.foreground), readingRequests.load());
-  // Another window in front than the last reading's: nobody asked yet.
-  if (verdict == FieldVerdict::pending && r.window != handleBits(record.foreground)) {
+  const FocusedVerdict v = focusedVerdict(word, focusWord, handleBits(record.foreground),
+                                          handleBits(record.focus), readingRequests.load());
+  if (v.askAgain) {
+    requestReading();
+  } else if (v.verdict == FieldVerdict::pending && r.window != handleBits(record.foreground)) {
+    // Another window in front than the last reading's: nobody asked yet.
     if (HANDLE event = wakeEvent()) SetEvent(event);
   }
-  return {verdict, r.guardSelection};
+  return {v.verdict, r.guardSelection};
 }
 
 bool acceptsComposition(const FocusRecord& record) {

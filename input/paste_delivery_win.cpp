@@ -31,8 +31,8 @@ void postStatus(std::wstring_view text) {
   postPayload(target, 0, msgStatus, owned);
 }
 
-void armRestore(PasteState& state, uint64_t due, DWORD sequence, std::wstring text,
-                uint64_t paste, HWND target) {
+void armRestore(PasteState& state, uint64_t due, DWORD sequence, std::wstring text, uint64_t paste,
+                HWND target) {
   state.restore = {true, due, sequence};
   state.restoreText = std::move(text);
   state.restorePaste = paste;
@@ -55,8 +55,9 @@ void keepSaved(PendingPaste& pending, ClipboardWrite& write) {
     case SavedClipboard::empty:
       break;
     case SavedClipboard::moreThanText:
-      postStatus(L"Không trả lại clipboard cũ sau lần dán này: nó chứa nhiều hơn chữ (bảng, ảnh "
-                 L"hoặc tệp).");
+      postStatus(
+          L"Không trả lại clipboard cũ sau lần dán này: nó chứa nhiều hơn chữ (bảng, ảnh "
+          L"hoặc tệp).");
       break;
     case SavedClipboard::tooLarge:
       postStatus(L"Không trả lại clipboard cũ sau lần dán này: đoạn chữ trong đó quá lớn.");
@@ -159,7 +160,8 @@ void submitWrite(PasteState& state, bool textPart) {
   // A paste saves once, right before its first write; an earlier paste's text
   // still waiting to go back is carried over instead (see collect).
   const bool carried = keepsWaitingText(state.restore, GetClipboardSequenceNumber());
-  job.save = !pending.clipboardOnly && !pending.written && optionRestoreClipboard.load() && !carried;
+  job.save = !pending.clipboardOnly && !pending.written && currentHookSettings().restoreClipboard &&
+             !carried;
   if (!pending.written && !carried && state.restore.armed) dropRestore(state);
   submitClipboardJob(std::move(job));
 }
