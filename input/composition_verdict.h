@@ -85,6 +85,12 @@ constexpr FocusedVerdict focusedVerdict(uint64_t word, uint64_t focusWord, uint3
 inline constexpr int kInputBarrierRounds = 2;
 inline constexpr uint32_t kInputBarrierTimeoutMs = 1000;
 
+// An application may move its focus well after it took the Tab, Enter or
+// click (a page that moves it from a script, a busy browser): while the focus
+// window is still the one the last reading named, a reading asked for by such
+// input waits this long for the focus event of a move first.
+inline constexpr uint32_t kFocusMoveGraceMs = 750;
+
 // A grid that opens its cell editor when a letter is typed (as a spreadsheet
 // does) moves the focus right after that letter: the focus event then belongs
 // to the word. Anything later is another focus move.

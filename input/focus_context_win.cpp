@@ -6,6 +6,7 @@
 #include <wchar.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "base/owners_win.h"
@@ -22,6 +23,9 @@ std::atomic<uint64_t> fieldState{0};
 std::atomic<uint64_t> fieldFocus{0};
 // Reading requests so far; a verdict answers one of them.
 std::atomic<uint32_t> readingRequests{0};
+// Those of them made by a Tab, Enter or click, and the focus window then.
+std::atomic<uint32_t> inputRequests{0};
+std::atomic<HWND> inputFocus{nullptr};
 
 uint32_t handleBits(HWND window) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
@@ -183,20 +187,40 @@ std::optional<Published> readOnce(IUIAutomation* automation, IUIAutomationCacheR
   return Published{{handleBits(window), yes, yes && r.guardSelection, asked}, focus};
 }
 
+// After a Tab, Enter or click, while the focus is where that input found it:
+// waits for the application's own focus move (a focus event or another focus
+// window), at most kFocusMoveGraceMs.
+void awaitFocusMove(HWND window, HWND focusAtInput, uint32_t generation) {
+  const uint64_t until = GetTickCount64() + kFocusMoveGraceMs;
+  while (runFlag.load() && focusGeneration.load() == generation &&
+         GetForegroundWindow() == window && focusOf(window) == focusAtInput) {
+    const uint64_t now = GetTickCount64();
+    if (now >= until) return;
+    WaitForSingleObject(wakeEvent(), static_cast<DWORD>(std::min<uint64_t>(until - now, 20)));
+  }
+}
+
 void inspect(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
   bool woken = false;
   bool first = true;  // read once at start, whatever is in front
+  uint32_t inputsAnswered = inputRequests.load();
   while (runFlag.load()) {
     if (woken) Sleep(kSettleMs);
+    const uint32_t inputs = inputRequests.load();
     const uint32_t asked = readingRequests.load();
     const uint32_t generation = focusGeneration.load();
     const HWND window = GetForegroundWindow();
     if (first || !answered(fieldState.load(), window, asked)) {
+      if (inputs != inputsAnswered) {
+        awaitFocusMove(window, inputFocus.load(), generation);
+        if (focusGeneration.load() != generation) continue;  // read about the new focus
+      }
       const std::optional<Published> p = readOnce(automation, request, window, asked, generation);
       woken = true;  // a request that came meanwhile is given time to land too
       if (!p) continue;
       fieldFocus.store(packFocusState(handleBits(p->focus), asked));
       fieldState.store(packFieldState(p->field));
+      inputsAnswered = inputs;
       first = false;
       if (const DWORD hook = hookThreadId.load()) PostThreadMessageW(hook, msgFieldRead, 0, 0);
       continue;
@@ -245,6 +269,12 @@ bool acceptsComposition(const FocusRecord& record) {
 void requestReading() {
   readingRequests.fetch_add(1);
   if (HANDLE event = wakeEvent()) SetEvent(event);
+}
+
+void requestReadingAfterInput(HWND focusAtInput) {
+  inputFocus.store(focusAtInput);
+  inputRequests.fetch_add(1);
+  requestReading();
 }
 
 void runInspectionThread() noexcept {

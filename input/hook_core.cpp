@@ -83,7 +83,7 @@ FieldVerdict verdictOf(const KeyFacts& f) {
 void decideTranslated(HookCore& c, const KeyFacts& f, KeyGroup group, const TypingOptions& options,
                       bool keyAfterCorrection, HookActions& a) {
   const KeyOutcome out = decideTranslatedKey(c.typing, options, group, f.count, f.ch);
-  if (out.staleInput) a.requestReading = true;
+  if (out.staleInput) a.requestReading = a.afterInput = true;
   if (out.triggerEnd) {
     a.expandTrigger = true;
     a.trigger.clear();
@@ -113,6 +113,7 @@ void HookActions::clear() {
   swallow = false;
   cancelPaste = false;
   requestReading = false;
+  afterInput = false;
   bumpGeneration = false;
   expandTrigger = false;
   trigger.clear();
@@ -181,6 +182,9 @@ void decidePhysicalKeyDown(HookCore& c, const KeyFacts& f, HookActions& a) {
   facts.composing = verdict == FieldVerdict::yes;
   facts.pending = verdict == FieldVerdict::pending;
   const KeyGroup group = keyGroupOf(f.vk);
+  // Tab and Enter may move the focus whatever this program does with them:
+  // in a foreign word, in English mode, in a field it does not type into.
+  if (group == KeyGroup::tab || group == KeyGroup::enter) a.requestReading = a.afterInput = true;
   const TypingOptions options = optionsFor(f.settings, f.rule, f.vietnamese);
   // The reading came between two keys and nothing has put the word right yet.
   bool keyAfterCorrection = false;
@@ -219,7 +223,7 @@ void decidePhysicalKeyDown(HookCore& c, const KeyFacts& f, HookActions& a) {
     }
     case KeyDownStep::unconfirmedTranslate: {
       const KeyOutcome out = decideUnconfirmedKey(c.typing, options, group, f.count, f.ch);
-      if (out.staleInput) a.requestReading = true;
+      if (out.staleInput) a.requestReading = a.afterInput = true;
       if (c.typing.unconfirmed && group == KeyGroup::wordKey) noteLetter(c, f);
       passKey(c, f, a);
       return;
@@ -269,7 +273,7 @@ void decideInjectedKeyDown(HookCore& c, const InjectedFacts& f, HookActions& a) 
 void decideMouseClick(HookCore& c, HookActions& a) {
   resetWord(c.typing);
   a.cancelPaste = true;
-  a.requestReading = true;
+  a.requestReading = a.afterInput = true;
 }
 
 void decideFocusEvent(HookCore& c, const FocusEventFacts& f, HookActions& a) {
@@ -284,6 +288,9 @@ void decideFocusEvent(HookCore& c, const FocusEventFacts& f, HookActions& a) {
   const bool byLetter =
       focusMovedByLetter(c.letterTick, f.tick, f.now.foreground == c.letterForeground);
   c.letterTick = 0;
+  // A word carried over by an earlier focus move does not go on in a third field.
+  if (c.foreignFromFocusMove) c.typing.foreignWord = false;
+  c.foreignFromFocusMove = false;
   const bool wasForeign = c.typing.foreignWord;
   focusMovedDuringWord(c.typing, byLetter);
   if (c.typing.foreignWord && !wasForeign) c.foreignFromFocusMove = true;

@@ -83,6 +83,7 @@ struct HookActions {
   bool swallow = false;
   bool cancelPaste = false;
   bool requestReading = false;
+  bool afterInput = false;      // the reading is asked for by a Tab, Enter or click
   bool bumpGeneration = false;  // the input context may have changed for everyone
   bool expandTrigger = false;   // try `trigger`; then afterExpansion
   std::u16string trigger;

@@ -97,12 +97,12 @@ void sendBatches(const HookActions& a) {
   }
 }
 
-// Everything but the key's own fate.
-void carryOut(HookState& s, const HookActions& a) {
+// Everything but the key's own fate. `focus`: the focus window at the event.
+void carryOut(HookState& s, const HookActions& a, HWND focus = nullptr) {
   if (a.cancelPaste) cancelPaste(s.paste);
   showNotice(a.notice);
   sendBatches(a);
-  if (a.requestReading) requestReading();
+  if (a.requestReading) a.afterInput ? requestReadingAfterInput(focus) : requestReading();
   if (a.bumpGeneration) focusGeneration.fetch_add(1);
 }
 
@@ -120,7 +120,7 @@ LRESULT processKeyDown(HookState& s, int code, WPARAM message, LPARAM data,
     // The paste request is made before the correction goes out: both are quick.
     afterExpansion(s.core, facts, expandTrigger(a.trigger), a);
   }
-  carryOut(s, a);
+  carryOut(s, a, reinterpret_cast<HWND>(static_cast<uintptr_t>(facts.focus.focus)));
   return a.swallow ? 1 : pass(code, message, data);
 }
 
@@ -159,7 +159,7 @@ LRESULT onMouse(HookState& s, int code, WPARAM message, LPARAM data) {
                     message == WM_MBUTTONDOWN || message == WM_MOUSEWHEEL)) {
     s.actions.clear();
     decideMouseClick(s.core, s.actions);
-    carryOut(s, s.actions);
+    carryOut(s, s.actions, captureFocus().focus);
   }
   return CallNextHookEx(nullptr, code, message, data);
 }

@@ -45,6 +45,8 @@
 //                       a line: "NAME VALUE" (the DWORD held), "NAME absent"
 //   clip-set TEXT       put TEXT on the clipboard as a user's copy would
 //   slow-paste MS       the target's edits read a paste only MS ms after it came
+//   late-tab MS         a Tab in the target's "normal" edit is handled MS ms late
+//                       and moves the focus to "password"
 //   second-ime 1|0      the target answers each physical "1" with two Backspaces
 //                       and "á", as a second (VNI) input method would
 //   layout HEX          the target activates keyboard layout HEX (e.g. 042A);
@@ -806,6 +808,7 @@ int run(int argc, wchar_t** argv) {
     return 0;
   }
   if (cmd == L"slow-paste") return sendTarget(kMsgSlowPaste, _wtoi(arg), &ok) == 1 && ok ? 0 : 1;
+  if (cmd == L"late-tab") return sendTarget(kMsgLateTab, _wtoi(arg), &ok) == 1 && ok ? 0 : 1;
   if (cmd == L"forge") return cmdForge(arg);
   if (cmd == L"forge-quit") {
     return postToThreads(

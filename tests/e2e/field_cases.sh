@@ -158,6 +158,34 @@ E2E_PROGRAM_CASE_LIST+=(
   second_input_method vietnamese_layout correction_delay
 )
 
+# ---------- fields that change under the typing ----------
+
+# A busy application that handles a Tab 600 ms late: the focus moves to its
+# password field only then, and the keys typed meanwhile reach that field, as
+# queued input does. Nothing typed there is composed, with fast and with slow
+# readings.
+case_late_tab_into_password() {
+  prog_config plain || return 1
+  local ms row rc=0
+  for ms in 0 100; do
+    prog_uia_delay "$ms" || return 1
+    for row in 'maatj khaaur' 'Hoaafng2024'; do
+      e2e_clear password && e2e_clear normal
+      prog_focus_settled normal Text || { rc=1; break 2; }
+      e2e_ctl late-tab 600 || { e2e_error "no late Tab"; rc=1; break 2; }
+      e2e_keys Tab && e2e_type "$row"
+      e2e_expect_text password "$row" && e2e_expect_text_stays password "$row" 0.5 ||
+        { e2e_error "readings of $ms ms, '$row'"; rc=1; }
+      e2e_ctl late-tab 0
+    done
+  done
+  e2e_ctl late-tab 0
+  prog_uia_delay 0
+  return "$rc"
+}
+
+E2E_PROGRAM_CASE_LIST+=(late_tab_into_password)
+
 # ---------- the clipboard, off the keyboard hook ----------
 
 # A clipboard owner that renders its text 2 s late (a range copied in a

@@ -266,6 +266,20 @@ TEST(HookCore, ForeignWordEndsInANewField) {
   m.text.clear();
   m.type(U"atj ");
   EXPECT_EQ(m.text, U"atj ");
+
+  // Carried over, then the focus moves on: the Tab there still asks for a
+  // reading, and the next field composes.
+  Desk t;
+  t.field = {FieldVerdict::pending, false};
+  t.type(U"maa");
+  t.focusEvent(kOtherField);
+  t.focusEvent(kField);
+  t.field = {FieldVerdict::yes, false};
+  t.press(kTab, U'\t');
+  EXPECT_TRUE(t.actions.requestReading && t.actions.afterInput);
+  t.text.clear();
+  t.type(U"vieejt ");
+  EXPECT_EQ(t.text, U"việt ");
 }
 
 // The rule of a program just brought to the front is not known yet: its keys
