@@ -26,9 +26,9 @@ struct ClipboardJob {
   uint64_t paste = 0;  // the paste it belongs to
   std::wstring text;   // write: the text (empty: the picture); putBack: the text
   ClipboardPicture picture;
-  bool save = false;      // write: look at what the clipboard held first
-  DWORD ourSequence = 0;  // putBack: the clipboard sequence number after our write
-  HWND target = nullptr;  // putBack: nothing goes back while this window hangs
+  bool save = false;         // write: look at what the clipboard held first
+  DWORD ourSequence = 0;     // putBack: the clipboard sequence number after our write
+  HWND target = nullptr;     // putBack: nothing goes back while this window hangs
 };
 
 enum class PutBackResult : uint8_t { done, busy, changed, targetHung };
@@ -37,8 +37,8 @@ struct ClipboardJobResult {
   ClipboardJobKind kind = ClipboardJobKind::checkFree;
   uint64_t paste = 0;
   bool ok = false;
-  ClipboardWrite write;      // write
-  ClipboardPicture picture;  // write: the picture back when it could not be written
+  ClipboardWrite write;       // write
+  ClipboardPicture picture;   // write: the picture back when it could not be written
   PutBackResult putBack = PutBackResult::done;
 };
 
