@@ -184,7 +184,24 @@ case_late_tab_into_password() {
   return "$rc"
 }
 
-E2E_PROGRAM_CASE_LIST+=(late_tab_into_password)
+# A reading that fails (a hung application, a time-out) after the late Tab
+# is no "yes": the keys typed meanwhile stay as typed in the password field.
+case_failed_reading_after_tab() {
+  prog_config plain || return 1
+  local rc=0
+  e2e_clear password && e2e_clear normal
+  prog_focus_settled normal Text || return 1
+  e2e_ctl late-tab 600 && e2e_ctl uia-fail 1 || { e2e_error "no late Tab or failing readings"; rc=1; }
+  if [ "$rc" = 0 ]; then
+    e2e_keys Tab && e2e_type 'maatj '
+    e2e_expect_text password 'maatj ' && e2e_expect_text_stays password 'maatj ' 0.5 || rc=1
+  fi
+  e2e_ctl uia-fail 0
+  e2e_ctl late-tab 0
+  return "$rc"
+}
+
+E2E_PROGRAM_CASE_LIST+=(late_tab_into_password failed_reading_after_tab)
 
 # ---------- the clipboard, off the keyboard hook ----------
 
