@@ -201,7 +201,22 @@ case_failed_reading_after_tab() {
   return "$rc"
 }
 
-E2E_PROGRAM_CASE_LIST+=(late_tab_into_password failed_reading_after_tab)
+# Windows removes the keyboard hook in mid-word and the watchdog puts it back:
+# what was typed meanwhile was never seen, so the word is not corrected.
+case_hook_removed_mid_word() {
+  prog_config hooktest || return 1
+  prog_focus_settled normal Text || return 1
+  e2e_clear normal && e2e_type 'vie' && e2e_expect_text normal 'vie' || return 1
+  e2e_ctl drop-keyboard-hook QuillmarRevuzeverarWindows ||
+    { e2e_error "the test switch was not posted"; return 1; }
+  sleep 0.5
+  e2e_type ' abc' && e2e_expect_text normal 'vie abc' || return 1
+  sleep 2  # the watchdog notices the unseen keys and installs the hook again
+  e2e_type 'e'
+  e2e_expect_text normal 'vie abce' && e2e_expect_text_stays normal 'vie abce' 0.5
+}
+
+E2E_PROGRAM_CASE_LIST+=(late_tab_into_password failed_reading_after_tab hook_removed_mid_word)
 
 # ---------- the clipboard, off the keyboard hook ----------
 
