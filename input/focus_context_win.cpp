@@ -176,7 +176,11 @@ struct Published {
 // meanwhile (read again). A reading that failed is a "no".
 std::optional<Published> readOnce(IUIAutomation* automation, IUIAutomationCacheRequest* request,
                                   HWND window, uint32_t asked, uint32_t generation) {
-  const bool caughtUp = !window || applicationCaughtUp(window);
+  // This program's own windows handle their input at once, and a UI thread
+  // that waits for this one at exit must not be asked.
+  DWORD pid = 0;
+  const bool own = window && GetWindowThreadProcessId(window, &pid) && pid == GetCurrentProcessId();
+  const bool caughtUp = !window || own || applicationCaughtUp(window);
   const HWND focus = focusOf(window);
   const Reading r = caughtUp ? readFocusedElement(automation, request) : Reading{};
   if (GetForegroundWindow() != window || focusGeneration.load() != generation ||
