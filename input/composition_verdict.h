@@ -165,11 +165,14 @@ constexpr bool mayShowInlineSuggestion(const ElementFacts& e) {
   return !document || e.className.starts_with(L"EXCEL");
 }
 
-// A focus event counts only when it comes from the thread of the foreground
-// window: background programs move their own focus all the time. With no
-// foreground window to compare with, the event is kept (resetting is safe).
-constexpr bool focusEventCounts(uint32_t eventThread, uint32_t foregroundThread) {
-  return foregroundThread == 0 || eventThread == foregroundThread;
+// A focus event counts only when it comes from the application in front:
+// background programs move their own focus all the time. That is the thread
+// of the foreground window, or a window inside it from another thread or
+// process (a UWP app's CoreWindow inside ApplicationFrameHost's frame). With
+// no foreground window to compare with, the event is kept (resetting is safe).
+constexpr bool focusEventCounts(uint32_t eventThread, uint32_t foregroundThread,
+                                bool insideForeground = false) {
+  return foregroundThread == 0 || eventThread == foregroundThread || insideForeground;
 }
 
 }  // namespace quillmar

@@ -166,7 +166,9 @@ LRESULT onMouse(HookState& s, int code, WPARAM message, LPARAM data) {
 
 void onFocusEvent(HookState& s, HWND window, LONG objectId, LONG childId, DWORD thread) {
   FocusEventFacts f;
-  f.counts = focusEventCounts(thread, GetWindowThreadProcessId(GetForegroundWindow(), nullptr));
+  const HWND foreground = GetForegroundWindow();
+  f.counts = focusEventCounts(thread, GetWindowThreadProcessId(foreground, nullptr),
+                              window && (window == foreground || IsChild(foreground, window)));
   if (!f.counts) return;
   const FocusRecord now = captureFocus();
   noticeIfForegroundElevated(now.foreground);

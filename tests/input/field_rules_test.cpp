@@ -111,7 +111,8 @@ TEST(FieldRules, OnlyForegroundThreadFocusEventsCount) {
   EXPECT_TRUE(focusEventCounts(1200, 1200));
   EXPECT_FALSE(focusEventCounts(1300, 1200));  // a background program moved its own focus
   EXPECT_FALSE(focusEventCounts(0, 1200));
-  EXPECT_TRUE(focusEventCounts(1300, 0));  // no foreground window: reset to be safe
+  EXPECT_TRUE(focusEventCounts(1300, 0));           // no foreground window: reset to be safe
+  EXPECT_TRUE(focusEventCounts(1300, 1200, true));  // a hosted window inside the one in front
 }
 
 // A reading holds until the next request; until that one is answered the
