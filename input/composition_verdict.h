@@ -51,22 +51,45 @@ constexpr FieldVerdict fieldVerdict(uint64_t word, uint32_t window, uint32_t req
   return r.accepts ? FieldVerdict::yes : FieldVerdict::no;
 }
 
-// What the reading thread last published with certainty.
-struct LastReading {
-  uint32_t window = 0;
-  uint32_t generation = 0;  // focus generation when it was read
-  bool accepts = false;
-  bool guardSelection = false;
-  bool valid = false;
+// The focus window the reading named, with the request it answered, in a
+// second word written before the first: a verdict counts only for the
+// element that has the keyboard focus now.
+constexpr uint64_t packFocusState(uint32_t focus, uint32_t request) {
+  return uint64_t{focus} | uint64_t{request & kFieldRequestMask} << 32;
+}
+
+struct FocusedVerdict {
+  FieldVerdict verdict = FieldVerdict::pending;
+  // The reading answered the latest request but about another focus window
+  // than the one in front now (the application moved its focus after the
+  // reading): a new reading must be asked for.
+  bool askAgain = false;
 };
 
-// A reading that failed or timed out (a busy application) says nothing new:
-// the last verdict stands when it is about the same window and no focus event
-// came since; otherwise the answer is no.
-constexpr bool acceptsAfterFailedReading(const LastReading& last, uint32_t window,
-                                         uint32_t generation) {
-  return last.valid && last.accepts && last.window == window && last.generation == generation;
+constexpr FocusedVerdict focusedVerdict(uint64_t word, uint64_t focusWord, uint32_t window,
+                                        uint32_t focus, uint32_t requests) {
+  const FieldVerdict v = fieldVerdict(word, window, requests);
+  if (v == FieldVerdict::pending) return {};
+  const FieldReading r = unpackFieldState(word);
+  const bool sameRequest =
+      ((static_cast<uint32_t>(focusWord >> 32) ^ r.request) & kFieldRequestMask) == 0;
+  if (!sameRequest) return {};  // the pair is being written
+  if (static_cast<uint32_t>(focusWord) != focus) return {FieldVerdict::pending, true};
+  return {v, false};
 }
+
+// How often the reading thread makes sure the application in front handled
+// the input that asked for the reading (a Tab, Enter or click still queued
+// behind a busy handler moves the focus only then): each round trip of a
+// sent message proves one more pass through the application's message loop.
+inline constexpr int kInputBarrierRounds = 2;
+inline constexpr uint32_t kInputBarrierTimeoutMs = 1000;
+
+// An application may move its focus well after it took the Tab, Enter or
+// click (a page that moves it from a script, a busy browser): while the focus
+// window is still the one the last reading named, a reading asked for by such
+// input waits this long for the focus event of a move first.
+inline constexpr uint32_t kFocusMoveGraceMs = 750;
 
 // A grid that opens its cell editor when a letter is typed (as a spreadsheet
 // does) moves the focus right after that letter: the focus event then belongs
@@ -131,23 +154,25 @@ constexpr bool elementAcceptsComposition(const ElementFacts& e) {
   return e.valuePattern && !e.valueReadOnly;
 }
 
-// Spreadsheet cells and web editors show the rest of a remembered entry
-// selected after each typed character, and answer no question about it: a
-// Backspace there deletes the suggestion, not the letter. Such fields are the
-// ones that take composition through a writable Value only, and the cell
-// editor windows of spreadsheets; plain text fields are left as they are.
+// Spreadsheet cells, web editors and AutoComplete fields show the rest of a
+// remembered entry selected after each typed character, and answer no
+// question about it: a Backspace there deletes the suggestion, not the letter.
+// Edit and ComboBox fields get Windows' own inline AutoComplete (file dialogs,
+// the Run box, SHAutoComplete) and ARIA comboboxes select the rest of a word
+// too, so only documents go without the guard.
 constexpr bool mayShowInlineSuggestion(const ElementFacts& e) {
-  const bool textType =
-      e.typeRead && (e.controlType == kComboBoxControlType || e.controlType == kEditControlType ||
-                     e.controlType == kDocumentControlType);
-  return !textType || e.className.starts_with(L"EXCEL");
+  const bool document = e.typeRead && e.controlType == kDocumentControlType;
+  return !document || e.className.starts_with(L"EXCEL");
 }
 
-// A focus event counts only when it comes from the thread of the foreground
-// window: background programs move their own focus all the time. With no
-// foreground window to compare with, the event is kept (resetting is safe).
-constexpr bool focusEventCounts(uint32_t eventThread, uint32_t foregroundThread) {
-  return foregroundThread == 0 || eventThread == foregroundThread;
+// A focus event counts only when it comes from the application in front:
+// background programs move their own focus all the time. That is the thread
+// of the foreground window, or a window inside it from another thread or
+// process (a UWP app's CoreWindow inside ApplicationFrameHost's frame). With
+// no foreground window to compare with, the event is kept (resetting is safe).
+constexpr bool focusEventCounts(uint32_t eventThread, uint32_t foregroundThread,
+                                bool insideForeground = false) {
+  return foregroundThread == 0 || eventThread == foregroundThread || insideForeground;
 }
 
 }  // namespace quillmar

@@ -36,6 +36,9 @@ bool acceptsComposition(const FocusRecord& record);
 // The focused control may have changed: the verdict is pending until the
 // inspection thread, woken at once, answered this request.
 void requestReading();
+// The same after a Tab, Enter or click, with the focus window then: the
+// application may move its focus only later, and the reading gives it time to.
+void requestReadingAfterInput(HWND focusAtInput);
 
 // Body of the UI-inspection thread.
 void runInspectionThread() noexcept;

@@ -6,6 +6,9 @@
 #include <wchar.h>
 #include <wctype.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "base/owners_win.h"
 #include "input/composition_verdict.h"
 #include "state/shared_state.h"
@@ -16,8 +19,13 @@ namespace {
 // Input-field state: window, verdict and the request answered, in one word
 // (composition_verdict.h), written by the inspection thread only.
 std::atomic<uint64_t> fieldState{0};
+// The focus window that reading named (packFocusState), written just before.
+std::atomic<uint64_t> fieldFocus{0};
 // Reading requests so far; a verdict answers one of them.
 std::atomic<uint32_t> readingRequests{0};
+// Those of them made by a Tab, Enter or click, and the focus window then.
+std::atomic<uint32_t> inputRequests{0};
+std::atomic<HWND> inputFocus{nullptr};
 
 uint32_t handleBits(HWND window) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
@@ -138,35 +146,88 @@ bool answered(uint64_t word, HWND window, uint32_t request) {
   return r.window == handleBits(window) && ((r.request ^ request) & kFieldRequestMask) == 0;
 }
 
+HWND focusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  return thread && GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+// The application in front has been through its message loop since the
+// input that asked for this reading: a Tab or click it is still busy with
+// has moved its focus by then. A hung or slow application fails the reading.
+bool applicationCaughtUp(HWND window) {
+  for (int round = 0; round < kInputBarrierRounds; ++round) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kInputBarrierTimeoutMs,
+                             &result)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct Published {
+  FieldReading field;
+  HWND focus = nullptr;
+};
+
+// One reading of the focused element; nullopt when the context changed
+// meanwhile (read again). A reading that failed is a "no".
+std::optional<Published> readOnce(IUIAutomation* automation, IUIAutomationCacheRequest* request,
+                                  HWND window, uint32_t asked, uint32_t generation) {
+  // This program's own windows handle their input at once, and a UI thread
+  // that waits for this one at exit must not be asked.
+  DWORD pid = 0;
+  const bool own = window && GetWindowThreadProcessId(window, &pid) && pid == GetCurrentProcessId();
+  const bool caughtUp = !window || own || applicationCaughtUp(window);
+  const HWND focus = focusOf(window);
+  const Reading r = caughtUp ? readFocusedElement(automation, request) : Reading{};
+  if (GetForegroundWindow() != window || focusGeneration.load() != generation ||
+      focusOf(window) != focus) {
+    return std::nullopt;
+  }
+  const bool yes = r.result == ReadResult::yes;
+  return Published{{handleBits(window), yes, yes && r.guardSelection, asked}, focus};
+}
+
+// After a Tab, Enter or click, while the focus is where that input found it:
+// waits for the application's own focus move (a focus event or another focus
+// window), at most kFocusMoveGraceMs.
+void awaitFocusMove(HWND window, HWND focusAtInput, uint32_t generation) {
+  const uint64_t until = GetTickCount64() + kFocusMoveGraceMs;
+  while (runFlag.load() && focusGeneration.load() == generation &&
+         GetForegroundWindow() == window && focusOf(window) == focusAtInput) {
+    const uint64_t now = GetTickCount64();
+    if (now >= until) return;
+    WaitForSingleObject(wakeEvent(), static_cast<DWORD>(std::min<uint64_t>(until - now, 20)));
+  }
+}
+
 void inspect(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
-  LastReading last;
   bool woken = false;
   bool first = true;  // read once at start, whatever is in front
+  uint32_t inputsAnswered = inputRequests.load();
   while (runFlag.load()) {
     if (woken) Sleep(kSettleMs);
+    const uint32_t inputs = inputRequests.load();
     const uint32_t asked = readingRequests.load();
     const uint32_t generation = focusGeneration.load();
     const HWND window = GetForegroundWindow();
     if (first || !answered(fieldState.load(), window, asked)) {
-      const Reading r = readFocusedElement(automation, request);
-      FieldReading published{handleBits(window), r.result == ReadResult::yes, r.guardSelection,
-                             asked};
-      if (r.result == ReadResult::failed) {
-        published.accepts = acceptsAfterFailedReading(last, handleBits(window), generation);
-        published.guardSelection = published.accepts && last.guardSelection;
+      if (inputs != inputsAnswered) {
+        awaitFocusMove(window, inputFocus.load(), generation);
+        if (focusGeneration.load() != generation) continue;  // read about the new focus
       }
-      if (GetForegroundWindow() != window || focusGeneration.load() != generation) {
-        woken = true;  // the reading is about a context that is gone: read again
-        continue;
-      }
-      fieldState.store(packFieldState(published));
+      const std::optional<Published> p = readOnce(automation, request, window, asked, generation);
+      woken = true;  // a request that came meanwhile is given time to land too
+      if (!p) continue;
+      fieldFocus.store(packFocusState(handleBits(p->focus), asked));
+      fieldState.store(packFieldState(p->field));
+      inputsAnswered = inputs;
       first = false;
-      if (r.result != ReadResult::failed) {
-        last = {handleBits(window), generation, published.accepts, published.guardSelection, true};
-      }
       if (const DWORD hook = hookThreadId.load()) PostThreadMessageW(hook, msgFieldRead, 0, 0);
-      woken = false;
-      continue;  // a request that came during the reading is answered at once
+      continue;
     }
     woken = WaitForSingleObject(wakeEvent(), kWatchForegroundMs) == WAIT_OBJECT_0;
   }
@@ -192,14 +253,17 @@ FieldCheck checkField(const FocusRecord& record) {
     return {};
   }
   const uint64_t word = fieldState.load();
+  const uint64_t focusWord = fieldFocus.load();
   const FieldReading r = unpackFieldState(word);
-  const FieldVerdict verdict =
-      fieldVerdict(word, handleBits(record.foreground), readingRequests.load());
-  // Another window in front than the last reading's: nobody asked yet.
-  if (verdict == FieldVerdict::pending && r.window != handleBits(record.foreground)) {
+  const FocusedVerdict v = focusedVerdict(word, focusWord, handleBits(record.foreground),
+                                          handleBits(record.focus), readingRequests.load());
+  if (v.askAgain) {
+    requestReading();
+  } else if (v.verdict == FieldVerdict::pending && r.window != handleBits(record.foreground)) {
+    // Another window in front than the last reading's: nobody asked yet.
     if (HANDLE event = wakeEvent()) SetEvent(event);
   }
-  return {verdict, r.guardSelection};
+  return {v.verdict, r.guardSelection};
 }
 
 bool acceptsComposition(const FocusRecord& record) {
@@ -209,6 +273,12 @@ bool acceptsComposition(const FocusRecord& record) {
 void requestReading() {
   readingRequests.fetch_add(1);
   if (HANDLE event = wakeEvent()) SetEvent(event);
+}
+
+void requestReadingAfterInput(HWND focusAtInput) {
+  inputFocus.store(focusAtInput);
+  inputRequests.fetch_add(1);
+  requestReading();
 }
 
 void runInspectionThread() noexcept {

@@ -71,7 +71,7 @@ void onHotkey(HookState& state, int id) {
   const bool heldNow =
       vk != 0 && keyHeld(VK_CONTROL) && keyHeld(VK_MENU) && keyHeld(static_cast<int>(vk));
   if (!hotkeyFromUser(id, press, heldNow, GetTickCount())) return;
-  resetWord(state.typing);
+  resetWord(state.core.typing);
   if (id == kHotkeyToggle) {
     vietnameseMode.fetch_xor(1);
     postStateChanged();
@@ -208,8 +208,11 @@ struct Installed {
     if (requests & kReinstallHooks) {
       removeHooks();
       unregisterHotkeys();
-      // Keys released while no hook was there would stay held in the table.
+      // Keys released while no hook was there would stay held in the table;
+      // what was typed meanwhile is unknown, so no correction reaches back.
       seedKeyboardState(state);
+      hooksReinstalled(state.core);
+      focusGeneration.fetch_add(1);
       installHooks();
       registerHotkeys();
     }
@@ -253,7 +256,7 @@ void runHooks() {
     } else if (msg.message == msgPasteRequest && msg.hwnd == nullptr) {
       auto request = takePayload<PasteRequest>(msgPasteRequest, msg.lParam);
       if (!request) continue;
-      resetWord(state.typing);
+      resetWord(state.core.typing);
       const FocusRecord now = captureFocus();
       adoptFocus(state, now);
       startPaste(state.paste, std::move(request), now);

@@ -30,6 +30,17 @@ void addKey(InputBatch& batch, WORD virtualKey, bool up) {
   batch.push_back(keyboardEvent(virtualKey, scan, up ? KEYEVENTF_KEYUP : 0));
 }
 
+void addOutKey(InputBatch& batch, const OutKey& key) {
+  if (key.vk == 0) {
+    batch.push_back(keyboardEvent(0, key.unit, KEYEVENTF_UNICODE | (key.up ? KEYEVENTF_KEYUP : 0)));
+    return;
+  }
+  const auto scan =
+      key.scan != 0 ? key.scan : static_cast<WORD>(MapVirtualKeyW(key.vk, MAPVK_VK_TO_VSC));
+  batch.push_back(keyboardEvent(
+      key.vk, scan, (key.up ? KEYEVENTF_KEYUP : 0) | (key.extended ? KEYEVENTF_EXTENDEDKEY : 0)));
+}
+
 void addText(InputBatch& batch, std::wstring_view text) {
   for (wchar_t unit : text) {
     batch.push_back(keyboardEvent(0, static_cast<WORD>(unit), KEYEVENTF_UNICODE));

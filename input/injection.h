@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "input/hook_core.h"
+
 namespace quillmar {
 
 // dwExtraInfo of every event we synthesize.
@@ -18,6 +20,8 @@ using InputBatch = std::vector<INPUT>;
 // Appends one virtual-key event (key-down when up is false), with the scan
 // code of the current keyboard layout.
 void addKey(InputBatch& batch, WORD virtualKey, bool up);
+// Appends one event the hook core decided on.
+void addOutKey(InputBatch& batch, const OutKey& key);
 // Appends a down/up pair of KEYEVENTF_UNICODE events per UTF-16 unit, in order.
 void addText(InputBatch& batch, std::wstring_view text);
 

@@ -8,11 +8,17 @@
 
 namespace quillmar {
 
-// The language in the low word of a keyboard layout handle (HKL).
+// A keyboard layout handle (HKL) holds the input language in its low word
+// and the keyboard in its high word: the Vietnamese keyboard (KLID 0000042A)
+// is 0x042A there, an IMM input method 0xE0xx. The language alone says
+// nothing: Vietnamese with the US keyboard (0x0409042A) types plain letters.
 inline constexpr uint32_t kVietnameseLanguage = 0x042A;
 
 constexpr bool isVietnameseLayout(uint64_t layout) {
-  return (layout & 0xFFFF) == kVietnameseLanguage;
+  const auto language = static_cast<uint32_t>(layout & 0xFFFF);
+  const auto keyboard = static_cast<uint32_t>((layout >> 16) & 0xFFFF);
+  return keyboard == kVietnameseLanguage ||
+         (language == kVietnameseLanguage && (keyboard & 0xF000) == 0xE000);
 }
 
 // A hook-based input method answers a letter it lets through with injected

@@ -173,8 +173,8 @@ void submitWrite(PasteState& state, bool textPart) {
   // A paste saves once, right before its first write; an earlier paste's text
   // still waiting to go back is carried over instead (see collect).
   const bool carried = keepsWaitingText(state.restore, GetClipboardSequenceNumber());
-  job.save =
-      !pending.clipboardOnly && !pending.written && optionRestoreClipboard.load() && !carried;
+  job.save = !pending.clipboardOnly && !pending.written && currentHookSettings().restoreClipboard &&
+             !carried;
   if (!pending.written && !carried && state.restore.armed) dropRestore(state);
   submitClipboardJob(std::move(job));
 }

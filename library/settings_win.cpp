@@ -106,11 +106,8 @@ std::optional<Settings> writeSettingsFile(const std::filesystem::path& file, con
 
 // The flags the hook thread reads, in one place.
 void publishSettings(const Settings& settings) {
-  optionVni.exchange(settings.vni);
-  optionModern.exchange(settings.modern);
-  optionRestore.exchange(settings.restore);
-  optionCodesInEn.exchange(settings.codesInEn);
-  optionRestoreClipboard.exchange(settings.restoreClipboard);
+  hookSettings.exchange(packHookSettings({settings.vni, settings.modern, settings.restore,
+                                          settings.codesInEn, settings.restoreClipboard}));
 }
 
 }  // namespace

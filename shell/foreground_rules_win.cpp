@@ -74,10 +74,15 @@ void followTitleOf(DWORD pid) {
 // applies even when it is the rule already in force.
 void evaluate(HWND window, bool arrived) {
   DWORD pid = 0;
-  if (!window || !GetWindowThreadProcessId(window, &pid) || pid == GetCurrentProcessId()) return;
+  if (!window || !GetWindowThreadProcessId(window, &pid)) return;
   wchar_t windowClass[64] = {};
   GetClassNameW(window, windowClass, 64);
-  if (isShellSurface(fromWide(windowClass))) return;
+  // The hook waits for a rule about the window in front before its first key:
+  // these windows have none, and the mode stays as it is.
+  if (pid == GetCurrentProcessId() || isShellSurface(fromWide(windowClass))) {
+    foregroundRule.store(packForegroundRule({handleBits(window), false, false}));
+    return;
+  }
   if (arrived) {
     ruledProgram = processFileName(pid);
     followTitleOf(pid);
@@ -87,7 +92,8 @@ void evaluate(HWND window, bool arrived) {
   const int index = rule ? static_cast<int>(rule - rules.rules.data()) : -1;
   // A new title under the same rule: Ctrl+Alt+0 pressed meanwhile stands.
   if (!arrived && index == matchedRule) return;
-  publish(window, rule);
+  // The mode first: the hook composes nothing in this window until the rule
+  // about it is published, so its first key already has the rule's mode.
   const bool vietnamese = vietnameseMode.load() != 0;
   const std::optional<bool> mode =
       modeOnForeground(modeMemory, rule ? rule->mode : RuleMode::none, vietnamese);
@@ -95,6 +101,7 @@ void evaluate(HWND window, bool arrived) {
     vietnameseMode.exchange(*mode ? 1 : 0);
     focusGeneration.fetch_add(1);
   }
+  publish(window, rule);
   refreshTrayIcon();
 }
 
@@ -140,7 +147,7 @@ void readRules() { rules = readAppRules(currentSettings().apps); }
 void startForegroundRules() {
   readRules();
   if (const std::u16string notice = ignoredLinesNotice(rules); !notice.empty())
-    postNotice(std::wstring(notice.begin(), notice.end()));
+    showQuietNotice(std::wstring(notice.begin(), notice.end()));
   // The program's own windows (this page, the picker, a fill-in) keep the
   // rule of the program that was in front before them.
   foregroundHook.reset(SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
@@ -168,6 +175,7 @@ void reloadAppRules() {
     followTitleOf(pid);
   } else {
     publish(nullptr, nullptr);
+    seenForeground = nullptr;  // the look at the front publishes a rule for it again
   }
   refreshTrayIcon();
 }

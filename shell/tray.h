@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 #include "base/owners_win.h"
 
 namespace quillmar {
@@ -22,6 +24,9 @@ void removeTrayIcon();
 // Toggles Vietnamese mode from the UI (tray click, menu, button).
 void toggleModeFromUi();
 void showTrayMenu();
+// A notice that never takes the foreground: a tray balloon (the status line
+// while the icon is not shown).
+void showQuietNotice(std::wstring_view text);
 
 // The "Vi / En" button that refreshTrayIcon labels, when the window has one.
 void setModeButton(HWND button);

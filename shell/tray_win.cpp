@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -167,7 +168,7 @@ void refreshTrayIcon() {
   ScopedIcon icon = makeModeIcon(vietnamese, trayIconSize(), !ruledBy.empty());
   trayRecord.uFlags = NIF_ICON | NIF_TIP;
   trayRecord.hIcon = icon.get();
-  std::u16string tip = trayTip(kVersionU16, vietnamese, optionVni.load() != 0);
+  std::u16string tip = trayTip(kVersionU16, vietnamese, currentHookSettings().vni);
   if (!ruledBy.empty()) tip = tipWithRule(tip, ruledBy);
   wcsncpy_s(trayRecord.szTip, reinterpret_cast<const wchar_t*>(tip.c_str()), _TRUNCATE);
   if (shownForm) callShell(NIM_MODIFY, *shownForm);
@@ -230,6 +231,24 @@ void showTrayMenu() {
     default:
       break;
   }
+}
+
+// A notice that leaves the foreground where the user types: a balloon of
+// the tray icon, or the status line while the icon is not shown.
+void showQuietNotice(std::wstring_view text) {
+  NOTIFYICONDATAW record = trayRecord;
+  record.uFlags = NIF_INFO;
+  record.dwInfoFlags = NIIF_INFO;
+  wcsncpy_s(record.szInfoTitle, L"Quillmar", _TRUNCATE);
+  const std::wstring owned(text);
+  wcsncpy_s(record.szInfo, owned.c_str(), _TRUNCATE);
+  if (shownForm == TrayForm::guid) {
+    record.uFlags |= NIF_GUID;
+    record.guidItem = kIconGuid;
+  }
+  if (shownForm && Shell_NotifyIconW(NIM_MODIFY, &record)) return;
+  auto status = std::make_unique<std::wstring>(owned);
+  postPayload(mainWindow.load(), 0, msgStatus, status);
 }
 
 }  // namespace quillmar

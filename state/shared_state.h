@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "state/hook_settings.h"
+
 namespace quillmar {
 
 // Private messages. Heap payloads belong to the sender until the post
@@ -35,20 +37,12 @@ inline constexpr UINT msgConvertClipboard = 0x8020;
 // 1 = Vietnamese, 0 = English. Every start begins in Vietnamese; never stored.
 inline std::atomic<uint8_t> vietnameseMode{1};
 
-// The options the hook thread reads, copied from the UI thread's settings
-// record (library/settings.h) when it is loaded and whenever it changes;
-// these are the values before start-up reads settings.ini.
-// Typing options ("Keyboard" section).
-inline std::atomic<uint8_t> optionVni{0};
-inline std::atomic<uint8_t> optionModern{1};
-inline std::atomic<uint8_t> optionRestore{1};
+// The options the hook thread reads (hook_settings.h), copied from the UI
+// thread's settings record (library/settings.h) when it is loaded and
+// whenever it changes, in one word.
+inline std::atomic<uint32_t> hookSettings{kDefaultHookSettings};
 
-// "Clipboard"/"Restore": after a paste the hook thread puts the clipboard's
-// earlier text back.
-inline std::atomic<uint8_t> optionRestoreClipboard{0};
-
-// "Keyboard"/"CodesInEn": trigger codes work also while Vietnamese mode is off.
-inline std::atomic<uint8_t> optionCodesInEn{0};
+inline HookSettings currentHookSettings() { return unpackHookSettings(hookSettings.load()); }
 
 // The rule of the program in front ("Apps" in settings.ini), packed with
 // packForegroundRule: written by the UI thread on each foreground change, read

@@ -24,6 +24,9 @@ struct UiaCallTable {
   // QueryPerformanceCounter when the last reading of the focused element
   // answered, for the time from a reading to what it causes.
   LONGLONG lastReadingQpc;
+  // Non-zero: every reading of the focused element fails, as one of a hung
+  // application or one that timed out does.
+  LONG readingsFail;
 };
 
 inline constexpr wchar_t kUiaCallTableName[] = L"Local\\QuillmarWineUiaCalls";

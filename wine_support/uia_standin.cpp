@@ -581,9 +581,11 @@ HRESULT focusedElement(IUIAutomation* self, IUIAutomationElement** out, bool cac
   *out = nullptr;
   countReading();
   if (gCallTable) {
-    if (const LONG delay = InterlockedCompareExchange(&gCallTable->readingDelayMs, 0, 0); delay > 0) {
+    if (const LONG delay = InterlockedCompareExchange(&gCallTable->readingDelayMs, 0, 0);
+        delay > 0) {
       Sleep(static_cast<DWORD>(delay));
     }
+    if (InterlockedCompareExchange(&gCallTable->readingsFail, 0, 0) != 0) return E_FAIL;
   }
   const HWND hwnd = focusedWindow();
   logAnswer(asAutomation(self), hwnd);

@@ -23,6 +23,8 @@
 //                       stand-in: "calls readings" (wine_support/uia_calls.h)
 //   uia-delay MS        every reading of the focused element through the stand-in
 //                       waits MS ms first, as in a busy application
+//   uia-fail 1|0        every reading of the focused element through the stand-in
+//                       fails, as with a hung application
 //   uia-last            when the last reading through the stand-in answered, in
 //                       microseconds of the clock of the target's timing probe
 //   foreground          class and title of the foreground window and its focus
@@ -45,6 +47,8 @@
 //                       a line: "NAME VALUE" (the DWORD held), "NAME absent"
 //   clip-set TEXT       put TEXT on the clipboard as a user's copy would
 //   slow-paste MS       the target's edits read a paste only MS ms after it came
+//   late-tab MS         a Tab in the target's "normal" edit is handled MS ms late
+//                       and moves the focus to "password"
 //   second-ime 1|0      the target answers each physical "1" with two Backspaces
 //                       and "á", as a second (VNI) input method would
 //   layout HEX          the target activates keyboard layout HEX (e.g. 042A);
@@ -172,18 +176,23 @@ int cmdUiaDeclare(int argc, wchar_t** argv) {
   return 0;
 }
 
-int cmdUiaDelay(const wchar_t* ms) {
+// Sets one field of the stand-in's shared table.
+int setUiaField(LONG quillmar::UiaCallTable::*field, LONG value) {
   HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                   sizeof(quillmar::UiaCallTable), quillmar::kUiaCallTableName);
   if (!map) return 1;
   auto* table = static_cast<quillmar::UiaCallTable*>(
       MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(quillmar::UiaCallTable)));
   if (!table) return 1;
-  InterlockedExchange(&table->readingDelayMs, _wtoi(ms));
+  InterlockedExchange(&(table->*field), value);
   UnmapViewOfFile(table);
   // The mapping lives while a process has it open: the program's stand-in does.
   CloseHandle(map);
   return 0;
+}
+
+int cmdUiaDelay(const wchar_t* ms) {
+  return setUiaField(&quillmar::UiaCallTable::readingDelayMs, _wtoi(ms));
 }
 
 int cmdUiaLast() {
@@ -725,6 +734,7 @@ int run(int argc, wchar_t** argv) {
   if (cmd == L"uia-declare") return cmdUiaDeclare(argc, argv);
   if (cmd == L"uia-calls") return cmdUiaCalls(arg);
   if (cmd == L"uia-delay") return cmdUiaDelay(arg);
+  if (cmd == L"uia-fail") return setUiaField(&quillmar::UiaCallTable::readingsFail, _wtoi(arg));
   if (cmd == L"uia-last") return cmdUiaLast();
   if (cmd == L"foreground") return cmdForeground();
   if (cmd == L"windows") return cmdWindows();
@@ -806,6 +816,7 @@ int run(int argc, wchar_t** argv) {
     return 0;
   }
   if (cmd == L"slow-paste") return sendTarget(kMsgSlowPaste, _wtoi(arg), &ok) == 1 && ok ? 0 : 1;
+  if (cmd == L"late-tab") return sendTarget(kMsgLateTab, _wtoi(arg), &ok) == 1 && ok ? 0 : 1;
   if (cmd == L"forge") return cmdForge(arg);
   if (cmd == L"forge-quit") {
     return postToThreads(

@@ -38,6 +38,10 @@ HFONT gFont = nullptr;
 WNDPROC gEditProc = nullptr;
 int gPastes[8] = {};  // by edit id - 101
 DWORD gSlowPasteMs = 0;
+DWORD gLateTabMs = 0;
+bool gTabPending = false;
+constexpr UINT_PTR kLateTabTimer = 31;
+std::vector<MSG> gHeldInput;  // keys typed while the late Tab waits
 std::wstring gProbeFile;
 
 struct ProbeRecord {
@@ -56,8 +60,8 @@ bool gOwnQuery = false;  // the target itself reads a cell (for the controller's
 // Keeps the hidden mirror of a suggesting cell up to date.
 void mirrorCell(HWND cell) {
   wchar_t text[512];
-  const LRESULT n = CallWindowProcW(gCellBaseProc, cell, WM_GETTEXT, 512,
-                                    reinterpret_cast<LPARAM>(text));
+  const LRESULT n =
+      CallWindowProcW(gCellBaseProc, cell, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
   text[n < 512 ? n : 511] = 0;
   if (HWND mirror = GetDlgItem(GetParent(cell), GetDlgCtrlID(cell) + kMirrorOffset)) {
     SetWindowTextW(mirror, text);
@@ -66,17 +70,16 @@ void mirrorCell(HWND cell) {
 
 bool startsWithNoCase(const wchar_t* entry, const std::wstring& text) {
   const std::size_t n = wcslen(entry);
-  return n > text.size() &&
-         CompareStringOrdinal(entry, static_cast<int>(text.size()), text.c_str(),
-                              static_cast<int>(text.size()), TRUE) == CSTR_EQUAL;
+  return n > text.size() && CompareStringOrdinal(entry, static_cast<int>(text.size()), text.c_str(),
+                                                 static_cast<int>(text.size()), TRUE) == CSTR_EQUAL;
 }
 
 // After a typed character, the rest of the only entry that starts with the
 // text so far, selected: a Backspace or a typed character replaces it.
 void suggest(HWND cell) {
   wchar_t buffer[512];
-  const LRESULT n = CallWindowProcW(gCellBaseProc, cell, WM_GETTEXT, 512,
-                                    reinterpret_cast<LPARAM>(buffer));
+  const LRESULT n =
+      CallWindowProcW(gCellBaseProc, cell, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer));
   const std::wstring text(buffer, static_cast<std::size_t>(n));
   const wchar_t* only = nullptr;
   int matches = 0;
@@ -88,7 +91,8 @@ void suggest(HWND cell) {
   }
   if (matches != 1) return;
   const std::wstring rest(only + text.size());
-  CallWindowProcW(gCellBaseProc, cell, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(rest.c_str()));
+  CallWindowProcW(gCellBaseProc, cell, EM_REPLACESEL, FALSE,
+                  reinterpret_cast<LPARAM>(rest.c_str()));
   CallWindowProcW(gCellBaseProc, cell, EM_SETSEL, text.size(), -1);
 }
 
@@ -146,7 +150,9 @@ LRESULT CALLBACK gridProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
       HDC dc = BeginPaint(hwnd, &ps);
       RECT r;
       GetClientRect(hwnd, &r);
-      FillRect(dc, &r, reinterpret_cast<HBRUSH>(GetFocus() == hwnd ? COLOR_HIGHLIGHT + 1 : COLOR_WINDOW + 1));
+      FillRect(
+          dc, &r,
+          reinterpret_cast<HBRUSH>(GetFocus() == hwnd ? COLOR_HIGHLIGHT + 1 : COLOR_WINDOW + 1));
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -314,6 +320,21 @@ int dumpProbe() {
 }
 
 LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  // A busy application: the Tab is handled late (its focus move waits for
+  // other work, as in a browser whose page moves the focus), and the keys
+  // typed meanwhile wait in the queue, so they reach the field the Tab moved to.
+  if (gLateTabMs && GetDlgCtrlID(hwnd) == editIdByName(L"normal")) {
+    if (msg == WM_KEYDOWN && wp == VK_TAB && !gTabPending) {
+      gTabPending = true;
+      SetTimer(GetParent(hwnd), kLateTabTimer, gLateTabMs, nullptr);
+      return 0;
+    }
+    if (msg == WM_CHAR && wp == L'\t') return 0;
+    if (gTabPending && (msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR)) {
+      gHeldInput.push_back({hwnd, msg, wp, lp});
+      return 0;
+    }
+  }
   if (msg == WM_PASTE) {
     const int i = GetDlgCtrlID(hwnd) - 101;
     if (i >= 0 && i < 8) ++gPastes[i];
@@ -332,8 +353,8 @@ void createControls(HWND hwnd) {
     const bool memo = e.id == editIdByName(L"memo");
     if (e.id == editIdByName(L"gridedit")) {
       HWND editor = CreateWindowExW(0, L"QuillmarE2ECellEdit", L"",
-                                    WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 220, gridY, 640, 28, hwnd,
-                                    reinterpret_cast<HMENU>(INT_PTR{e.id}), nullptr, nullptr);
+                                    WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 220, gridY, 640, 28,
+                                    hwnd, reinterpret_cast<HMENU>(INT_PTR{e.id}), nullptr, nullptr);
       SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(gFont), FALSE);
       SetWindowPos(editor, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
       CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 0, 0, hwnd,
@@ -347,7 +368,7 @@ void createControls(HWND hwnd) {
     DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     if (e.id == editIdByName(L"password")) style |= ES_PASSWORD;
     if (memo) style |= ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL;
-    const wchar_t* cls = isSuggestingCell(e.id)             ? L"QuillmarE2ECellEdit"
+    const wchar_t* cls = isSuggestingCell(e.id)          ? L"QuillmarE2ECellEdit"
                          : e.id == editIdByName(L"grid") ? L"QuillmarE2EGrid"
                                                          : L"Edit";
     if (e.id == editIdByName(L"grid")) style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP;
@@ -423,6 +444,20 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     case kMsgSlowPaste:
       gSlowPasteMs = static_cast<DWORD>(wp);
       return 1;
+    case kMsgLateTab:
+      gLateTabMs = static_cast<DWORD>(wp);
+      return 1;
+    case WM_TIMER:
+      if (wp == kLateTabTimer) {
+        KillTimer(hwnd, kLateTabTimer);
+        gTabPending = false;
+        HWND next = GetDlgItem(hwnd, editIdByName(L"password"));
+        SetFocus(next);
+        std::vector<MSG> held;
+        held.swap(gHeldInput);
+        for (const MSG& m : held) SendMessageW(next, m.message, m.wParam, m.lParam);
+      }
+      return 0;
     case kMsgSecondIme:
       if (wp) return startSecondIme() ? 1 : 0;
       stopSecondIme();

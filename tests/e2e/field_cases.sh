@@ -158,6 +158,66 @@ E2E_PROGRAM_CASE_LIST+=(
   second_input_method vietnamese_layout correction_delay
 )
 
+# ---------- fields that change under the typing ----------
+
+# A busy application that handles a Tab 600 ms late: the focus moves to its
+# password field only then, and the keys typed meanwhile reach that field, as
+# queued input does. Nothing typed there is composed, with fast and with slow
+# readings.
+case_late_tab_into_password() {
+  prog_config plain || return 1
+  local ms row rc=0
+  for ms in 0 100; do
+    prog_uia_delay "$ms" || return 1
+    for row in 'maatj khaaur' 'Hoaafng2024'; do
+      e2e_clear password && e2e_clear normal
+      prog_focus_settled normal Text || { rc=1; break 2; }
+      e2e_ctl late-tab 600 || { e2e_error "no late Tab"; rc=1; break 2; }
+      e2e_keys Tab && e2e_type "$row"
+      e2e_expect_text password "$row" && e2e_expect_text_stays password "$row" 0.5 ||
+        { e2e_error "readings of $ms ms, '$row'"; rc=1; }
+      e2e_ctl late-tab 0
+    done
+  done
+  e2e_ctl late-tab 0
+  prog_uia_delay 0
+  return "$rc"
+}
+
+# A reading that fails (a hung application, a time-out) after the late Tab
+# is no "yes": the keys typed meanwhile stay as typed in the password field.
+case_failed_reading_after_tab() {
+  prog_config plain || return 1
+  local rc=0
+  e2e_clear password && e2e_clear normal
+  prog_focus_settled normal Text || return 1
+  e2e_ctl late-tab 600 && e2e_ctl uia-fail 1 || { e2e_error "no late Tab or failing readings"; rc=1; }
+  if [ "$rc" = 0 ]; then
+    e2e_keys Tab && e2e_type 'maatj '
+    e2e_expect_text password 'maatj ' && e2e_expect_text_stays password 'maatj ' 0.5 || rc=1
+  fi
+  e2e_ctl uia-fail 0
+  e2e_ctl late-tab 0
+  return "$rc"
+}
+
+# Windows removes the keyboard hook in mid-word and the watchdog puts it back:
+# what was typed meanwhile was never seen, so the word is not corrected.
+case_hook_removed_mid_word() {
+  prog_config hooktest || return 1
+  prog_focus_settled normal Text || return 1
+  e2e_clear normal && e2e_type 'vie' && e2e_expect_text normal 'vie' || return 1
+  e2e_ctl drop-keyboard-hook QuillmarRevuzeverarWindows ||
+    { e2e_error "the test switch was not posted"; return 1; }
+  sleep 0.5
+  e2e_type ' abc' && e2e_expect_text normal 'vie abc' || return 1
+  sleep 2  # the watchdog notices the unseen keys and installs the hook again
+  e2e_type 'e'
+  e2e_expect_text normal 'vie abce' && e2e_expect_text_stays normal 'vie abce' 0.5
+}
+
+E2E_PROGRAM_CASE_LIST+=(late_tab_into_password failed_reading_after_tab hook_removed_mid_word)
+
 # ---------- the clipboard, off the keyboard hook ----------
 
 # A clipboard owner that renders its text 2 s late (a range copied in a

@@ -111,7 +111,8 @@ TEST(FieldRules, OnlyForegroundThreadFocusEventsCount) {
   EXPECT_TRUE(focusEventCounts(1200, 1200));
   EXPECT_FALSE(focusEventCounts(1300, 1200));  // a background program moved its own focus
   EXPECT_FALSE(focusEventCounts(0, 1200));
-  EXPECT_TRUE(focusEventCounts(1300, 0));  // no foreground window: reset to be safe
+  EXPECT_TRUE(focusEventCounts(1300, 0));           // no foreground window: reset to be safe
+  EXPECT_TRUE(focusEventCounts(1300, 1200, true));  // a hosted window inside the one in front
 }
 
 // A reading holds until the next request; until that one is answered the
@@ -145,18 +146,37 @@ TEST(FieldRules, VerdictPerReadingRequest) {
   EXPECT_EQ(r.request, 12345u);
 }
 
-TEST(FieldRules, FailedReadingKeepsVerdictOnlyWithoutFocusEvent) {
+// A verdict names the focus window it read: the application may move its
+// focus after the reading (a Tab it handled late), and then nothing holds.
+TEST(FieldRules, VerdictOnlyForTheFocusItRead) {
   constexpr uint32_t window = 0x10A2;
-  const LastReading last{window, 7, true, false, true};
-  EXPECT_TRUE(acceptsAfterFailedReading(last, window, 7));
-  EXPECT_FALSE(acceptsAfterFailedReading(last, window, 8));      // a focus event since
-  EXPECT_FALSE(acceptsAfterFailedReading(last, window + 4, 7));  // another window
-  EXPECT_FALSE(acceptsAfterFailedReading(LastReading{}, 0, 0));  // nothing read yet
-  EXPECT_FALSE(acceptsAfterFailedReading({window, 7, false, false, true}, window, 7));
+  constexpr uint32_t focus = 0x20B4;
+  const uint64_t yes = packFieldState({window, true, false, 7});
+  const struct {
+    const char* name;
+    uint64_t focusWord;
+    uint32_t focus;
+    uint32_t requests;
+    FieldVerdict verdict;
+    bool askAgain;
+  } cases[] = {
+      {"same focus", packFocusState(focus, 7), focus, 7, FieldVerdict::yes, false},
+      {"the focus moved after the reading", packFocusState(focus, 7), focus + 2, 7,
+       FieldVerdict::pending, true},
+      {"focus word of another reading", packFocusState(focus, 6), focus, 7, FieldVerdict::pending,
+       false},
+      {"a newer request", packFocusState(focus, 7), focus, 8, FieldVerdict::pending, false},
+  };
+  for (const auto& c : cases) {
+    const FocusedVerdict v = focusedVerdict(yes, c.focusWord, window, c.focus, c.requests);
+    EXPECT_EQ(v.verdict, c.verdict) << c.name;
+    EXPECT_EQ(v.askAgain, c.askAgain) << c.name;
+  }
 }
 
-TEST(FieldRules, InlineSuggestionsExpectedOnlyOutsidePlainTextFields) {
-  EXPECT_FALSE(mayShowInlineSuggestion(field(kEditControlType)));
+TEST(FieldRules, InlineSuggestionsExpectedOutsideDocuments) {
+  EXPECT_TRUE(mayShowInlineSuggestion(field(kEditControlType)));      // the Run box, file dialogs
+  EXPECT_TRUE(mayShowInlineSuggestion(field(kComboBoxControlType)));  // an ARIA combobox
   EXPECT_FALSE(mayShowInlineSuggestion(field(kDocumentControlType)));
   EXPECT_TRUE(mayShowInlineSuggestion(withValue(field(kDataItem), false)));  // a spreadsheet cell
   EXPECT_TRUE(mayShowInlineSuggestion(withValue(field(kGroup), false)));     // a web editor

@@ -40,9 +40,7 @@ class DataFolderTest : public ::testing::Test {
     writeFileBytes(folder() / "settings.ini", settingsBytes);
   }
   void setFlags(uint8_t vni, uint8_t modern, uint8_t restore) {
-    optionVni = vni;
-    optionModern = modern;
-    optionRestore = restore;
+    hookSettings = packHookSettings({vni != 0, modern != 0, restore != 0, false, false});
   }
   test::ScratchFolder scratch_;
 };
@@ -54,9 +52,9 @@ TEST_F(DataFolderTest, FirstStartCreatesFolderAndBomOnlySettings) {
 
   EXPECT_EQ(dataFolder(), folder());
   EXPECT_EQ(readFileBytes(folder() / "settings.ini"), (std::vector<uint8_t>{0xFF, 0xFE}));
-  EXPECT_EQ(optionVni.load(), 0);
-  EXPECT_EQ(optionModern.load(), 1);
-  EXPECT_EQ(optionRestore.load(), 1);
+  EXPECT_FALSE(currentHookSettings().vni);
+  EXPECT_TRUE(currentHookSettings().modernTone);
+  EXPECT_TRUE(currentHookSettings().restoreEnglish);
   EXPECT_FALSE(fs::exists(folder() / "library.json")) << "written only by the first change";
 
   ASSERT_EQ(liveSnippets()->size(), 20u);
@@ -86,9 +84,9 @@ TEST_F(DataFolderTest, OnlyTheTextOneSwitchesAnOptionOn) {
     SCOPED_TRACE(utf16ToUtf8(fromWide(row.keyboard)));
     prepare(utf16File(std::wstring(L"[Keyboard]\r\n") + row.keyboard));
     initDataFolderIn(scratch_.path());
-    EXPECT_EQ(optionVni.load(), row.vni);
-    EXPECT_EQ(optionModern.load(), row.modern);
-    EXPECT_EQ(optionRestore.load(), row.restore);
+    EXPECT_EQ(currentHookSettings().vni, row.vni != 0);
+    EXPECT_EQ(currentHookSettings().modernTone, row.modern != 0);
+    EXPECT_EQ(currentHookSettings().restoreEnglish, row.restore != 0);
   }
 }
 
@@ -101,9 +99,9 @@ TEST_F(DataFolderTest, SavedSettingsAreReadAtTheNextStartInUtf16) {
   ASSERT_TRUE(saveSettings(next));
   setFlags(0, 1, 0);
   initDataFolderIn(scratch_.path());
-  EXPECT_EQ(optionVni.load(), 1);
-  EXPECT_EQ(optionModern.load(), 0);
-  EXPECT_EQ(optionRestore.load(), 1);
+  EXPECT_TRUE(currentHookSettings().vni);
+  EXPECT_FALSE(currentHookSettings().modernTone);
+  EXPECT_TRUE(currentHookSettings().restoreEnglish);
   EXPECT_EQ(currentSettings(), next);
 
   const std::vector<uint8_t> bytes = readFileBytes(folder() / "settings.ini");

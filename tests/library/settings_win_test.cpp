@@ -64,20 +64,16 @@ class SettingsFileTest : public ::testing::Test {
 
 TEST_F(SettingsFileTest, BomOnlyFileGivesTheDefaultsAndPublishesThem) {
   prepare(L"");
-  optionVni = 1;
-  optionModern = 0;
-  optionRestore = 0;
-  optionCodesInEn = 1;
-  optionRestoreClipboard = 1;
+  hookSettings = packHookSettings({true, false, false, true, true});
   loadSettings(file());
   EXPECT_EQ(currentSettings(), Settings{});
   EXPECT_TRUE(currentSettings().modern && currentSettings().restore &&
               currentSettings().keepOrderList);
-  EXPECT_EQ(optionVni.load(), 0);
-  EXPECT_EQ(optionModern.load(), 1);
-  EXPECT_EQ(optionRestore.load(), 1);
-  EXPECT_EQ(optionCodesInEn.load(), 0);
-  EXPECT_EQ(optionRestoreClipboard.load(), 0);
+  EXPECT_FALSE(currentHookSettings().vni);
+  EXPECT_TRUE(currentHookSettings().modernTone);
+  EXPECT_TRUE(currentHookSettings().restoreEnglish);
+  EXPECT_FALSE(currentHookSettings().codesInEn);
+  EXPECT_FALSE(currentHookSettings().restoreClipboard);
 }
 
 TEST_F(SettingsFileTest, OnlyTheTextOneSwitchesAFlagOn) {
@@ -112,9 +108,9 @@ TEST_F(SettingsFileTest, EveryKeyRoundTripsInUtf16) {
   loadSettings(file());
   ASSERT_TRUE(saveSettings(allChanged()));
   EXPECT_EQ(currentSettings(), allChanged());
-  EXPECT_EQ(optionVni.load(), 1);
-  EXPECT_EQ(optionCodesInEn.load(), 1);
-  EXPECT_EQ(optionRestoreClipboard.load(), 1);
+  EXPECT_TRUE(currentHookSettings().vni);
+  EXPECT_TRUE(currentHookSettings().codesInEn);
+  EXPECT_TRUE(currentHookSettings().restoreClipboard);
   for (const wchar_t* line : {L"VNI=1", L"Modern=0", L"Restore=0", L"CodesInEn=1", L"Dark=1",
                               L"Keep=0", L"zalo.exe=Vi", L"chrome.exe|Nhóm bán hàng=En,NoQR"}) {
     EXPECT_NE(text().find(line), std::wstring::npos) << utf16ToUtf8(fromWide(line));
@@ -182,7 +178,7 @@ TEST_F(SettingsFileTest, WhatTheUserWroteMeanwhileSurvivesASave) {
   EXPECT_NE(text().find(L"; ghi chú của tôi"), std::wstring::npos);
   // The record is the file as it is now.
   EXPECT_TRUE(currentSettings().vni);
-  EXPECT_EQ(optionVni.load(), 1);
+  EXPECT_TRUE(currentHookSettings().vni);
   // A rule saved from the page goes beside the hand's line.
   next = currentSettings();
   next.apps.push_back(u"excel.exe=NoQR");
@@ -250,7 +246,7 @@ TEST_F(SettingsFileTest, ASaveThatDoesNotReadBackLeavesFileAndRecord) {
     EXPECT_FALSE(saveSettings(next));
     EXPECT_EQ(bytes(), old);
     EXPECT_EQ(currentSettings(), before);
-    EXPECT_EQ(optionVni.load(), 0);
+    EXPECT_FALSE(currentHookSettings().vni);
     EXPECT_FALSE(fs::exists(temp()));
   }
 }
@@ -306,7 +302,7 @@ TEST_F(SettingsFileTest, AChangeAppliesEvenWhenItCannotBeWritten) {
   EXPECT_FALSE(changeSettings(next));
   setReplaceStepsForTesting(systemReplaceSteps());
   EXPECT_TRUE(currentSettings().vni);
-  EXPECT_EQ(optionVni.load(), 1);
+  EXPECT_TRUE(currentHookSettings().vni);
   EXPECT_EQ(bytes(), (std::vector<uint8_t>{0xFF, 0xFE}));
   EXPECT_TRUE(changeSettings(next));
   EXPECT_TRUE(reloaded().vni);
