@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "engine/composer.h"
@@ -33,18 +34,42 @@ void expectTyped(const std::vector<Case>& cases, bool vni, bool modern) {
 }
 
 TEST(Composer, Telex) {
-  expectTyped({{U"viet", U"viet"},       {U"vieejt", U"việt"},     {U"tieengs", U"tiếng"},
-               {U"dd", U"đ"},            {U"DDi", U"Đi"},          {U"Dd", U"Đ"},
-               {U"ddd", U"dd"},          {U"aa", U"â"},            {U"aaa", U"aa"},
-               {U"as", U"as"},           {U"asz", U"a"},           {U"aszz", U"az"},
-               {U"hoaf", U"hoà"},        {U"hoafn", U"hoàn"},      {U"uow", U"ươ"},
-               {U"truwowngf", U"trường"}, {U"truwong", U"trương"}, {U"quow", U"quơ"},
-               {U"w", U"w"},             {U"tesla", U"tesla"},     {U"offe", U"ofe"},
-               {U"asa", U"ấ"},           {U"nguyeenx", U"nguyễn"}, {U"VIEEJT", U"VIỆT"},
-               {U"Nguwowif", U"Người"},  {U"giaf", U"già"},        {U"quys", U"quý"},
-               {U"chuyeenr", U"chuyển"}, {U"ruwowuj", U"rượu"},    {U"thuowr", U"thưở"},
-               {U"khoer", U"khoẻ"},      {U"hoaif", U"hoài"},      {U"muaf", U"mùa"},
-               {U"kiaf", U"kìa"},        {U"quaf", U"quà"},        {U"nhs", U"nhs"}},
+  expectTyped({{U"viet", U"viet"},
+               {U"vieejt", U"việt"},
+               {U"tieengs", U"tiếng"},
+               {U"dd", U"đ"},
+               {U"DDi", U"Đi"},
+               {U"Dd", U"Đ"},
+               {U"ddd", U"dd"},
+               {U"aa", U"â"},
+               {U"aaa", U"aa"},
+               {U"as", U"as"},
+               {U"asz", U"a"},
+               {U"aszz", U"az"},
+               {U"hoaf", U"hoà"},
+               {U"hoafn", U"hoàn"},
+               {U"uow", U"ươ"},
+               {U"truwowngf", U"trường"},
+               {U"truwong", U"trương"},
+               {U"quow", U"quơ"},
+               {U"w", U"w"},
+               {U"tesla", U"tesla"},
+               {U"offe", U"ofe"},
+               {U"asa", U"ấ"},
+               {U"nguyeenx", U"nguyễn"},
+               {U"VIEEJT", U"VIỆT"},
+               {U"Nguwowif", U"Người"},
+               {U"giaf", U"già"},
+               {U"quys", U"quý"},
+               {U"chuyeenr", U"chuyển"},
+               {U"ruwowuj", U"rượu"},
+               {U"thuowr", U"thưở"},
+               {U"khoer", U"khoẻ"},
+               {U"hoaif", U"hoài"},
+               {U"muaf", U"mùa"},
+               {U"kiaf", U"kìa"},
+               {U"quaf", U"quà"},
+               {U"nhs", U"nhs"}},
               false, true);
 }
 
@@ -126,6 +151,73 @@ TEST(Composer, StyleFlagChangeRecomposesWholeWord) {
   EXPECT_EQ(pushKey(c, U'n').view(), U"hoàn");
 }
 
+// The key-by-key update against the rebuild from all raw keys, on random
+// Telex and VNI words: style flags changed mid-word, Backspaces, runs up to
+// the 64-key bound, and the word end with and without the restore.
+TEST(Composer, StepsMatchRebuild) {
+  constexpr std::u32string_view kTelex = U"aaeeoouuiydddwwsfrxjzqAEOUIDWSFRXJZbcghnmt";
+  constexpr std::u32string_view kVni = U"aeouiydAEOUDqbcghnt0123456789966778";
+  std::mt19937 rng(37);
+  auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (int word = 0; word < 6000; ++word) {
+    Composer c;
+    c.vniInput = pick(2) == 0;
+    c.modernTone = pick(2) == 0;
+    c.restoreEnglish = pick(4) != 0;
+    const bool longRun = pick(8) == 0;
+    const std::size_t actions = longRun ? 70 : 1 + pick(12);
+    std::u32string trace;
+    for (std::size_t a = 0; a < actions; ++a) {
+      const std::size_t what = pick(40);
+      if (!longRun && what == 0 && !c.word.empty()) {
+        eraseLast(c);
+        trace += U'<';
+        continue;
+      }
+      if (!longRun && what == 1) {
+        c.modernTone = !c.modernTone;
+        trace += U'|';
+      }
+      if (c.rawKeys.size() > kMaxWordKeys - 1) reset(c);
+      const std::u32string_view keys = c.vniInput ? kVni : kTelex;
+      const char32_t key = keys[pick(keys.size())];
+      trace += key;
+      const Word typed = pushKey(c, key);
+      SCOPED_TRACE(test::u8(trace) + (c.vniInput ? " vni" : " telex") +
+                   (c.modernTone ? " modern" : " old"));
+      ASSERT_EQ(test::u8(typed.view()), test::u8(compose(c, c.rawKeys.view()).word.view()));
+      ASSERT_EQ(typed, c.word);
+    }
+    SCOPED_TRACE(test::u8(trace));
+    const Word expected = finishWordByRebuild(c);
+    ASSERT_EQ(test::u8(finishWord(c).view()), test::u8(expected.view()));
+    EXPECT_TRUE(c.rawKeys.empty() && c.word.empty());
+  }
+}
+
+TEST(Composer, LongRunStaysComposed) {
+  // The 64-key bound: every key of the run composes like the rebuild, tones
+  // and shapes far from the end included.
+  const std::u32string_view run =
+      U"nguwowifvieejtnamtruwowngfhocjsinhvieenkinhdoanhthuwowngmaijddieenthoaij";
+  Composer c;
+  for (std::size_t i = 0; i < kMaxWordKeys; ++i) {
+    pushKey(c, run[i]);
+    ASSERT_EQ(c.word, compose(c, c.rawKeys.view()).word) << i;
+  }
+  EXPECT_EQ(c.word.view(), c.rawKeys.view());  // vowels split by consonants: the keys show
+  Composer d;
+  for (int i = 0; i < 20; ++i) {
+    pushKey(d, U'u');
+    pushKey(d, U'o');
+  }
+  pushKey(d, U'w');
+  pushKey(d, U'n');
+  pushKey(d, U'g');
+  pushKey(d, U'f');
+  EXPECT_EQ(test::u8(d.word.view()), test::u8(compose(d, d.rawKeys.view()).word.view()));
+}
+
 TEST(TonePlacement, PlaceTone) {
   struct Row {
     std::u32string_view word;
@@ -134,13 +226,13 @@ TEST(TonePlacement, PlaceTone) {
     std::u32string_view result;
   };
   const Row rows[] = {
-      {U"hoa", 2, true, U"hoà"},     {U"khoe", 3, true, U"khoẻ"},   {U"thuy", 1, true, U"thuý"},
-      {U"hoa", 2, false, U"hòa"},    {U"khoe", 3, false, U"khỏe"},  {U"thuy", 1, false, U"thúy"},
-      {U"hoan", 2, true, U"hoàn"},   {U"hoan", 2, false, U"hoàn"},  {U"gia", 2, true, U"già"},
-      {U"gia", 2, false, U"già"},    {U"kia", 2, true, U"kìa"},     {U"qua", 2, true, U"quà"},
-      {U"mua", 2, true, U"mùa"},     {U"hoai", 2, true, U"hoài"},   {U"nguyên", 4, true, U"nguyễn"},
-      {U"quy", 1, false, U"qúy"},    {U"quy", 1, true, U"quý"},     {U"áó", 5, true, U"ạo"},
-      {U"TIÊNG", 1, true, U"TIẾNG"}, {U"Gia", 2, true, U"Già"},     {U"khuyu", 3, true, U"khuỷu"},
+      {U"hoa", 2, true, U"hoà"},     {U"khoe", 3, true, U"khoẻ"},  {U"thuy", 1, true, U"thuý"},
+      {U"hoa", 2, false, U"hòa"},    {U"khoe", 3, false, U"khỏe"}, {U"thuy", 1, false, U"thúy"},
+      {U"hoan", 2, true, U"hoàn"},   {U"hoan", 2, false, U"hoàn"}, {U"gia", 2, true, U"già"},
+      {U"gia", 2, false, U"già"},    {U"kia", 2, true, U"kìa"},    {U"qua", 2, true, U"quà"},
+      {U"mua", 2, true, U"mùa"},     {U"hoai", 2, true, U"hoài"},  {U"nguyên", 4, true, U"nguyễn"},
+      {U"quy", 1, false, U"qúy"},    {U"quy", 1, true, U"quý"},    {U"áó", 5, true, U"ạo"},
+      {U"TIÊNG", 1, true, U"TIẾNG"}, {U"Gia", 2, true, U"Già"},    {U"khuyu", 3, true, U"khuỷu"},
       {U"tươi", 3, true, U"tưởi"},   {U"oaia", 1, true, U"óaia"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(test::u8(r.word) + " tone " + std::to_string(r.tone));
@@ -163,7 +255,7 @@ TEST(TonePlacement, ApplyShape) {
   };
   const Row rows[] = {{U"toan", 6, U"toân"}, {U"tuan", 10, U"tuăn"}, {U"uo", 7, U"ươ"},
                       {U"tu", 7, U"tư"},     {U"Quo", 10, U"Quơ"},   {U"thuo", 10, U"thươ"},
-                      {U"ó", 7, U"ớ"},       {U"Á", 8, U"Ắ"},       {U"âu", 10, U"âư"},
+                      {U"ó", 7, U"ớ"},       {U"Á", 8, U"Ắ"},        {U"âu", 10, U"âư"},
                       {U"UO", 10, U"ƯƠ"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(test::u8(r.word) + " mark " + std::to_string(r.mark));
