@@ -184,7 +184,7 @@ constexpr uint16_t kRowClasses[12] = {
     bitOf(kVowel),                                      // y
 };
 
-constexpr uint16_t classesOf(char32_t ch) {
+constexpr uint16_t classesByTable(char32_t ch) {
   const uint8_t b = detail::cellByte(ch);
   if (b == 0) return (ch == U'd' || ch == U'D') ? bitOf(kPlainD) : 0;
   uint16_t classes = kRowClasses[detail::rowOf(b)];
@@ -192,16 +192,45 @@ constexpr uint16_t classesOf(char32_t ch) {
   return classes;
 }
 
+// The classes of every code point of the vowel table's two ranges, looked up
+// without a branch on the letter.
+struct ClassIndex {
+  std::array<uint16_t, 0x200> low{};
+  std::array<uint16_t, 0x60> high{};
+};
+constexpr ClassIndex makeClassIndex() {
+  ClassIndex index;
+  for (char32_t ch = 0; ch < 0x200; ++ch) index.low[ch] = classesByTable(ch);
+  for (char32_t ch = 0; ch < 0x60; ++ch) index.high[ch] = classesByTable(0x1EA0 + ch);
+  return index;
+}
+constexpr ClassIndex kClassIndex = makeClassIndex();
+
+constexpr uint16_t classesOf(char32_t ch) {
+  if (ch < 0x200) return kClassIndex.low[ch];
+  if (ch - 0x1EA0 < 0x60) return kClassIndex.high[ch - 0x1EA0];
+  return 0;
+}
+
+constexpr std::size_t kClassCount = 9;
+
 constexpr uint64_t bitAt(std::size_t i) { return uint64_t{1} << i; }
 int lowest(uint64_t m) { return std::countr_zero(m); }
 int highest(uint64_t m) { return 63 - std::countl_zero(m); }
 
+// Flips letter i in the masks of `classes`; all masks, so that the letter
+// decides no branch.
+void flipClasses(ComposeLoop& s, uint16_t classes, std::size_t i) {
+  for (std::size_t c = 0; c < kClassCount; ++c) {
+    s.masks[c] ^= (uint64_t{(classes >> c) & 1u}) << i;
+  }
+}
+
 // Sets letter i without logging it.
 void put(ComposeLoop& s, std::size_t i, char32_t ch) {
-  for (uint16_t d = classesOf(s.w[i]) ^ classesOf(ch); d != 0; d &= d - 1) {
-    s.masks[std::countr_zero(d)] ^= bitAt(i);
-  }
+  flipClasses(s, classesOf(s.w[i]) ^ classesOf(ch), i);
   s.w[i] = ch;
+  s.touched |= bitAt(i);
 }
 
 // Sets letter i and remembers what it was, for the undo by repetition.
@@ -215,9 +244,9 @@ void change(ComposeLoop& s, std::size_t i, char32_t ch) {
 }
 
 void append(ComposeLoop& s, char32_t k) {
-  const std::size_t i = s.w.size();
+  s.touched |= bitAt(s.w.size());
+  flipClasses(s, classesOf(k), s.w.size());
   s.w.push_back(k);
-  for (uint16_t c = classesOf(k); c != 0; c &= c - 1) s.masks[std::countr_zero(c)] |= bitAt(i);
 }
 
 // placeTone's choice of the vowel, from the masks: -1 when there is no vowel.
@@ -228,7 +257,8 @@ int toneTarget(const char32_t* w, std::size_t n, uint64_t vowels, uint64_t shape
   const uint64_t rest = vowels & (vowels - 1);
   if (rest == 0) return p0;
   const int p1 = lowest(rest);
-  const int count = std::popcount(vowels);
+  const uint64_t third = rest & (rest - 1);
+  const int count = third == 0 ? 2 : (third & (third - 1)) == 0 ? 3 : 4;  // 4: four or more
   const char32_t v0 = baseLetter(w[p0]);
   const char32_t v1 = baseLetter(w[p1]);
   if (count == 2 && ((v0 == U'o' && (v1 == U'a' || v1 == U'e')) || (v0 == U'u' && v1 == U'y'))) {
@@ -301,6 +331,36 @@ bool applyShapeOn(ComposeLoop& s, int mark) {
   return true;
 }
 
+// What a key (lower case) does in the loop: one rule per key, so a table
+// replaces stepKey's chain of tests.
+enum class Rule : uint8_t { literal, clearTones, strokeLast, strokeFirst, circumflex, shape, tone };
+struct KeyRule {
+  Rule rule = Rule::literal;
+  uint8_t arg = 0;        // shape mark or tone index
+  bool modifier = false;  // in the key set: typed twice, it undoes itself
+};
+using KeyRules = std::array<KeyRule, 128>;
+constexpr KeyRules makeKeyRules(bool vni) {
+  KeyRules rules{};
+  if (!vni) {
+    rules[U'z'] = {Rule::clearTones, 0, false};
+    rules[U'd'] = {Rule::strokeLast, 0, true};
+    for (char32_t v : {U'a', U'e', U'o'}) rules[v] = {Rule::circumflex, 6, true};
+    rules[U'w'] = {Rule::shape, 10, true};
+    for (char32_t t : {U's', U'f', U'r', U'x', U'j'}) {
+      rules[t] = {Rule::tone, static_cast<uint8_t>(telexTone(t)), true};
+    }
+  } else {
+    rules[U'0'] = {Rule::clearTones, 0, false};
+    for (uint8_t t = 1; t <= 5; ++t) rules[U'0' + t] = {Rule::tone, t, true};
+    for (uint8_t m = 6; m <= 8; ++m) rules[U'0' + m] = {Rule::shape, m, true};
+    rules[U'9'] = {Rule::strokeFirst, 0, true};
+  }
+  return rules;
+}
+constexpr KeyRules kTelexRules = makeKeyRules(false);
+constexpr KeyRules kVniRules = makeKeyRules(true);
+
 // One key of the composition loop, the same rules as stepKey.
 void stepLoop(ComposeLoop& s, char32_t k, bool vni, bool modern) {
   const char32_t low = toLowerLetter(k);
@@ -313,43 +373,50 @@ void stepLoop(ComposeLoop& s, char32_t k, bool vni, bool modern) {
     return;
   }
   s.undoCount = 0;
-  s.prev = isModifierKey(low, vni) ? low : 0;
-  const bool toned = s.masks[kToned] != 0;
+  const KeyRule r = low < 128 ? (vni ? kVniRules : kTelexRules)[low] : KeyRule{};
   bool consumed = false;
-  if (!vni) {
-    if (low == U'z' && toned) {
-      clearTonesOf(s);
-      consumed = true;
-    } else if (low == U'd' && !s.w.empty() &&
-               (baseLetter(s.w.back()) == U'd' || baseLetter(s.w.back()) == kLowerDd)) {
-      const char32_t last = s.w.back();
-      change(s, s.w.size() - 1, (last == U'd' || last == kLowerDd) ? kLowerDd : kUpperDd);
-      consumed = true;
-    } else if ((low == U'a' || low == U'e' || low == U'o') && !s.w.empty() &&
-               baseLetter(s.w.back()) == low && applyShapeOn(s, 6)) {
-      consumed = true;
-    } else if (low == U'w' && applyShapeOn(s, 10)) {
-      consumed = true;
-    } else if (const int tone = telexTone(low); tone != 0 && placeToneOn(s, tone, modern)) {
-      consumed = true;
-    }
-  } else {
-    if (low == U'0' && toned) {
-      clearTonesOf(s);
-      consumed = true;
-    } else if (low == U'9') {
+  switch (r.rule) {
+    case Rule::literal:
+      break;
+    case Rule::clearTones:
+      if (s.masks[kToned] != 0) {
+        clearTonesOf(s);
+        consumed = true;
+      }
+      break;
+    case Rule::strokeLast:
+      if (!s.w.empty()) {
+        const char32_t last = s.w.back();
+        if (last == U'd' || last == kLowerDd) {
+          change(s, s.w.size() - 1, kLowerDd);
+          consumed = true;
+        } else if (last == U'D' || last == kUpperDd) {
+          change(s, s.w.size() - 1, kUpperDd);
+          consumed = true;
+        }
+      }
+      break;
+    case Rule::strokeFirst:
       if (const uint64_t d = s.masks[kPlainD]; d != 0) {  // an existing đ is no candidate
         const int i = lowest(d);
         change(s, i, s.w[i] == U'd' ? kLowerDd : kUpperDd);
         consumed = true;
       }
-    } else if (low >= U'6' && low <= U'8') {
-      consumed = applyShapeOn(s, static_cast<int>(low - U'0'));
-    } else if (low >= U'1' && low <= U'5') {
-      consumed = placeToneOn(s, static_cast<int>(low - U'0'), modern);
-    }
+      break;
+    case Rule::circumflex:
+      // aa, ee, oo only adjacent: the last letter is then the rightmost candidate.
+      consumed = !s.w.empty() && baseLetter(s.w.back()) == low && applyShapeOn(s, r.arg);
+      break;
+    case Rule::shape:
+      consumed = applyShapeOn(s, r.arg);
+      break;
+    case Rule::tone:
+      consumed = placeToneOn(s, r.arg, modern);
+      break;
   }
-  if (!consumed) {
+  if (consumed) {
+    s.prev = r.modifier ? low : 0;
+  } else {
     append(s, k);
     s.prev = 0;
   }
@@ -362,17 +429,36 @@ constexpr bool vowelGap(uint64_t vowels) {
   return (run & (run + 1)) != 0;
 }
 
+// word = rawKeys; when it already held all but the last key, that key is added.
+void showKeys(Composer& c) {
+  if (c.wordSource == Composer::Source::keys && c.word.size() + 1 == c.rawKeys.size()) {
+    c.word.push_back(c.rawKeys.back());
+  } else {
+    c.word = c.rawKeys;
+    c.wordSource = Composer::Source::keys;
+  }
+}
+
 // finishLoop on the carried state, written into c.word.
 void composeWord(Composer& c) {
-  const ComposeLoop& s = c.loop;
+  ComposeLoop& s = c.loop;
   Word& r = c.word;
   const uint64_t vowels = s.masks[kVowel];
   if (!s.undone && vowelGap(vowels)) {
     // The passes keep every vowel a vowel, so the gap stays: the keys are shown.
-    r = c.rawKeys;
+    showKeys(c);
     return;
   }
-  r = s.w;
+  if (c.wordSource == Composer::Source::loop) {
+    // Only the letters the key set, and those the passes changed last time.
+    for (uint64_t m = s.touched | c.passLetters; m != 0; m &= m - 1) r[lowest(m)] = s.w[lowest(m)];
+    r.len = s.w.len;
+  } else {
+    r = s.w;
+    c.wordSource = Composer::Source::loop;
+  }
+  s.touched = 0;
+  uint64_t passed = 0;
   const std::size_t n = r.size();
   uint64_t shaped = s.masks[kShaped];
   if (n > 2) {
@@ -381,13 +467,16 @@ void composeWord(Composer& c) {
     const uint64_t pairs = (s.masks[kRowUHorn] << 1) & s.masks[kRowO] & (bitAt(n - 1) - 1);
     for (uint64_t m = pairs; m != 0; m &= m - 1) r[lowest(m)] = withShape(U'ơ', r[lowest(m)]);
     shaped |= pairs;
+    passed |= pairs;
   }
   if (const uint64_t toned = s.masks[kToned]; toned != 0) {
     const int tone = toneOf(r[lowest(toned)]);
     const int target = toneTarget(r.data(), n, vowels, shaped, c.modernTone);
     for (uint64_t m = toned; m != 0; m &= m - 1) r[lowest(m)] = withTone(r[lowest(m)], 0);
     r[target] = withTone(r[target], tone);
+    passed |= toned | bitAt(target);
   }
+  c.passLetters = passed;
 }
 
 void clearLoop(ComposeLoop& s) {
@@ -396,25 +485,47 @@ void clearLoop(ComposeLoop& s) {
   s.undoCount = 0;
   s.prev = 0;
   s.undone = false;
+  s.touched = 0;
 }
 
 // Brings the carried loop up to all raw keys: one step per pushed key, the
 // whole word again only after a style change or a Backspace.
 void syncLoop(Composer& c) {
-  if (c.loopVni != c.vniInput || c.loopModern != c.modernTone || c.loopKeys > c.rawKeys.size()) {
+  // The flags were just stored one byte each: read them one byte each (one
+  // wider load over both would wait for the stores to land).
+  const uint8_t style = (c.vniInput ? kVniStyle : 0) | (c.modernTone ? kModernStyle : 0);
+  if (style != c.loopStyle || c.loopKeys > c.rawKeys.size()) {
     clearLoop(c.loop);
     c.loopKeys = 0;
-    c.loopVni = c.vniInput;
-    c.loopModern = c.modernTone;
+    c.wordSource = Composer::Source::none;
+    c.loopStyle = style;
   }
   for (; c.loopKeys < c.rawKeys.size(); ++c.loopKeys) {
     stepLoop(c.loop, c.rawKeys[c.loopKeys], c.vniInput, c.modernTone);
   }
 }
 
+// isEnglishWord key by key: the packed keys so far and the next key, typed
+// after `before` keys.
+constexpr uint64_t kUnlisted = ~uint64_t{0};  // no 8 letters pack to it
+constexpr uint64_t packListed(uint64_t packed, std::size_t before, char32_t key) {
+  if (packed == kUnlisted || before >= 8) return kUnlisted;
+  if (key - U'A' < 26) key += 32;          // toLowerLetter, as far as the list can tell
+  if (key - U'a' >= 26) return kUnlisted;  // the list is plain ASCII
+  return (packed << 8) | key;
+}
+
+// compose(rawKeys).undone, from the carried loop.
+bool rawKeysUndone(Composer& c, bool listed) {
+  if (listed) return false;  // a listed word is returned before any rule
+  syncLoop(c);
+  return c.loop.undone;
+}
+
 void invalidate(Composer& c) {
   clearLoop(c.loop);
   c.loopKeys = 0;
+  c.wordSource = Composer::Source::none;
 }
 }  // namespace
 
@@ -427,10 +538,11 @@ ComposeResult compose(const Composer& c, std::u32string_view keys) {
 }
 
 Word pushKey(Composer& c, char32_t key) {
+  c.listedKeys = packListed(c.listedKeys, c.rawKeys.size(), key);
   c.rawKeys.push_back(key);
   syncLoop(c);
-  if (isEnglishWord(c.rawKeys.view())) {
-    c.word = c.rawKeys;
+  if (isEnglishPacked(c.listedKeys)) {
+    showKeys(c);
   } else {
     composeWord(c);
   }
@@ -440,13 +552,10 @@ Word pushKey(Composer& c, char32_t key) {
 Word finishWord(Composer& c) {
   Word result = c.word;
   if (c.restoreEnglish && !(c.rawKeys == c.word)) {
-    const bool english = isEnglishWord(c.rawKeys.view());
-    bool undone = false;
-    if (!english) {
-      syncLoop(c);
-      undone = c.loop.undone;
+    const bool listed = isEnglishPacked(c.listedKeys);
+    if (!rawKeysUndone(c, listed) && (listed || !isValidSyllable(c.word.view()))) {
+      result = c.rawKeys;
     }
-    if (!undone && (english || !isValidSyllable(c.word.view()))) result = c.rawKeys;
   }
   reset(c);
   return result;
@@ -466,12 +575,17 @@ void eraseLast(Composer& c) {
   c.word.pop_back();
   c.rawKeys = c.word;
   invalidate(c);
+  c.listedKeys = 0;
+  for (std::size_t i = 0; i < c.rawKeys.size(); ++i) {
+    c.listedKeys = packListed(c.listedKeys, i, c.rawKeys[i]);
+  }
 }
 
 void reset(Composer& c) {
   c.rawKeys.clear();
   c.word.clear();
   invalidate(c);
+  c.listedKeys = 0;
 }
 
 }  // namespace quillmar

@@ -31,20 +31,29 @@ struct ComposeLoop {
   std::array<char32_t, kMaxWordKeys + 1> undoWas;
   char32_t prev = 0;  // last modifier key that took effect (lower case), 0 = none
   bool undone = false;
+  uint64_t touched = 0;  // letters of w set since the composer's word was last brought up to it
 };
+
+inline constexpr uint8_t kVniStyle = 1, kModernStyle = 2;
 
 struct Composer {
   bool vniInput = false;       // VNI digits instead of Telex letters
   bool modernTone = true;      // hoà instead of hòa
   bool restoreEnglish = true;  // finishWord may put back the raw keys
   Word rawKeys;                // keys of the current word, as typed
-  Word word;                   // the word as the application shows it
+  Word word;  // the word as the application shows it (only the functions below change it)
 
   // Cache: `loop` is valid for the first `loopKeys` raw keys under these flags.
   ComposeLoop loop;
   uint8_t loopKeys = 0;
-  bool loopVni = false;
-  bool loopModern = true;
+  uint8_t loopStyle = kModernStyle;  // the two flags the loop was built under
+  // What `word` was last built from, so that a key changes only its new letters.
+  enum class Source : uint8_t { none, loop, keys };
+  Source wordSource = Source::none;
+  uint64_t passLetters = 0;  // Source::loop: letters where word differs from loop.w (the passes)
+  // rawKeys packed for the English list (isEnglishPacked), kUnlisted once
+  // they cannot spell a listed word.
+  uint64_t listedKeys = 0;
 };
 
 // Pure composition of `keys` (at most 64) under the composer's two style flags,

@@ -43,18 +43,22 @@ constexpr uint64_t pack(std::u32string_view word) {
   return key;
 }
 
-// Open addressing over the packed words, a quarter full: a lookup is a
-// multiply and about one probe, on every key of every word.
+// Open addressing over the packed words, a quarter full and without wrapping
+// around: every word lies within kWindow slots of its hash slot, so a lookup
+// is a multiply and kWindow compares, with no branch on the keys.
 constexpr std::size_t kSlots = 512;
+constexpr std::size_t kWindow = 4;
 constexpr std::size_t slotOf(uint64_t key) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 55);  // top 9 bits
 }
 
-constexpr std::array<uint64_t, kSlots> makeWordSlots() {
-  std::array<uint64_t, kSlots> slots{};  // 0: empty (no word packs to 0)
+constexpr std::array<uint64_t, kSlots + kWindow - 1> makeWordSlots() {
+  std::array<uint64_t, kSlots + kWindow - 1> slots{};  // 0: empty (no word packs to 0)
   for (std::u32string_view word : kEnglishWords) {
-    std::size_t i = slotOf(pack(word));
-    while (slots[i] != 0) i = (i + 1) % kSlots;
+    const std::size_t home = slotOf(pack(word));
+    std::size_t i = home;
+    while (slots[i] != 0) ++i;
+    if (i - home >= kWindow) throw "a listed word lies outside its window";
     slots[i] = pack(word);
   }
   return slots;
@@ -76,9 +80,32 @@ constexpr std::array<std::u32string_view, 29> kOnsets = {
 constexpr std::array<std::u32string_view, 9> kCodas = {U"",   U"c",  U"ch", U"m", U"n",
                                                        U"ng", U"nh", U"p",  U"t"};
 
+// Onsets and codas as integers: 16 bits a letter above the length, so a
+// lookup compares integers (a letter past U+FFFF is in neither set).
+constexpr uint64_t packLetters(const char32_t* letters, std::size_t n) {
+  uint64_t key = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (letters[i] > 0xFFFF) return ~uint64_t{0};
+    key |= uint64_t{letters[i]} << (16 * (i + 1));
+  }
+  return key;
+}
+
 template <std::size_t N>
-bool contains(const std::array<std::u32string_view, N>& set, std::u32string_view s) {
-  return std::find(set.begin(), set.end(), s) != set.end();
+constexpr std::array<uint64_t, N> packAll(const std::array<std::u32string_view, N>& set) {
+  std::array<uint64_t, N> keys{};
+  for (std::size_t i = 0; i < N; ++i) keys[i] = packLetters(set[i].data(), set[i].size());
+  return keys;
+}
+constexpr auto kOnsetKeys = packAll(kOnsets);
+constexpr auto kCodaKeys = packAll(kCodas);
+
+template <std::size_t N>
+bool contains(const std::array<uint64_t, N>& keys, const char32_t* letters, std::size_t n) {
+  const uint64_t key = packLetters(letters, n);
+  bool found = false;
+  for (uint64_t k : keys) found |= k == key;
+  return found;
 }
 
 }  // namespace
@@ -92,10 +119,14 @@ bool isEnglishWord(std::u32string_view keys) {
     if (k - U'a' >= 26) return false;  // the list is plain ASCII
     key = (key << 8) | k;
   }
-  for (std::size_t i = slotOf(key);; i = (i + 1) % kSlots) {
-    if (kWordSlots[i] == key) return true;
-    if (kWordSlots[i] == 0) return false;
-  }
+  return isEnglishPacked(key);
+}
+
+bool isEnglishPacked(uint64_t packed) {
+  const uint64_t* slot = &kWordSlots[slotOf(packed)];
+  bool found = false;
+  for (std::size_t i = 0; i < kWindow; ++i) found |= slot[i] == packed;
+  return found && packed != 0;
 }
 
 bool isValidSyllable(std::u32string_view word) {
@@ -114,7 +145,7 @@ bool isValidSyllable(std::u32string_view word) {
   char32_t onset[3], coda[2];
   for (std::size_t i = 0; i < first; ++i) onset[i] = toLowerLetter(word[i]);
   for (std::size_t i = 0; i < codaLen; ++i) coda[i] = toLowerLetter(word[last + 1 + i]);
-  return contains(kOnsets, {onset, first}) && contains(kCodas, {coda, codaLen});
+  return contains(kOnsetKeys, onset, first) && contains(kCodaKeys, coda, codaLen);
 }
 
 }  // namespace quillmar

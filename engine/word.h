@@ -49,8 +49,8 @@ struct Word {
   const char32_t* end() const { return cp.data() + len; }
   std::u32string_view view() const { return {cp.data(), len}; }
 
-  // Blocks of four code points, one vector move each and no call; the block
-  // past `len` stays inside the buffer (64 is a multiple of 4).
+  // Blocks of four code points, one vector move each and no call; the last
+  // block stays inside the buffer (64 is a multiple of 4).
   void copyFrom(const Word& other) {
     for (std::size_t i = 0; i < len; i += 4)
       std::memcpy(&cp[i], &other.cp[i], 4 * sizeof(char32_t));
