@@ -57,7 +57,11 @@ struct Word {
   }
 
   friend bool operator==(const Word& a, const Word& b) {
-    return a.len == b.len && std::memcmp(a.cp.data(), b.cp.data(), a.len * sizeof(char32_t)) == 0;
+    if (a.len != b.len) return false;
+    for (std::size_t i = 0; i < a.len; ++i) {
+      if (a.cp[i] != b.cp[i]) return false;
+    }
+    return true;
   }
 };
 
