@@ -49,11 +49,20 @@ struct Word {
   const char32_t* end() const { return cp.data() + len; }
   std::u32string_view view() const { return {cp.data(), len}; }
 
+  // Blocks of four code points, one vector move each and no call; the last
+  // block stays inside the buffer (64 is a multiple of 4).
   void copyFrom(const Word& other) {
-    for (std::size_t i = 0; i < len; ++i) cp[i] = other.cp[i];
+    for (std::size_t i = 0; i < len; i += 4)
+      std::memcpy(&cp[i], &other.cp[i], 4 * sizeof(char32_t));
   }
 
-  friend bool operator==(const Word& a, const Word& b) { return a.view() == b.view(); }
+  friend bool operator==(const Word& a, const Word& b) {
+    if (a.len != b.len) return false;
+    for (std::size_t i = 0; i < a.len; ++i) {
+      if (a.cp[i] != b.cp[i]) return false;
+    }
+    return true;
+  }
 };
 
 }  // namespace quillmar

@@ -3,7 +3,9 @@
 // 64 code points and is the end of the box's text; after every letter that
 // entered the word, the word equals a fresh composition of its raw keys (after
 // a Backspace the composed letters become the raw keys, which may compose
-// differently until the next letter).
+// differently until the next letter), and at every point the word end gives
+// what the same rule gives from a fresh composition. The style flags may
+// change between any two keys.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -89,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     facts.shortcutModifier = (b & 0xF0) == 0x20;
     facts.composing = (b & 0xF0) != 0x30;
     if ((b & 0xF0) == 0x40) abandonWord(state);  // another program typed
+    if ((b & 0xF0) == 0x50) options.modernTone = !options.modernTone;
+    if ((b & 0xF0) == 0x60) options.vniInput = !options.vniInput;
     const Key key = keyOf(b, extra);
     const KeyGroup group = keyGroupOf(key.vk);
     const auto typedByApplication = [&](char32_t c, int count) {
@@ -140,6 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fresh.vniInput = options.vniInput;
     fresh.modernTone = options.modernTone;
     if (composedLetter) check(compose(fresh, c.rawKeys.view()).word == c.word);
+    Composer ending = c;  // the key-by-key word end against the rebuild
+    ending.vniInput = options.vniInput;
+    ending.modernTone = options.modernTone;
+    ending.restoreEnglish = options.restoreEnglish;
+    const Word rebuilt = finishWordByRebuild(ending);
+    check(finishWord(ending) == rebuilt);
     check(box.ends_with(c.word.view()));
   }
   return 0;

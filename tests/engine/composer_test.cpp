@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "engine/composer.h"
@@ -148,6 +149,73 @@ TEST(Composer, StyleFlagChangeRecomposesWholeWord) {
   EXPECT_EQ(pushKey(c, U'f').view(), U"hòa");
   c.modernTone = true;
   EXPECT_EQ(pushKey(c, U'n').view(), U"hoàn");
+}
+
+// The key-by-key update against the rebuild from all raw keys, on random
+// Telex and VNI words: style flags changed mid-word, Backspaces, runs up to
+// the 64-key bound, and the word end with and without the restore.
+TEST(Composer, StepsMatchRebuild) {
+  constexpr std::u32string_view kTelex = U"aaeeoouuiydddwwsfrxjzqAEOUIDWSFRXJZbcghnmt";
+  constexpr std::u32string_view kVni = U"aeouiydAEOUDqbcghnt0123456789966778";
+  std::mt19937 rng(37);
+  auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  for (int word = 0; word < 6000; ++word) {
+    Composer c;
+    c.vniInput = pick(2) == 0;
+    c.modernTone = pick(2) == 0;
+    c.restoreEnglish = pick(4) != 0;
+    const bool longRun = pick(8) == 0;
+    const std::size_t actions = longRun ? 70 : 1 + pick(12);
+    std::u32string trace;
+    for (std::size_t a = 0; a < actions; ++a) {
+      const std::size_t what = pick(40);
+      if (!longRun && what == 0 && !c.word.empty()) {
+        eraseLast(c);
+        trace += U'<';
+        continue;
+      }
+      if (!longRun && what == 1) {
+        c.modernTone = !c.modernTone;
+        trace += U'|';
+      }
+      if (c.rawKeys.size() > kMaxWordKeys - 1) reset(c);
+      const std::u32string_view keys = c.vniInput ? kVni : kTelex;
+      const char32_t key = keys[pick(keys.size())];
+      trace += key;
+      const Word typed = pushKey(c, key);
+      SCOPED_TRACE(test::u8(trace) + (c.vniInput ? " vni" : " telex") +
+                   (c.modernTone ? " modern" : " old"));
+      ASSERT_EQ(test::u8(typed.view()), test::u8(compose(c, c.rawKeys.view()).word.view()));
+      ASSERT_EQ(typed, c.word);
+    }
+    SCOPED_TRACE(test::u8(trace));
+    const Word expected = finishWordByRebuild(c);
+    ASSERT_EQ(test::u8(finishWord(c).view()), test::u8(expected.view()));
+    EXPECT_TRUE(c.rawKeys.empty() && c.word.empty());
+  }
+}
+
+TEST(Composer, LongRunStaysComposed) {
+  // The 64-key bound: every key of the run composes like the rebuild, tones
+  // and shapes far from the end included.
+  const std::u32string_view run =
+      U"nguwowifvieejtnamtruwowngfhocjsinhvieenkinhdoanhthuwowngmaijddieenthoaij";
+  Composer c;
+  for (std::size_t i = 0; i < kMaxWordKeys; ++i) {
+    pushKey(c, run[i]);
+    ASSERT_EQ(c.word, compose(c, c.rawKeys.view()).word) << i;
+  }
+  EXPECT_EQ(c.word.view(), c.rawKeys.view());  // vowels split by consonants: the keys show
+  Composer d;
+  for (int i = 0; i < 20; ++i) {
+    pushKey(d, U'u');
+    pushKey(d, U'o');
+  }
+  pushKey(d, U'w');
+  pushKey(d, U'n');
+  pushKey(d, U'g');
+  pushKey(d, U'f');
+  EXPECT_EQ(test::u8(d.word.view()), test::u8(compose(d, d.rawKeys.view()).word.view()));
 }
 
 TEST(TonePlacement, PlaceTone) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 #include "engine/composer.h"
 #include "engine/english_words.h"
 #include "test_text.h"
@@ -49,6 +53,46 @@ TEST(Restore, EnglishListLookupIgnoresCase) {
   }
   for (std::u32string_view w : {U"", U"addresses", U"zoom", U"ás", U"a"}) {
     EXPECT_FALSE(isEnglishWord(w)) << test::u8(w);
+  }
+}
+
+TEST(Restore, EnglishListIsExactlyTheListedWords) {
+  // Every listed word, and against a plain set every prefix, one-letter
+  // change and extension of one: the hashed lookup has no false hits.
+  const std::set<std::u32string> listed = {
+      U"address",  U"password", U"office", U"staff",    U"offer",   U"access",   U"success",
+      U"excel",    U"notion",   U"slack",  U"invoice",  U"report",  U"download", U"browser",
+      U"server",   U"swift",    U"as",     U"is",       U"or",      U"about",    U"after",
+      U"again",    U"all",      U"also",   U"and",      U"any",     U"are",      U"back",
+      U"because",  U"before",   U"best",   U"but",      U"camera",  U"can",      U"chat",
+      U"code",     U"copy",     U"could",  U"customer", U"date",    U"day",      U"design",
+      U"do",       U"document", U"email",  U"english",  U"file",    U"first",    U"for",
+      U"from",     U"game",     U"get",    U"give",     U"google",  U"great",    U"have",
+      U"hello",    U"help",     U"here",   U"how",      U"image",   U"into",     U"just",
+      U"keyboard", U"know",     U"last",   U"later",    U"like",    U"link",     U"live",
+      U"look",     U"make",     U"many",   U"meeting",  U"message", U"more",     U"new",
+      U"news",     U"next",     U"not",    U"note",     U"now",     U"number",   U"one",
+      U"open",     U"order",    U"our",    U"out",      U"page",    U"paste",    U"payment",
+      U"please",   U"project",  U"read",   U"reply",    U"right",   U"same",     U"save",
+      U"send",     U"settings", U"should", U"software", U"some",    U"start",    U"store",
+      U"support",  U"system",   U"take",   U"team",     U"test",    U"text",     U"thank",
+      U"that",     U"the",      U"their",  U"them",     U"then",    U"there",    U"these",
+      U"this",     U"time",     U"today",  U"tomorrow", U"type",    U"use",      U"user",
+      U"very",     U"want",     U"was",    U"web",      U"website", U"well",     U"were",
+      U"what",     U"when",     U"where",  U"which",    U"will",    U"with",     U"word",
+      U"work",     U"world",    U"would",  U"write",    U"yes",     U"you",      U"your"};
+  ASSERT_EQ(listed.size(), 147u);
+  for (const std::u32string& w : listed) {
+    EXPECT_TRUE(isEnglishWord(w)) << test::u8(w);
+    for (std::size_t n = 0; n <= w.size(); ++n) {
+      for (char32_t c = U'a'; c <= U'z'; ++c) {
+        std::u32string changed = w.substr(0, n) + c + w.substr(std::min(n + 1, w.size()));
+        std::u32string longer = w.substr(0, n) + c + w.substr(n);
+        for (const std::u32string& v : {w.substr(0, n), changed, longer}) {
+          EXPECT_EQ(isEnglishWord(v), listed.contains(v)) << test::u8(v);
+        }
+      }
+    }
   }
 }
 
