@@ -13,5 +13,7 @@ int runAmount(int argc, char** argv);
 int runConvert(int argc, char** argv);
 // import-preview FILE: another tool's abbreviation file as the import would read it.
 int runImportPreview(int argc, char** argv);
+// team-sync --folder DIR --data DATADIR [...]: one round with a team folder, one summary line.
+int runTeamSync(int argc, char** argv);
 
 }  // namespace quillmar::cli

@@ -21,6 +21,7 @@ constexpr Command kCommands[] = {
     {"amount", quillmar::cli::runAmount},
     {"convert", quillmar::cli::runConvert},
     {"import-preview", quillmar::cli::runImportPreview},
+    {"team-sync", quillmar::cli::runTeamSync},
 #endif
 };
 
