@@ -51,7 +51,7 @@ bool sameField(const TemplateValues& a, const TemplateValues& b, int f) {
 
 struct Group {
   std::vector<std::size_t> edits;  // indices into the op list
-  std::optional<Stamp> newestDeleteSeen;
+  std::vector<std::size_t> removals;
 };
 
 }  // namespace
@@ -67,7 +67,7 @@ std::string copyTitle(const std::string& title, const std::string& deviceName) {
   return base + suffix;
 }
 
-MergeResult mergeOps(std::vector<Op> input) {
+MergeResult mergeOps(std::vector<Op> input, bool withCompacted) {
   // Duplicates: one of each change, the one with values where they differ.
   std::map<OpKey, std::size_t> byKey;
   std::vector<Op> ops;
@@ -89,8 +89,7 @@ MergeResult mergeOps(std::vector<Op> input) {
     if (op.kind == OpKind::account) {
       if (!result.account || result.account->stamp < op.stamp) result.account = op;
     } else if (op.kind == OpKind::remove) {
-      auto& seenStamp = groups[op.id].newestDeleteSeen;
-      if (!seenStamp || *seenStamp < op.seenStamp) seenStamp = op.seenStamp;
+      groups[op.id].removals.push_back(i);
     } else {
       groups[op.id].edits.push_back(i);
     }
@@ -109,7 +108,6 @@ MergeResult mergeOps(std::vector<Op> input) {
     MergedTemplate t;
     t.id = id;
     std::array<std::string, kFieldCount> names;
-    Stamp newest;
     std::set<std::size_t> lost;
     for (int f = 0; f < kFieldCount; ++f) {
       std::optional<std::size_t> winner;
@@ -126,17 +124,42 @@ MergeResult mergeOps(std::vector<Op> input) {
       t.stamps[f] = w.stamp;
       names[f] = w.deviceName;
       if (*winner < realOps) needed[*winner] = true;
+      // Lost: a value nobody replaced while seeing it (no change names its
+      // stamp as the one it replaced), other than the winner. A later change
+      // that did see it carries it on, and the copy is then no longer needed.
       for (std::size_t i : g.edits) {
-        const Op& op = ops[i];
-        if (i == *winner || !(op.changed & (1u << f)) || !op.values) continue;
-        if (replaced.count(op.stamp) || sameField(*op.values, *w.values, f)) continue;
+        const Op& l = ops[i];
+        if (i == *winner || !(l.changed & (1u << f)) || !l.values) continue;
+        if (replaced.count(l.stamp) || sameField(*l.values, *w.values, f)) continue;
         lost.insert(i);
       }
     }
-    for (std::size_t i : g.edits) newest = std::max(newest, ops[i].stamp);
-    t.deleted = g.newestDeleteSeen && newest <= *g.newestDeleteSeen;
+    std::optional<std::size_t> newestWithValues;
+    for (std::size_t i : g.edits) {
+      if (ops[i].values && (!newestWithValues || ops[*newestWithValues].stamp < ops[i].stamp))
+        newestWithValues = i;
+    }
+    // A field no change with values sets (a copy whose conflict others have
+    // since seen, edited here only in its text) shows as the newest change saw it.
+    for (int f = 0; f < kFieldCount; ++f) {
+      if (!t.stamps[f].zero() || !newestWithValues) continue;
+      setField(t.values, f, *ops[*newestWithValues].values);
+      if (*newestWithValues < realOps) needed[*newestWithValues] = true;
+    }
+    // Deleted only by a writer that held the newest value of every field: an
+    // edit it had not seen, of any field, keeps the template.
+    std::array<Stamp, kFieldCount> newestOf;
+    for (std::size_t i : g.edits)
+      for (int f = 0; f < kFieldCount; ++f)
+        if (ops[i].changed & (1u << f)) newestOf[f] = std::max(newestOf[f], ops[i].stamp);
+    t.deleted = std::any_of(g.removals.begin(), g.removals.end(), [&](std::size_t r) {
+      for (int f = 0; f < kFieldCount; ++f)
+        if (ops[r].prev[f] < newestOf[f]) return false;
+      return true;
+    });
     if (g.edits.empty()) t.deleted = true;
-    t.copy = copyIds.count(id) > 0;
+    t.derived = copyIds.count(id) > 0;
+    t.copy = t.derived;
     // Each lost change becomes a copy: a change of its own, with its stamp, so
     // later edits of the copy replace it like any value.
     for (std::size_t i : lost) {
@@ -202,8 +225,8 @@ MergeResult mergeOps(std::vector<Op> input) {
     if (!t.deleted && t.copy && hasContentValues(t.values)) ++result.copies;
     result.templates.push_back(std::move(t));
   }
-  for (std::size_t i = 0; i < realOps; ++i) {
-    Op op = ops[i];
+  for (std::size_t i = 0; withCompacted && i < realOps; ++i) {
+    Op& op = ops[i];
     if (op.kind == OpKind::edit && !needed[i]) op.values.reset();
     result.compacted.push_back(std::move(op));
   }

@@ -18,6 +18,7 @@ struct MergedTemplate {
   std::array<Stamp, kFieldCount> stamps;  // stamp of each field's value; zero = never set
   bool deleted = false;
   std::string codeSetBy;  // name of the PC whose change set the code
+  bool derived = false;  // made by the merge from a lost change
   bool copy = false;  // a "bản khác" copy kept beside its template, or a template that lost its code
 };
 
@@ -25,7 +26,7 @@ struct MergeResult {
   std::vector<MergedTemplate> templates;  // by id
   std::optional<Op> account;              // the newest QR account
   std::size_t copies = 0;                 // copies not deleted
-  // Changes that still matter, for a snapshot: values are kept only where a
+  // With `withCompacted`, the changes that still matter, for a snapshot: values are kept only where a
   // field shows them or a copy is made from them; the rest keep just what
   // they overwrote, which decides later merges.
   std::vector<Op> compacted;
@@ -36,11 +37,12 @@ struct MergeResult {
 // one it replaced) and that differs from the winner is kept as a copy, titled
 // "<title> (bản khác – <PC name>)", without code or hotkey, with an id derived
 // from the template and the lost change, so every PC makes the same copy once.
-// A deletion hides a template only if its writer had seen every change of it.
+// A deletion hides a template only if its writer held the newest value of
+// every field.
 // Of templates sharing a code (ASCII case ignored), the one whose code is newest
 // keeps it; each other one shows as such a copy. Of templates sharing a
 // hotkey, the newest keeps it. Duplicated changes count once.
-MergeResult mergeOps(std::vector<Op> ops);
+MergeResult mergeOps(std::vector<Op> ops, bool withCompacted = false);
 
 // The title of a copy: `title` cut at a character boundary to leave room.
 std::string copyTitle(const std::string& title, const std::string& deviceName);

@@ -155,7 +155,16 @@ std::optional<Op> parseOp(const json& line, const ChangeFile& file) {
   op.id = asciiLower(id->get_ref<const std::string&>());
   if (k == "d") {
     op.kind = OpKind::remove;
-    if (!getStamp(line, "seen", op.seenStamp) || !(op.seenStamp < op.stamp)) return std::nullopt;
+    const auto seenStamps = line.find("seen");
+    if (seenStamps == line.end() || !seenStamps->is_array() || seenStamps->size() != kFieldCount)
+      return std::nullopt;
+    for (int f = 0; f < kFieldCount; ++f) {
+      const json& one = (*seenStamps)[static_cast<std::size_t>(f)];
+      if (!one.is_string()) return std::nullopt;
+      const auto st = parseStamp(one.get_ref<const std::string&>());
+      if (!st || !(*st < op.stamp)) return std::nullopt;
+      op.prev[f] = *st;
+    }
     return op;
   }
   if (k != "e") return std::nullopt;
@@ -293,7 +302,8 @@ std::optional<ChangeFile> parseChangeFile(std::string_view bytes, const ChangeFi
       const auto n = line.find("name");
       const auto t = line.find("time");
       const auto snap = line.find("snapshot");
-      if (line.value("quillmar-team", 0) != 1 || d == line.end() || *d != file.device ||
+      const auto format = line.find("quillmar-team");
+      if (format == line.end() || !format->is_number_unsigned() || *format != 1 || d == line.end() || *d != file.device ||
           s == line.end() || !s->is_number_unsigned() || s->get<std::uint64_t>() != file.seq ||
           n == line.end() || !goodText(*n, 64, file.deviceName) || !goodName(file.deviceName) ||
           t == line.end() || !t->is_number_unsigned() || snap == line.end() ||
@@ -339,7 +349,9 @@ std::string writeChangeFile(const ChangeFile& file) {
     } else if (op.kind == OpKind::remove) {
       line["k"] = "d";
       line["id"] = op.id;
-      line["seen"] = stampText(op.seenStamp);
+      json seenStamps = json::array();
+      for (const Stamp& st : op.prev) seenStamps.push_back(stampText(st));
+      line["seen"] = std::move(seenStamps);
     } else {
       line["k"] = "e";
       line["id"] = op.id;

@@ -70,8 +70,8 @@ enum class OpKind : std::uint8_t { edit, remove, account };
 //           stamp prev[f] that its writer held; `values` is the whole template
 //           after the change (absent in compacted records, which then only
 //           keep what they overwrote).
-//  remove:  template `id` deleted by a writer whose newest stamp of it was
-//           `seenStamp`.
+//  remove:  template `id` deleted by a writer that held the value with stamp
+//           prev[f] of each field f.
 //  account: the QR account (`account`), replacing prev[0].
 struct Op {
   OpKind kind = OpKind::edit;
@@ -80,7 +80,6 @@ struct Op {
   std::uint8_t changed = 0;  // bit f = field f
   std::array<Stamp, kFieldCount> prev;
   std::optional<TemplateValues> values;
-  Stamp seenStamp;
   QrProfile account;
   std::string deviceName;  // the writer's name when it wrote this (edit)
 };

@@ -1,6 +1,7 @@
 #include "team/team_round.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -68,6 +69,7 @@ struct BaseEntry {
   std::array<Stamp, kFieldCount> stamps;
   std::array<std::uint64_t, kFieldCount> hashes{};
   std::string picture;  // "<sha256>.<ext>" of the picture held, "" for none
+  bool derived = false;  // a copy the merge made; it goes when its conflict does
 };
 
 struct FileSeen {
@@ -94,6 +96,62 @@ struct SyncState {
   std::int64_t lastFullMs = 0;
 };
 
+std::string hex(std::uint64_t v) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+// One text per template, "<picture>|<derived>|<hashes>|<stamps>": the state
+// of 5000 templates is read and written in a few milliseconds.
+std::string baseEntryText(const BaseEntry& b) {
+  std::string out = b.picture + (b.derived ? "|1|" : "|0|");
+  for (int f = 0; f < kFieldCount; ++f) out += (f ? "," : "") + hex(b.hashes[f]);
+  out += '|';
+  for (int f = 0; f < kFieldCount; ++f) out += (f ? "," : "") + stampText(b.stamps[f]);
+  return out;
+}
+
+std::optional<BaseEntry> parseBaseEntry(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (std::size_t at = 0;;) {
+    const std::size_t bar = text.find('|', at);
+    parts.push_back(text.substr(at, bar == std::string_view::npos ? std::string_view::npos : bar - at));
+    if (bar == std::string_view::npos) break;
+    at = bar + 1;
+  }
+  if (parts.size() != 4 || (parts[1] != "0" && parts[1] != "1")) return std::nullopt;
+  BaseEntry b;
+  b.picture = parts[0];
+  b.derived = parts[1] == "1";
+  const auto split = [](std::string_view list, auto each) {
+    int f = 0;
+    for (std::size_t at = 0; f < kFieldCount; ++f) {
+      const std::size_t comma = list.find(',', at);
+      const bool last = f == kFieldCount - 1;
+      if (last != (comma == std::string_view::npos)) return false;
+      if (!each(f, list.substr(at, last ? std::string_view::npos : comma - at))) return false;
+      at = comma + 1;
+    }
+    return true;
+  };
+  const bool ok =
+      split(parts[2],
+            [&](int f, std::string_view h) {
+              if (h.size() != 16) return false;
+              const auto [end, ec] = std::from_chars(h.data(), h.data() + 16, b.hashes[f], 16);
+              return ec == std::errc() && end == h.data() + 16;
+            }) &&
+      split(parts[3], [&](int f, std::string_view st) {
+        const auto stamp = parseStamp(st);
+        if (!stamp) return false;
+        b.stamps[f] = *stamp;
+        return true;
+      });
+  if (!ok) return std::nullopt;
+  return b;
+}
+
 std::string newDeviceId() {
   std::string id = asciiLower(newSnippetId());
   id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
@@ -118,13 +176,9 @@ SyncState loadState(const fs::path& file) {
     s.clock.counter = j.at("clock").at(1).get<std::uint32_t>();
     s.nextSeq = j.at("seq").get<std::uint64_t>();
     for (const auto& [id, e] : j.at("base").items()) {
-      BaseEntry b;
-      for (int f = 0; f < kFieldCount; ++f) {
-        b.stamps[f] = parseStamp(e.at("s").at(f).get<std::string>()).value();
-        b.hashes[f] = std::stoull(e.at("h").at(f).get<std::string>(), nullptr, 16);
-      }
-      b.picture = e.at("p").get<std::string>();
-      s.base.emplace(id, std::move(b));
+      auto b = parseBaseEntry(e.get_ref<const std::string&>());
+      if (!b) return SyncState{};
+      s.base.emplace(id, std::move(*b));
     }
     s.accountKnown = j.at("accountKnown").get<bool>();
     s.accountStamp = parseStamp(j.at("accountStamp").get<std::string>()).value();
@@ -151,22 +205,9 @@ SyncState loadState(const fs::path& file) {
   return s;
 }
 
-std::string hex(std::uint64_t v) {
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
-  return buf;
-}
-
 void saveState(const fs::path& file, const SyncState& s) {
   json base = json::object();
-  for (const auto& [id, b] : s.base) {
-    json st = json::array(), h = json::array();
-    for (int f = 0; f < kFieldCount; ++f) {
-      st.push_back(stampText(b.stamps[f]));
-      h.push_back(hex(b.hashes[f]));
-    }
-    base[id] = json{{"s", std::move(st)}, {"h", std::move(h)}, {"p", b.picture}};
-  }
+  for (const auto& [id, b] : s.base) base[id] = baseEntryText(b);
   json listing = json::object();
   for (const auto& [name, f] : s.listing) listing[name] = json::array({f.size, f.time});
   json peers = json::object();
@@ -296,6 +337,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   const fs::path stateFile = o.dataDir / kSyncStateFile;
   SyncState s = loadState(stateFile);
   if (s.device.empty()) s.device = newDeviceId();
+  const std::string storedName = s.name;
   if (!o.deviceName.empty()) s.name = o.deviceName;
   if (s.name.empty()) s.name = "Máy " + s.device.substr(0, 4);
   const std::string folderKey = fs::absolute(o.folder).lexically_normal().generic_string();
@@ -309,6 +351,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     s.nextSeq = fresh.nextSeq;
     s.folder = folderKey;
   }
+  const bool nameChanged = s.name != storedName || s.folder != folderKey;
   const LibraryDocument doc = library.load();
 
   // 1. What changed here since the last round.
@@ -324,6 +367,9 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       if (b == s.base.end() || b->second.hashes[f] != libraryFieldHash(r, f)) mask |= 1u << f;
     }
     if (b == s.base.end() && r.text.empty() && r.imageData.empty() && !r.dynamicQR) continue;
+    // The first edit of a copy the merge made takes the whole copy over, so it
+    // stays as it is here even once its conflict is seen by others.
+    if (mask && b != s.base.end() && b->second.derived) mask = (1u << kFieldCount) - 1;
     if (mask) changedHere[id] = mask;
   }
   for (const auto& [id, b] : s.base) {
@@ -331,7 +377,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     Op op;
     op.kind = OpKind::remove;
     op.id = id;
-    op.seenStamp = *std::max_element(b.stamps.begin(), b.stamps.end());
+    op.prev = b.stamps;
     mine.push_back(std::move(op));
   }
   const bool accountChanged = s.accountKnown ? accountHash(doc.qrProfile) != s.accountHashValue
@@ -392,7 +438,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     result.account = doc.qrProfile;
     if (s.pending) result.pendingAccount = s.pending->account;
     result.deviceName = s.name;
-    saveState(stateFile, s);
+    if (nameChanged) saveState(stateFile, s);
     return result;
   }
   result.readFolder = true;
@@ -443,7 +489,8 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   for (const Op& op : ops) seen(s.clock, op.stamp);
 
   // 4. Merge, and 5. carry the result into the library.
-  MergeResult merged = mergeOps(std::move(ops));
+  const bool compact = ownRead.size() >= kCompactAfterFiles;
+  MergeResult merged = mergeOps(std::move(ops), compact);
   std::map<std::string, const MergedTemplate*> byId;
   for (const MergedTemplate& t : merged.templates) byId.emplace(t.id, &t);
 
@@ -489,6 +536,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       }
     }
     for (int f = 0; f < kFieldCount; ++f) e.hashes[f] = libraryFieldHash(r, f);
+    e.derived = m.derived;
     return e;
   };
   std::set<std::string> placed;
@@ -496,6 +544,13 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     const std::string id = asciiLower(local.id);
     const auto m = byId.find(id);
     if (m == byId.end()) {
+      // Not in the folder: kept (its files may be unreadable for now), unless
+      // it was a copy whose conflict turned out to be none.
+      const auto b = s.base.find(id);
+      if (b != s.base.end() && b->second.derived) {
+        nextBase.erase(id);
+        continue;
+      }
       next.snippets.push_back(local);
       continue;
     }
@@ -560,7 +615,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   s.base = std::move(nextBase);
 
   // 6. Compaction: one snapshot of everything known replaces this PC's files.
-  if (ownRead.size() >= kCompactAfterFiles) {
+  if (compact) {
     ChangeFile snap{s.device, s.nextSeq, s.name, o.nowMs, true, std::move(merged.compacted)};
     writeIntoFolder(o.folder, changeFileName(s.device, s.nextSeq), writeChangeFile(snap));
     ++s.nextSeq;
