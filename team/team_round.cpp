@@ -106,9 +106,15 @@ std::string hex(std::uint64_t v) {
 // of 5000 templates is read and written in a few milliseconds.
 std::string baseEntryText(const BaseEntry& b) {
   std::string out = b.picture + (b.derived ? "|1|" : "|0|");
-  for (int f = 0; f < kFieldCount; ++f) out += (f ? "," : "") + hex(b.hashes[f]);
+  for (int f = 0; f < kFieldCount; ++f) {
+    if (f) out += ',';
+    out += hex(b.hashes[f]);
+  }
   out += '|';
-  for (int f = 0; f < kFieldCount; ++f) out += (f ? "," : "") + stampText(b.stamps[f]);
+  for (int f = 0; f < kFieldCount; ++f) {
+    if (f) out += ',';
+    out += stampText(b.stamps[f]);
+  }
   return out;
 }
 
@@ -302,7 +308,13 @@ Listing listFolder(const fs::path& folder, const ReadBudget& budget) {
   std::size_t looked = 0;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec || ++looked > budget.files) break;
-    const std::string name = it->path().filename().string();
+    // Only ASCII names can be ours; others are skipped before any conversion
+    // (a name the code page cannot hold would raise).
+    const auto native = it->path().filename().native();
+    if (native.size() > 80 ||
+        std::any_of(native.begin(), native.end(), [](auto c) { return c <= 0x20 || c >= 0x7f; }))
+      continue;
+    const std::string name(native.begin(), native.end());
     const auto change = parseChangeFileName(name);
     if (!change && !parsePictureFileName(name)) continue;
     std::error_code e2;
@@ -340,7 +352,8 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   const std::string storedName = s.name;
   if (!o.deviceName.empty()) s.name = o.deviceName;
   if (s.name.empty()) s.name = "Máy " + s.device.substr(0, 4);
-  const std::string folderKey = fs::absolute(o.folder).lexically_normal().generic_string();
+  const std::u8string folderText = fs::absolute(o.folder).lexically_normal().generic_u8string();
+  const std::string folderKey(folderText.begin(), folderText.end());
   if (s.folder != folderKey) {
     // Another folder knows nothing of what this PC published: start over there.
     const SyncState fresh = s;

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/readable_text.h"
+#include "tools/cli_arguments.h"
 #include "team/team_round.h"
 #include "tools/cli_commands.h"
 
@@ -56,17 +58,18 @@ int runTeamSync(int argc, char** argv) {
   std::optional<std::int64_t> now;
   int hour = 0, minute = 0;
   bool usage = false;
-  for (int i = 0; i < argc && !usage; ++i) {
-    const std::string_view a = argv[i];
-    const bool hasValue = i + 1 < argc;
+  const std::vector<std::string> args = utf8Arguments(argc, argv);
+  for (std::size_t i = 0; i < args.size() && !usage; ++i) {
+    const std::string_view a = args[i];
+    const bool hasValue = i + 1 < args.size();
     if (a == "--folder" && hasValue) {
-      options.folder = argv[++i];
+      options.folder = pathFromUtf8(args[++i]);
     } else if (a == "--data" && hasValue) {
-      options.dataDir = argv[++i];
+      options.dataDir = pathFromUtf8(args[++i]);
     } else if (a == "--device" && hasValue) {
-      options.deviceName = argv[++i];
+      options.deviceName = args[++i];
     } else if (a == "--now" && hasValue) {
-      now = parseNow(argv[++i], hour, minute);
+      now = parseNow(args[++i], hour, minute);
       usage = !now;
     } else if (a == "--accept-account") {
       options.acceptAccount = true;
