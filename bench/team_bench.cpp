@@ -72,10 +72,12 @@ Folder makeFolder(bool everyoneFull) {
     TemplateValues v;
     v.title = "Mẫu trả lời số " + n + " về giao hàng và đổi trả";
     v.trigger = ";mau" + n;
-    v.text = "Chào {ten_khach},\r\nCảm ơn anh/chị đã đặt hàng. Đơn {ma_don} sẽ được giao trong "
-             "hai đến ba ngày làm việc. Phí vận chuyển được miễn cho đơn từ 300.000 đồng.\r\n"
-             "Nếu cần đổi trả, anh/chị vui lòng giữ hoá đơn và liên hệ lại trong bảy ngày. Mã "
-             "tham chiếu " + n + ".\r\nTrân trọng.";
+    v.text =
+        "Chào {ten_khach},\r\nCảm ơn anh/chị đã đặt hàng. Đơn {ma_don} sẽ được giao trong "
+        "hai đến ba ngày làm việc. Phí vận chuyển được miễn cho đơn từ 300.000 đồng.\r\n"
+        "Nếu cần đổi trả, anh/chị vui lòng giữ hoá đơn và liên hệ lại trong bảy ngày. Mã "
+        "tham chiếu " +
+        n + ".\r\nTrân trọng.";
     values.push_back(v);
   }
   const Stamp first{kNow, 0, deviceOf(0)};
@@ -128,7 +130,8 @@ void BM_FirstMerge(benchmark::State& state) {
     const std::size_t before = heapNow.load();
     heapPeak = before;
     state.ResumeTiming();
-    const RoundResult r = runRound(optionsFor(f), libraryFileAccess(f.root / "data" / "library.json"));
+    const RoundResult r =
+        runRound(optionsFor(f), libraryFileAccess(f.root / "data" / "library.json"));
     benchmark::DoNotOptimize(r);
     state.PauseTiming();
     peak = std::max(peak, heapPeak.load() - before);
@@ -137,7 +140,8 @@ void BM_FirstMerge(benchmark::State& state) {
   f.libraryBytes = fs::file_size(f.root / "data" / "library.json");
   state.counters["library_bytes"] = static_cast<double>(f.libraryBytes);
   state.counters["peak_heap_bytes"] = static_cast<double>(peak);
-  state.counters["peak_per_library"] = static_cast<double>(peak) / static_cast<double>(f.libraryBytes);
+  state.counters["peak_per_library"] =
+      static_cast<double>(peak) / static_cast<double>(f.libraryBytes);
 }
 BENCHMARK(BM_FirstMerge)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,8 +1,8 @@
+#include "team/sha256.h"
+
 #include <openssl/evp.h>
 
 #include <stdexcept>
-
-#include "team/sha256.h"
 
 namespace quillmar {
 

@@ -1,9 +1,10 @@
+#include "team/sha256.h"
+
 #include <windows.h>
+
 #include <bcrypt.h>
 
 #include <stdexcept>
-
-#include "team/sha256.h"
 
 namespace quillmar {
 
@@ -13,9 +14,9 @@ std::string sha256Hex(std::string_view bytes) {
   BCRYPT_ALG_HANDLE algorithm = nullptr;
   NTSTATUS status = BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0);
   if (status >= 0) {
-    status = BCryptHash(algorithm, nullptr, 0,
-                        reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
-                        static_cast<ULONG>(bytes.size()), digest, sizeof digest);
+    status =
+        BCryptHash(algorithm, nullptr, 0, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
+                   static_cast<ULONG>(bytes.size()), digest, sizeof digest);
     BCryptCloseAlgorithmProvider(algorithm, 0);
   }
   if (status < 0) throw std::runtime_error("Khong tinh duoc ma anh");

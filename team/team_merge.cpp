@@ -27,25 +27,46 @@ std::string copyIdFor(const std::string& id, const Stamp& lost) {
 
 void setField(TemplateValues& v, int f, const TemplateValues& from) {
   switch (f) {
-    case title: v.title = from.title; break;
-    case trigger: v.trigger = from.trigger; break;
-    case text: v.text = from.text; break;
-    case picture: v.picture = from.picture; break;
-    case dynamicQR: v.dynamicQR = from.dynamicQR; break;
-    case quickReply: v.quickReply = from.quickReply; break;
-    default: v.hotkeySlot = from.hotkeySlot; break;
+    case title:
+      v.title = from.title;
+      break;
+    case trigger:
+      v.trigger = from.trigger;
+      break;
+    case text:
+      v.text = from.text;
+      break;
+    case picture:
+      v.picture = from.picture;
+      break;
+    case dynamicQR:
+      v.dynamicQR = from.dynamicQR;
+      break;
+    case quickReply:
+      v.quickReply = from.quickReply;
+      break;
+    default:
+      v.hotkeySlot = from.hotkeySlot;
+      break;
   }
 }
 
 bool sameField(const TemplateValues& a, const TemplateValues& b, int f) {
   switch (f) {
-    case title: return a.title == b.title;
-    case trigger: return a.trigger == b.trigger;
-    case text: return a.text == b.text;
-    case picture: return a.picture == b.picture;
-    case dynamicQR: return a.dynamicQR == b.dynamicQR;
-    case quickReply: return a.quickReply == b.quickReply;
-    default: return a.hotkeySlot == b.hotkeySlot;
+    case title:
+      return a.title == b.title;
+    case trigger:
+      return a.trigger == b.trigger;
+    case text:
+      return a.text == b.text;
+    case picture:
+      return a.picture == b.picture;
+    case dynamicQR:
+      return a.dynamicQR == b.dynamicQR;
+    case quickReply:
+      return a.quickReply == b.quickReply;
+    default:
+      return a.hotkeySlot == b.hotkeySlot;
   }
 }
 

@@ -13,22 +13,23 @@
 namespace quillmar::team {
 
 struct MergedTemplate {
-  std::string id;  // lower-case
-  TemplateValues values;  // as the library shows it (code and hotkey rules applied)
+  std::string id;                         // lower-case
+  TemplateValues values;                  // as the library shows it (code and hotkey rules applied)
   std::array<Stamp, kFieldCount> stamps;  // stamp of each field's value; zero = never set
   bool deleted = false;
   std::string codeSetBy;  // name of the PC whose change set the code
-  bool derived = false;  // made by the merge from a lost change
-  bool copy = false;  // a "bản khác" copy kept beside its template, or a template that lost its code
+  bool derived = false;   // made by the merge from a lost change
+  bool copy =
+      false;  // a "bản khác" copy kept beside its template, or a template that lost its code
 };
 
 struct MergeResult {
   std::vector<MergedTemplate> templates;  // by id
   std::optional<Op> account;              // the newest QR account
   std::size_t copies = 0;                 // copies not deleted
-  // With `withCompacted`, the changes that still matter, for a snapshot: values are kept only where a
-  // field shows them or a copy is made from them; the rest keep just what
-  // they overwrote, which decides later merges.
+  // With `withCompacted`, the changes that still matter, for a snapshot: values are kept only where
+  // a field shows them or a copy is made from them; the rest keep just what they overwrote, which
+  // decides later merges.
   std::vector<Op> compacted;
 };
 

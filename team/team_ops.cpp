@@ -78,8 +78,8 @@ bool getStamp(const json& object, const char* key, Stamp& out) {
 }
 
 json valuesJson(const TemplateValues& v) {
-  return json{{"title", v.title},   {"trigger", v.trigger},       {"text", v.text},
-              {"picture", v.picture}, {"dynamicQR", v.dynamicQR}, {"quickReply", v.quickReply},
+  return json{{"title", v.title},          {"trigger", v.trigger},     {"text", v.text},
+              {"picture", v.picture},      {"dynamicQR", v.dynamicQR}, {"quickReply", v.quickReply},
               {"hotkeySlot", v.hotkeySlot}};
 }
 
@@ -108,7 +108,7 @@ std::optional<TemplateValues> parseValues(const json& v) {
 }
 
 json accountJson(const QrProfile& p) {
-  return json{{"bankID", p.bankID},          {"accountNumber", p.accountNumber},
+  return json{{"bankID", p.bankID},           {"accountNumber", p.accountNumber},
               {"accountName", p.accountName}, {"amount", p.amount},
               {"defaultMemo", p.defaultMemo}, {"randomMemo", p.randomMemo}};
 }
@@ -121,8 +121,7 @@ std::optional<QrProfile> parseAccount(const json& v) {
         !goodText(v.at("accountNumber"), 256, p.accountNumber) ||
         !goodText(v.at("accountName"), 256, p.accountName) ||
         !goodText(v.at("amount"), 32, p.amount) ||
-        !goodText(v.at("defaultMemo"), 1024, p.defaultMemo) ||
-        !v.at("randomMemo").is_boolean())
+        !goodText(v.at("defaultMemo"), 1024, p.defaultMemo) || !v.at("randomMemo").is_boolean())
       return std::nullopt;
     p.randomMemo = v.at("randomMemo").get<bool>();
   } catch (const json::exception&) {
@@ -178,7 +177,8 @@ std::optional<Op> parseOp(const json& line, const ChangeFile& file) {
     return std::nullopt;
   for (const json& c : *changed) {
     if (!c.is_string()) return std::nullopt;
-    const auto it = std::find(kFieldNames.begin(), kFieldNames.end(), c.get_ref<const std::string&>());
+    const auto it =
+        std::find(kFieldNames.begin(), kFieldNames.end(), c.get_ref<const std::string&>());
     if (it == kFieldNames.end()) return std::nullopt;
     const int f = static_cast<int>(it - kFieldNames.begin());
     if (op.changed & (1u << f)) return std::nullopt;
@@ -209,8 +209,7 @@ std::optional<Stamp> parseStamp(std::string_view text) {
   Stamp s;
   // Milliseconds stay below 2^53 (year 287,000): no overflow in clock arithmetic.
   if (!parseNumber(text.substr(0, a), s.ms) || s.ms > (std::int64_t{1} << 53) ||
-      !parseNumber(text.substr(a + 1, b - a - 1), s.counter) ||
-      !validDeviceId(text.substr(b + 1)))
+      !parseNumber(text.substr(a + 1, b - a - 1), s.counter) || !validDeviceId(text.substr(b + 1)))
     return std::nullopt;
   s.device = text.substr(b + 1);
   return s;
@@ -240,13 +239,20 @@ bool validDeviceId(std::string_view id) { return id.size() == 32 && isHex(id); }
 
 std::string fieldText(const TemplateValues& v, int f) {
   switch (f) {
-    case title: return v.title;
-    case trigger: return v.trigger;
-    case text: return v.text;
-    case picture: return v.picture;
-    case dynamicQR: return v.dynamicQR ? "1" : "0";
-    case quickReply: return v.quickReply ? "1" : "0";
-    default: return std::to_string(v.hotkeySlot);
+    case title:
+      return v.title;
+    case trigger:
+      return v.trigger;
+    case text:
+      return v.text;
+    case picture:
+      return v.picture;
+    case dynamicQR:
+      return v.dynamicQR ? "1" : "0";
+    case quickReply:
+      return v.quickReply ? "1" : "0";
+    default:
+      return std::to_string(v.hotkeySlot);
   }
 }
 
@@ -303,11 +309,11 @@ std::optional<ChangeFile> parseChangeFile(std::string_view bytes, const ChangeFi
       const auto t = line.find("time");
       const auto snap = line.find("snapshot");
       const auto format = line.find("quillmar-team");
-      if (format == line.end() || !format->is_number_unsigned() || *format != 1 || d == line.end() || *d != file.device ||
-          s == line.end() || !s->is_number_unsigned() || s->get<std::uint64_t>() != file.seq ||
-          n == line.end() || !goodText(*n, 64, file.deviceName) || !goodName(file.deviceName) ||
-          t == line.end() || !t->is_number_unsigned() || snap == line.end() ||
-          !snap->is_boolean())
+      if (format == line.end() || !format->is_number_unsigned() || *format != 1 ||
+          d == line.end() || *d != file.device || s == line.end() || !s->is_number_unsigned() ||
+          s->get<std::uint64_t>() != file.seq || n == line.end() ||
+          !goodText(*n, 64, file.deviceName) || !goodName(file.deviceName) || t == line.end() ||
+          !t->is_number_unsigned() || snap == line.end() || !snap->is_boolean())
         return std::nullopt;
       file.writtenMs = static_cast<std::int64_t>(
           std::min<std::uint64_t>(t->get<std::uint64_t>(), std::uint64_t{1} << 53));
@@ -331,14 +337,17 @@ std::optional<ChangeFile> parseChangeFile(std::string_view bytes, const ChangeFi
 }
 
 std::string writeChangeFile(const ChangeFile& file) {
-  const auto dump = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::strict); };
-  std::string out = dump(json{{"quillmar-team", 1},
-                              {"device", file.device},
-                              {"seq", file.seq},
-                              {"name", file.deviceName},
-                              {"time", static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.writtenMs))},
-                              {"snapshot", file.snapshot}}) +
-                    "\n";
+  const auto dump = [](const json& j) {
+    return j.dump(-1, ' ', false, json::error_handler_t::strict);
+  };
+  std::string out =
+      dump(json{{"quillmar-team", 1},
+                {"device", file.device},
+                {"seq", file.seq},
+                {"name", file.deviceName},
+                {"time", static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.writtenMs))},
+                {"snapshot", file.snapshot}}) +
+      "\n";
   for (const Op& op : file.ops) {
     json line;
     line["s"] = stampText(op.stamp);

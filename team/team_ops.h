@@ -87,11 +87,11 @@ struct Op {
 // Budgets for reading the folder: one small seam so the import's budgets can
 // take over; today the library file's limits.
 struct ReadBudget {
-  std::size_t fileBytes;      // one change file or picture file
-  std::size_t totalBytes;     // everything read in one round
-  std::size_t templates;      // distinct template ids
-  std::size_t ops;            // records in one round
-  std::size_t files;          // entries of the folder looked at
+  std::size_t fileBytes;   // one change file or picture file
+  std::size_t totalBytes;  // everything read in one round
+  std::size_t templates;   // distinct template ids
+  std::size_t ops;         // records in one round
+  std::size_t files;       // entries of the folder looked at
 };
 ReadBudget readBudget();
 

@@ -36,13 +36,20 @@ std::uint64_t fnv(std::string_view s, std::uint64_t h = 1469598103934665603ull) 
 // A field as the library holds it, for telling what changed here.
 std::uint64_t libraryFieldHash(const SnippetRecord& r, int f) {
   switch (f) {
-    case title: return fnv(r.title);
-    case trigger: return fnv(r.trigger);
-    case text: return fnv(r.text);
-    case picture: return fnv(r.fileExtension, fnv(r.imageData) ^ 0x2e);
-    case dynamicQR: return r.dynamicQR ? 1 : 2;
-    case quickReply: return r.quickReply ? 1 : 2;
-    default: return static_cast<std::uint64_t>(r.hotkeySlot) + 3;
+    case title:
+      return fnv(r.title);
+    case trigger:
+      return fnv(r.trigger);
+    case text:
+      return fnv(r.text);
+    case picture:
+      return fnv(r.fileExtension, fnv(r.imageData) ^ 0x2e);
+    case dynamicQR:
+      return r.dynamicQR ? 1 : 2;
+    case quickReply:
+      return r.quickReply ? 1 : 2;
+    default:
+      return static_cast<std::uint64_t>(r.hotkeySlot) + 3;
   }
 }
 
@@ -54,7 +61,8 @@ std::uint64_t accountHash(const QrProfile& p) {
 }
 
 bool sameAccount(const QrProfile& a, const QrProfile& b) {
-  return a.bankID == b.bankID && a.accountNumber == b.accountNumber && a.accountName == b.accountName;
+  return a.bankID == b.bankID && a.accountNumber == b.accountNumber &&
+         a.accountName == b.accountName;
 }
 
 std::string asciiUpper(std::string s) {
@@ -68,7 +76,7 @@ std::string asciiUpper(std::string s) {
 struct BaseEntry {
   std::array<Stamp, kFieldCount> stamps;
   std::array<std::uint64_t, kFieldCount> hashes{};
-  std::string picture;  // "<sha256>.<ext>" of the picture held, "" for none
+  std::string picture;   // "<sha256>.<ext>" of the picture held, "" for none
   bool derived = false;  // a copy the merge made; it goes when its conflict does
 };
 
@@ -122,7 +130,8 @@ std::optional<BaseEntry> parseBaseEntry(std::string_view text) {
   std::vector<std::string_view> parts;
   for (std::size_t at = 0;;) {
     const std::size_t bar = text.find('|', at);
-    parts.push_back(text.substr(at, bar == std::string_view::npos ? std::string_view::npos : bar - at));
+    parts.push_back(
+        text.substr(at, bar == std::string_view::npos ? std::string_view::npos : bar - at));
     if (bar == std::string_view::npos) break;
     at = bar + 1;
   }
@@ -141,19 +150,19 @@ std::optional<BaseEntry> parseBaseEntry(std::string_view text) {
     }
     return true;
   };
-  const bool ok =
-      split(parts[2],
-            [&](int f, std::string_view h) {
-              if (h.size() != 16) return false;
-              const auto [end, ec] = std::from_chars(h.data(), h.data() + 16, b.hashes[f], 16);
-              return ec == std::errc() && end == h.data() + 16;
-            }) &&
-      split(parts[3], [&](int f, std::string_view st) {
-        const auto stamp = parseStamp(st);
-        if (!stamp) return false;
-        b.stamps[f] = *stamp;
-        return true;
-      });
+  const bool ok = split(parts[2],
+                        [&](int f, std::string_view h) {
+                          if (h.size() != 16) return false;
+                          const auto [end, ec] =
+                              std::from_chars(h.data(), h.data() + 16, b.hashes[f], 16);
+                          return ec == std::errc() && end == h.data() + 16;
+                        }) &&
+                  split(parts[3], [&](int f, std::string_view st) {
+                    const auto stamp = parseStamp(st);
+                    if (!stamp) return false;
+                    b.stamps[f] = *stamp;
+                    return true;
+                  });
   if (!ok) return std::nullopt;
   return b;
 }
@@ -275,12 +284,13 @@ std::string publishPicture(const fs::path& folder, const SnippetRecord& r) {
   const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const std::string hash = sha256Hex(view);
   std::string ext = asciiLower(r.fileExtension);
-  if (ext.empty() || ext.size() > 8 ||
-      !std::all_of(ext.begin(), ext.end(),
-                   [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
+  if (ext.empty() || ext.size() > 8 || !std::all_of(ext.begin(), ext.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+      }))
     ext = "png";
   std::error_code ec;
-  if (!fs::exists(folder / pictureFileName(hash), ec)) writeIntoFolder(folder, pictureFileName(hash), view);
+  if (!fs::exists(folder / pictureFileName(hash), ec))
+    writeIntoFolder(folder, pictureFileName(hash), view);
   return hash + "." + ext;
 }
 
@@ -332,16 +342,15 @@ Listing listFolder(const fs::path& folder, const ReadBudget& budget) {
 }  // namespace
 
 LibraryAccess libraryFileAccess(const fs::path& libraryJson) {
-  return LibraryAccess{
-      [libraryJson] {
-        std::error_code ec;
-        if (!fs::exists(libraryJson, ec)) return LibraryDocument{};
-        return parseLibraryDocument(readJsonFile(libraryJson));
-      },
-      [libraryJson](const LibraryDocument&, const LibraryDocument& next) {
-        writeLibraryDocument(libraryJson, next, ReadBack::yes);
-        return true;
-      }};
+  return LibraryAccess{[libraryJson] {
+                         std::error_code ec;
+                         if (!fs::exists(libraryJson, ec)) return LibraryDocument{};
+                         return parseLibraryDocument(readJsonFile(libraryJson));
+                       },
+                       [libraryJson](const LibraryDocument&, const LibraryDocument& next) {
+                         writeLibraryDocument(libraryJson, next, ReadBack::yes);
+                         return true;
+                       }};
 }
 
 RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
@@ -370,7 +379,8 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   // 1. What changed here since the last round.
   std::vector<Op> mine;
   std::map<std::string, std::size_t> localIndex;
-  for (std::size_t i = 0; i < doc.snippets.size(); ++i) localIndex.emplace(asciiLower(doc.snippets[i].id), i);
+  for (std::size_t i = 0; i < doc.snippets.size(); ++i)
+    localIndex.emplace(asciiLower(doc.snippets[i].id), i);
   std::map<std::string, std::uint8_t> changedHere;
   for (const auto& [id, i] : localIndex) {
     const SnippetRecord& r = doc.snippets[i];
@@ -470,7 +480,8 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       ++skipped;
       continue;
     }
-    const auto bytes = readBounded(o.folder / name, std::min(budget.fileBytes, budget.totalBytes - totalBytes));
+    const auto bytes =
+        readBounded(o.folder / name, std::min(budget.fileBytes, budget.totalBytes - totalBytes));
     if (!bytes) {
       ++skipped;
       continue;
@@ -522,12 +533,24 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       e.stamps[f] = m.stamps[f];
       const TemplateValues& v = m.values;
       switch (f) {
-        case title: r.title = v.title; break;
-        case trigger: r.trigger = v.trigger; break;
-        case text: r.text = v.text; break;
-        case dynamicQR: r.dynamicQR = v.dynamicQR; break;
-        case quickReply: r.quickReply = v.quickReply; break;
-        case hotkeySlot: r.hotkeySlot = v.hotkeySlot; break;
+        case title:
+          r.title = v.title;
+          break;
+        case trigger:
+          r.trigger = v.trigger;
+          break;
+        case text:
+          r.text = v.text;
+          break;
+        case dynamicQR:
+          r.dynamicQR = v.dynamicQR;
+          break;
+        case quickReply:
+          r.quickReply = v.quickReply;
+          break;
+        case hotkeySlot:
+          r.hotkeySlot = v.hotkeySlot;
+          break;
         default:
           if (v.picture.empty()) {
             r.imageData.clear();
@@ -584,9 +607,10 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     BaseEntry e = apply(r, m, nullptr);
     if (next.snippets.size() >= kMaxSnippets) {
       // Full: a blank template makes room, otherwise it waits in the folder.
-      const auto blank = std::find_if(next.snippets.begin(), next.snippets.end(), [](const SnippetRecord& x) {
-        return x.text.empty() && x.imageData.empty() && !x.dynamicQR;
-      });
+      const auto blank =
+          std::find_if(next.snippets.begin(), next.snippets.end(), [](const SnippetRecord& x) {
+            return x.text.empty() && x.imageData.empty() && !x.dynamicQR;
+          });
       if (blank == next.snippets.end()) continue;
       next.snippets.erase(blank);
     }

@@ -43,14 +43,14 @@ struct Peer {
 };
 
 struct RoundResult {
-  std::size_t devices = 1;  // PCs with files in the folder, this one included
-  std::size_t copies = 0;   // "bản khác" copies in the library
-  std::size_t published = 0;  // changes this round wrote
+  std::size_t devices = 1;       // PCs with files in the folder, this one included
+  std::size_t copies = 0;        // "bản khác" copies in the library
+  std::size_t published = 0;     // changes this round wrote
   std::size_t skippedFiles = 0;  // unreadable, partial or over a budget; retried later
   bool libraryChanged = false;
-  bool readFolder = false;  // false: nothing new, the folder was not read
-  std::vector<Peer> peers;  // by name
-  QrProfile account;        // the account this PC uses
+  bool readFolder = false;                  // false: nothing new, the folder was not read
+  std::vector<Peer> peers;                  // by name
+  QrProfile account;                        // the account this PC uses
   std::optional<QrProfile> pendingAccount;  // arrived, waiting for this PC's confirmation
   std::string deviceName;
 };

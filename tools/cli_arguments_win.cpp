@@ -1,8 +1,10 @@
+#include "tools/cli_arguments.h"
+
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include "library/text_encoding.h"
-#include "tools/cli_arguments.h"
 
 namespace quillmar::cli {
 

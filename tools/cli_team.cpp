@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "library/readable_text.h"
-#include "tools/cli_arguments.h"
 #include "team/team_round.h"
+#include "tools/cli_arguments.h"
 #include "tools/cli_commands.h"
 
 namespace quillmar::cli {
@@ -32,7 +32,8 @@ std::optional<std::int64_t> parseNow(std::string_view t, int& hour, int& minute)
   };
   int y, mo, d, h, mi, s;
   if (!num(0, 4, y) || !num(5, 2, mo) || !num(8, 2, d) || !num(11, 2, h) || !num(14, 2, mi) ||
-      !num(17, 2, s) || y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
+      !num(17, 2, s) || y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 ||
+      s > 59)
     return std::nullopt;
   // Days from the civil date (proleptic Gregorian).
   const int yy = y - (mo <= 2);
@@ -82,7 +83,8 @@ int runTeamSync(int argc, char** argv) {
                  "[--now YYYY-MM-DDTHH:MM:SS] [--accept-account]\n";
     return 2;
   }
-  if (options.deviceName.size() > 64 || terminalSafeText(options.deviceName) != options.deviceName) {
+  if (options.deviceName.size() > 64 ||
+      terminalSafeText(options.deviceName) != options.deviceName) {
     std::cerr << "Ten may khong hop le\n";
     return 2;
   }

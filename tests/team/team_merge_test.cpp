@@ -92,7 +92,8 @@ TEST(TeamFileNames, OnlyExactNamesAreChangeOrPictureFiles) {
 
 TEST(TeamChangeFile, ReadsBackWhatItWritesAndRefusesAnyDamage) {
   ChangeFile file{kA, 3, "Máy quầy 1", 1'700'000'000'000, false, {}};
-  file.ops.push_back(edit(kId, at(5, kA), kAll, Stamp{}, values("Báo giá", "Giá 100k", ";baogia", 2)));
+  file.ops.push_back(
+      edit(kId, at(5, kA), kAll, Stamp{}, values("Báo giá", "Giá 100k", ";baogia", 2)));
   file.ops.push_back(removal(kId2, at(5, kA), at(4, kB)));
   Op account;
   account.kind = OpKind::account;
@@ -136,11 +137,11 @@ TEST(TeamChangeFile, ReadsBackWhatItWritesAndRefusesAnyDamage) {
 
 TEST(TeamChangeFile, RefusesRecordsThatBreakTheLibrarysRules) {
   const auto name = *parseChangeFileName(changeFileName(kA, 1));
-  const std::string head =
-      R"({"quillmar-team":1,"device":")" + kA + R"(","seq":1,"name":"A","time":1,"snapshot":false})" "\n";
+  const std::string head = R"({"quillmar-team":1,"device":")" + kA +
+                           R"(","seq":1,"name":"A","time":1,"snapshot":false})"
+                           "\n";
   const std::string good =
-      R"({"k":"e","id":")" + kId +
-      R"(","s":"5.0.)" + kA +
+      R"({"k":"e","id":")" + kId + R"(","s":"5.0.)" + kA +
       R"(","n":"A","c":["text"],"p":{"text":""},"v":{"title":"t","trigger":"","text":"x","picture":"","dynamicQR":false,"quickReply":false,"hotkeySlot":0}})";
   ASSERT_TRUE(parseChangeFile(head + good + "\n{\"end\":1}\n", name, 10));
   const auto replaced = [&](const std::string& from, const std::string& to) {
@@ -155,12 +156,15 @@ TEST(TeamChangeFile, RefusesRecordsThatBreakTheLibrarysRules) {
       {"a path as id", replaced(kId, "../../../../etc/passwd")},
       {"another device's change", replaced("5.0." + kA, "5.0." + kB)},
       {"hotkey 10", replaced("\"hotkeySlot\":0", "\"hotkeySlot\":10")},
-      {"a picture name that is a path", replaced("\"picture\":\"\"", "\"picture\":\"../../x.png\"")},
+      {"a picture name that is a path",
+       replaced("\"picture\":\"\"", "\"picture\":\"../../x.png\"")},
       {"NUL in a text", replaced("\"text\":\"x\"", "\"text\":\"a\\u0000b\"")},
-      {"a replaced stamp newer than the change", replaced("\"p\":{\"text\":\"\"}", "\"p\":{\"text\":\"9.0." + kB + "\"}")},
+      {"a replaced stamp newer than the change",
+       replaced("\"p\":{\"text\":\"\"}", "\"p\":{\"text\":\"9.0." + kB + "\"}")},
       {"a field named twice", replaced("[\"text\"]", "[\"text\",\"text\"]")},
       {"an unknown field", replaced("[\"text\"]", "[\"colour\"]")},
-      {"a title over 2000 bytes", replaced("\"title\":\"t\"", "\"title\":\"" + std::string(2001, 't') + "\"")},
+      {"a title over 2000 bytes",
+       replaced("\"title\":\"t\"", "\"title\":\"" + std::string(2001, 't') + "\"")},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -184,9 +188,12 @@ TEST(TeamClock, AnEditAfterSeeingAnotherWinsOverAClockDaysAhead) {
 }
 
 TEST(TeamMerge, ConcurrentEditsOfOneFieldKeepTheLoserAsACopyWithoutCodeOrHotkey) {
-  const Op base = edit(kId, at(1, kA), kAll, Stamp{}, values("Báo giá", "v0", ";baogia", 3), "Máy A");
-  const Op fromB = edit(kId, at(5, kB), kText, at(1, kA), values("Báo giá", "v-B", ";baogia", 3), "Máy B");
-  const Op fromC = edit(kId, at(6, kC), kText, at(1, kA), values("Báo giá", "v-C", ";baogia", 3), "Máy C");
+  const Op base =
+      edit(kId, at(1, kA), kAll, Stamp{}, values("Báo giá", "v0", ";baogia", 3), "Máy A");
+  const Op fromB =
+      edit(kId, at(5, kB), kText, at(1, kA), values("Báo giá", "v-B", ";baogia", 3), "Máy B");
+  const Op fromC =
+      edit(kId, at(6, kC), kText, at(1, kA), values("Báo giá", "v-C", ";baogia", 3), "Máy C");
   // Every order and duplicates give the same result.
   const auto r1 = mergeOps({base, fromB, fromC});
   const auto r2 = mergeOps({fromC, fromB, fromC, base, fromB});
@@ -209,11 +216,14 @@ TEST(TeamMerge, ConcurrentEditsOfOneFieldKeepTheLoserAsACopyWithoutCodeOrHotkey)
   EXPECT_EQ(r1.copies, 1u);
 
   // Editing the copy (after seeing it) keeps one copy, with the new text.
-  const Op copyEdit = edit(copy->id, at(9, kA), kText, at(5, kB), values(copy->values.title, "merged by hand"));
+  const Op copyEdit =
+      edit(copy->id, at(9, kA), kText, at(5, kB), values(copy->values.title, "merged by hand"));
   const auto r3 = mergeOps({base, fromB, fromC, copyEdit});
   ASSERT_EQ(visible(r3).size(), 2u);
   for (const auto* t : visible(r3)) {
-    if (t->id != kId) EXPECT_EQ(t->values.text, "merged by hand");
+    if (t->id != kId) {
+      EXPECT_EQ(t->values.text, "merged by hand");
+    }
   }
 }
 

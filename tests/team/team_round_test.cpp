@@ -37,9 +37,10 @@ struct Scratch {
   fs::path path;
   Scratch() {
     static int n = 0;
-    path = fs::temp_directory_path() /
-           ("quillmar-team-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" + std::to_string(n++));
+    path =
+        fs::temp_directory_path() /
+        ("quillmar-team-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" + std::to_string(n++));
     fs::remove_all(path);
     fs::create_directories(path);
   }
@@ -61,9 +62,7 @@ struct Pc {
   std::set<std::string> present;               // names in the replica after the last scan
 };
 
-LibraryDocument load(const Pc& pc) {
-  return libraryFileAccess(pc.data / "library.json").load();
-}
+LibraryDocument load(const Pc& pc) { return libraryFileAccess(pc.data / "library.json").load(); }
 void save(const Pc& pc, const LibraryDocument& doc) {
   writeLibraryDocument(pc.data / "library.json", doc, ReadBack::no);
 }
@@ -73,7 +72,9 @@ RoundResult round(const Pc& pc, std::int64_t now, bool accept = false) {
   return runRound(o, libraryFileAccess(pc.data / "library.json"));
 }
 
-bool hasText(const SnippetRecord& r) { return !r.text.empty() || !r.imageData.empty() || r.dynamicQR; }
+bool hasText(const SnippetRecord& r) {
+  return !r.text.empty() || !r.imageData.empty() || r.dynamicQR;
+}
 
 // The sync service: one cloud copy of every file, replicas updated late.
 struct Service {
@@ -153,7 +154,8 @@ void userAction(Pc& pc, std::mt19937& rng, History& h) {
     doc.snippets.push_back(r);
     h.texts.insert(fresh);
   } else {
-    SnippetRecord& r = doc.snippets[shown[std::uniform_int_distribution<std::size_t>(0, shown.size() - 1)(rng)]];
+    SnippetRecord& r =
+        doc.snippets[shown[std::uniform_int_distribution<std::size_t>(0, shown.size() - 1)(rng)]];
     if (action < 7) {
       h.overwritten.insert(r.text);
       r.text = fresh;
@@ -161,8 +163,9 @@ void userAction(Pc& pc, std::mt19937& rng, History& h) {
     } else if (action < 9) {
       // A code that no other template here has, as the editor demands.
       const std::string code = ";c" + std::to_string(std::uniform_int_distribution<>(1, 4)(rng));
-      const bool taken = std::any_of(doc.snippets.begin(), doc.snippets.end(),
-                                     [&](const SnippetRecord& x) { return asciiLower(x.trigger) == code; });
+      const bool taken =
+          std::any_of(doc.snippets.begin(), doc.snippets.end(),
+                      [&](const SnippetRecord& x) { return asciiLower(x.trigger) == code; });
       if (!taken) r.trigger = code;
     } else {
       h.overwritten.insert(r.text);
@@ -231,9 +234,13 @@ TEST_P(TeamSimulation, AllPcsConvergeAndNoEditIsLost) {
     SCOPED_TRACE(pcs[i].name);
     const auto other = shownById(load(pcs[i]));
     for (const auto& [id, r] : other)
-      if (!reference.count(id)) ADD_FAILURE() << "only here: " << id << " " << r.title << " / " << r.text << " " << r.trigger;
+      if (!reference.count(id))
+        ADD_FAILURE() << "only here: " << id << " " << r.title << " / " << r.text << " "
+                      << r.trigger;
     for (const auto& [id, r] : reference)
-      if (!other.count(id)) ADD_FAILURE() << "only on the first: " << id << " " << r.title << " / " << r.text << " " << r.trigger;
+      if (!other.count(id))
+        ADD_FAILURE() << "only on the first: " << id << " " << r.title << " / " << r.text << " "
+                      << r.trigger;
     ASSERT_EQ(reference.size(), other.size());
     for (const auto& [id, r] : reference) {
       const auto it = other.find(id);
