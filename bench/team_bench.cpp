@@ -90,7 +90,7 @@ Folder makeFolder(bool everyoneFull) {
         op.id = ids[i];
         op.stamp = own;
         op.changed = (1u << kFieldCount) - 1;
-        op.values = values[i];
+        op.values = std::make_shared<const TemplateValues>(values[i]);
         op.deviceName = file.deviceName;
         file.ops.push_back(std::move(op));
       }
@@ -102,8 +102,9 @@ Folder makeFolder(bool everyoneFull) {
         op.stamp = Stamp{kNow + 1000 * pc + 1, 0, deviceOf(pc)};
         op.changed = 1u << text;
         op.prev[text] = first;
-        op.values = values[i];
-        op.values->text += " Sửa trên máy " + std::to_string(pc + 1) + ".";
+        TemplateValues edited = values[i];
+        edited.text += " Sửa trên máy " + std::to_string(pc + 1) + ".";
+        op.values = std::make_shared<const TemplateValues>(std::move(edited));
         op.deviceName = file.deviceName;
         file.ops.push_back(std::move(op));
       }
@@ -166,6 +167,25 @@ void BM_ReadLibraryJsonAlone(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(access.load());
 }
 BENCHMARK(BM_ReadLibraryJsonAlone)->Unit(benchmark::kMillisecond);
+
+// For comparison: the library writer alone (build, write, read back) on the
+// same library, the floor under the first merge's peak.
+void BM_LibraryWriteAlone(benchmark::State& state) {
+  Folder f = makeFolder(false);
+  fs::create_directories(f.root / "data");
+  const LibraryAccess access = libraryFileAccess(f.root / "data" / "library.json");
+  runRound(optionsFor(f), access);
+  const LibraryDocument doc = access.load();
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    const std::size_t before = heapNow.load();
+    heapPeak = before;
+    writeLibraryDocument(f.root / "data" / "copy.json", doc, ReadBack::yes);
+    peak = std::max(peak, heapPeak.load() - before);
+  }
+  state.counters["peak_heap_bytes"] = static_cast<double>(peak);
+}
+BENCHMARK(BM_LibraryWriteAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillmar::team

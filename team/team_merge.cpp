@@ -191,10 +191,11 @@ MergeResult mergeOps(std::vector<Op> input, bool withCompacted) {
       c.id = copyIdFor(id, l.stamp);
       c.stamp = l.stamp;
       c.changed = (1u << kFieldCount) - 1;
-      c.values = *l.values;
-      c.values->title = copyTitle(l.values->title, l.deviceName);
-      c.values->trigger.clear();
-      c.values->hotkeySlot = 0;
+      auto v = std::make_shared<TemplateValues>(*l.values);
+      v->title = copyTitle(l.values->title, l.deviceName);
+      v->trigger.clear();
+      v->hotkeySlot = 0;
+      c.values = std::move(v);
       c.deviceName = l.deviceName;
       const std::string copyId = c.id;
       if (!byKey.try_emplace(keyOf(c), ops.size()).second) continue;

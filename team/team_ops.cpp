@@ -187,8 +187,9 @@ std::optional<Op> parseOp(const json& line, const ChangeFile& file) {
       return std::nullopt;
   }
   if (const auto v = line.find("v"); v != line.end()) {
-    op.values = parseValues(*v);
-    if (!op.values) return std::nullopt;
+    auto parsed = parseValues(*v);
+    if (!parsed) return std::nullopt;
+    op.values = std::make_shared<const TemplateValues>(std::move(*parsed));
   }
   return op;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,7 +80,8 @@ struct Op {
   Stamp stamp;
   std::uint8_t changed = 0;  // bit f = field f
   std::array<Stamp, kFieldCount> prev;
-  std::optional<TemplateValues> values;
+  // Shared: the same template as twenty PCs published it is held once.
+  std::shared_ptr<const TemplateValues> values;
   QrProfile account;
   std::string deviceName;  // the writer's name when it wrote this (edit)
 };

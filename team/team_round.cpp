@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 
 #include "library/atomic_replace.h"
 #include "library/base64.h"
@@ -418,7 +419,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       op.id = id;
       op.stamp = stamp;
       op.changed = mask;
-      op.values = valuesOf(r, pic);
+      op.values = std::make_shared<const TemplateValues>(valuesOf(r, pic));
       op.deviceName = s.name;
       for (int f = 0; f < kFieldCount; ++f) {
         if (!(mask & (1u << f))) continue;
@@ -472,6 +473,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   std::size_t totalBytes = 0;
   std::size_t skipped = 0;
   std::vector<std::pair<std::string, std::uint64_t>> ownRead;
+  std::unordered_map<std::string, std::shared_ptr<const TemplateValues>> lastValues;
   std::sort(listing.changeFiles.begin(), listing.changeFiles.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [name, cf] : listing.changeFiles) {
@@ -507,7 +509,17 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       p.lastSeenMs = std::max(p.lastSeenMs, file->writtenMs);
     }
     if (file->device == s.device) ownRead.emplace_back(name, file->seq);
-    for (Op& op : file->ops) ops.push_back(std::move(op));
+    for (Op& op : file->ops) {
+      if (op.values) {
+        auto& last = lastValues[op.id];
+        if (last && *last == *op.values) {
+          op.values = last;
+        } else {
+          last = op.values;
+        }
+      }
+      ops.push_back(std::move(op));
+    }
   }
   s.peers[s.device] = Peer{s.device, s.name, o.nowMs};
   for (const Op& op : ops) seen(s.clock, op.stamp);
@@ -592,7 +604,12 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     }
     placed.insert(id);
     if (m->second->deleted) {
+      // As a deletion here does: a blank with a new id keeps every other
+      // template at its place, which the editor's saves count on.
       nextBase.erase(id);
+      SnippetRecord blank;
+      blank.id = newSnippetId();
+      next.snippets.push_back(std::move(blank));
       continue;
     }
     SnippetRecord r = local;
@@ -612,7 +629,9 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
             return x.text.empty() && x.imageData.empty() && !x.dynamicQR;
           });
       if (blank == next.snippets.end()) continue;
-      next.snippets.erase(blank);
+      nextBase[m.id] = e;
+      *blank = std::move(r);
+      continue;
     }
     nextBase[m.id] = e;
     next.snippets.push_back(std::move(r));

@@ -38,7 +38,7 @@ Op edit(const std::string& id, Stamp stamp, std::uint8_t fields, Stamp prev, Tem
   op.changed = fields;
   for (int f = 0; f < kFieldCount; ++f)
     if (fields & (1u << f)) op.prev[f] = prev;
-  op.values = std::move(v);
+  op.values = std::make_shared<const TemplateValues>(std::move(v));
   op.deviceName = std::move(name);
   return op;
 }
@@ -108,7 +108,7 @@ TEST(TeamChangeFile, ReadsBackWhatItWritesAndRefusesAnyDamage) {
   ASSERT_TRUE(back);
   ASSERT_EQ(back->ops.size(), 3u);
   EXPECT_EQ(back->deviceName, "Máy quầy 1");
-  EXPECT_EQ(back->ops[0].values, file.ops[0].values);
+  EXPECT_EQ(*back->ops[0].values, *file.ops[0].values);
   EXPECT_EQ(back->ops[1].prev, file.ops[1].prev);
   EXPECT_EQ(back->ops[2].account, account.account);
 

@@ -338,6 +338,26 @@ TEST_F(TwoPcs, AnEditOnOnePcAppearsOnTheOtherAndPicturesTravelOnce) {
   EXPECT_EQ(load(a).snippets[0].text, "Giá mới");
   // A round with nothing new reads nothing.
   EXPECT_FALSE(round(a, kStart + 4000).readFolder);
+
+  // A deletion on B leaves a blank at the same place on A, as one made on A would.
+  SnippetRecord second = r;
+  second.id = newSnippetId();
+  second.trigger = ";gia2";
+  LibraryDocument docA = load(a);
+  docA.snippets.push_back(second);
+  save(a, docA);
+  round(a, kStart + 5000);
+  round(b, kStart + 6000);
+  docB = load(b);
+  ASSERT_EQ(docB.snippets.size(), 2u);
+  docB.snippets.erase(docB.snippets.begin());
+  save(b, docB);
+  round(b, kStart + 7000);
+  round(a, kStart + 8000);
+  docA = load(a);
+  ASSERT_EQ(docA.snippets.size(), 2u);
+  EXPECT_TRUE(docA.snippets[0].text.empty());
+  EXPECT_EQ(docA.snippets[1].id, second.id);
 }
 
 TEST_F(TwoPcs, AHostileFolderChangesNothingAndWritesNowhereElse) {
