@@ -4,6 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
@@ -351,6 +352,23 @@ LibraryAccess libraryFileAccess(const fs::path& libraryJson) {
                        [libraryJson](const LibraryDocument&, const LibraryDocument& next) {
                          writeLibraryDocument(libraryJson, next, ReadBack::yes);
                          return true;
+                       }};
+}
+
+LibraryAccess liveLibraryAccess() {
+  auto asked = std::make_shared<LibrarySnapshot>();
+  return LibraryAccess{[asked] {
+                         *asked = snapshotLibrary();
+                         return toDocument(asked->snippets, asked->profile);
+                       },
+                       [asked](const LibraryDocument&, const LibraryDocument& next) {
+                         try {
+                           replaceLibraryIfUnchanged(*asked, fromDocument(next), next.qrProfile);
+                           return true;
+                         } catch (const std::runtime_error& e) {
+                           if (std::string_view(e.what()) == kChangedMeanwhileMessage) return false;
+                           throw;
+                         }
                        }};
 }
 

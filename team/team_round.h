@@ -28,6 +28,12 @@ struct LibraryAccess {
 // library.json of a data folder, written atomically and read back.
 LibraryAccess libraryFileAccess(const std::filesystem::path& libraryJson);
 
+// The program's live library: a snapshot under libraryMutex, and a store that
+// saves and makes the result live in one locked step only while the live
+// library is still that snapshot (an edit saved meanwhile wins; the merge is
+// made again next round). One round at a time per access.
+LibraryAccess liveLibraryAccess();
+
 struct RoundOptions {
   std::filesystem::path folder;   // the team folder
   std::filesystem::path dataDir;  // holds "team-sync.json", this PC's sync state

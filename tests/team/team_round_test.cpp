@@ -431,6 +431,44 @@ TEST_F(TwoPcs, CompactionFoldsOwnFilesIntoASnapshotAndKeepsOthers) {
   EXPECT_EQ(shownById(load(b)).begin()->second.text, "v10");
 }
 
+// The program's round works on the live library: a merge lands there, and a
+// merge made while the user saved an edit is dropped and made again.
+TEST_F(TwoPcs, TheLiveLibraryTakesAMergeUnlessAnEditWasSavedMeanwhile) {
+  SnippetRecord r;
+  r.id = newSnippetId();
+  r.title = "T";
+  r.text = "from A";
+  save(a, LibraryDocument{{r}, {}});
+  round(a, kStart);
+
+  setLibraryFilePath(b.data / "library.json");
+  setLiveLibrary(SnippetList(1), QrProfile{});
+  updateSnippetAt(0, Snippet{u"Ở B", {}, u"from B", {}, {}, {}, false, false, 0});
+  const LibraryAccess live = liveLibraryAccess();
+  // The user saves again on B between the round's snapshot and its store.
+  const LibraryAccess racing{[&] {
+                               LibraryDocument d = live.load();
+                               Snippet edited = (*liveSnippets())[0];
+                               edited.text = u"saved meanwhile";
+                               updateSnippetAt(0, edited);
+                               return d;
+                             },
+                             live.store};
+  RoundOptions o{b.replica, b.data, "Máy B", kStart + 1000, false};
+  EXPECT_FALSE(runRound(o, racing).libraryChanged);
+  EXPECT_EQ(liveSnippets()->size(), 1u);
+  EXPECT_EQ((*liveSnippets())[0].text, u"saved meanwhile");
+
+  o.nowMs += 1000;
+  EXPECT_TRUE(runRound(o, live).libraryChanged);
+  ASSERT_EQ(liveSnippets()->size(), 2u);
+  EXPECT_EQ((*liveSnippets())[0].text, u"saved meanwhile");
+  EXPECT_EQ((*liveSnippets())[1].text, u"from A");
+  EXPECT_EQ(load(b).snippets.size(), 2u);  // saved as the live list
+  resetLiveLibrary();
+  setLibraryFilePath({});
+}
+
 TEST(TeamSummary, NamesTimePcsAndCopies) {
   RoundResult r;
   r.devices = 3;
