@@ -51,25 +51,6 @@ void setField(TemplateValues& v, int f, const TemplateValues& from) {
   }
 }
 
-bool sameField(const TemplateValues& a, const TemplateValues& b, int f) {
-  switch (f) {
-    case title:
-      return a.title == b.title;
-    case trigger:
-      return a.trigger == b.trigger;
-    case text:
-      return a.text == b.text;
-    case picture:
-      return a.picture == b.picture;
-    case dynamicQR:
-      return a.dynamicQR == b.dynamicQR;
-    case quickReply:
-      return a.quickReply == b.quickReply;
-    default:
-      return a.hotkeySlot == b.hotkeySlot;
-  }
-}
-
 struct Group {
   std::vector<std::size_t> edits;  // indices into the op list
   std::vector<std::size_t> removals;
@@ -94,6 +75,7 @@ MergeResult mergeOps(std::vector<Op> input, bool withCompacted) {
   std::vector<Op> ops;
   ops.reserve(input.size() * 2);
   for (Op& op : input) {
+    fillHashes(op);
     auto [it, added] = byKey.try_emplace(keyOf(op), ops.size());
     if (added) {
       ops.push_back(std::move(op));
@@ -133,10 +115,12 @@ MergeResult mergeOps(std::vector<Op> input, bool withCompacted) {
     for (int f = 0; f < kFieldCount; ++f) {
       std::optional<std::size_t> winner;
       std::set<Stamp> replaced;
+      std::map<Stamp, std::uint64_t> hashOf;
       for (std::size_t i : g.edits) {
         const Op& op = ops[i];
         if (!(op.changed & (1u << f))) continue;
         replaced.insert(op.prev[f]);
+        hashOf.emplace(op.stamp, op.hashes[f]);
         if (op.values && (!winner || ops[*winner].stamp < op.stamp)) winner = i;
       }
       if (!winner) continue;
@@ -148,12 +132,21 @@ MergeResult mergeOps(std::vector<Op> input, bool withCompacted) {
       // Lost: a value nobody replaced while seeing it (no change names its
       // stamp as the one it replaced), other than the winner. A later change
       // that did see it carries it on, and the copy is then no longer needed.
+      // A value someone replaced while seeing it is covered wherever else it
+      // stands (two PCs that imported one backup), and of equal lost values
+      // the newest alone is kept.
+      std::set<std::uint64_t> covered{w.hashes[f]};
+      for (const Stamp& r : replaced)
+        if (const auto it = hashOf.find(r); it != hashOf.end()) covered.insert(it->second);
+      std::map<std::uint64_t, std::size_t> newestLost;
       for (std::size_t i : g.edits) {
         const Op& l = ops[i];
         if (i == *winner || !(l.changed & (1u << f)) || !l.values) continue;
-        if (replaced.count(l.stamp) || sameField(*l.values, *w.values, f)) continue;
-        lost.insert(i);
+        if (replaced.count(l.stamp) || covered.count(l.hashes[f])) continue;
+        auto [it, added] = newestLost.try_emplace(l.hashes[f], i);
+        if (!added && ops[it->second].stamp < l.stamp) it->second = i;
       }
+      for (const auto& [hash, i] : newestLost) lost.insert(i);
     }
     std::optional<std::size_t> newestWithValues;
     for (std::size_t i : g.edits) {
@@ -196,6 +189,7 @@ MergeResult mergeOps(std::vector<Op> input, bool withCompacted) {
       v->trigger.clear();
       v->hotkeySlot = 0;
       c.values = std::move(v);
+      fillHashes(c);
       c.deviceName = l.deviceName;
       const std::string copyId = c.id;
       if (!byKey.try_emplace(keyOf(c), ops.size()).second) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "library/library_file.h"
@@ -190,6 +191,19 @@ std::optional<Op> parseOp(const json& line, const ChangeFile& file) {
     auto parsed = parseValues(*v);
     if (!parsed) return std::nullopt;
     op.values = std::make_shared<const TemplateValues>(std::move(*parsed));
+    fillHashes(op);
+    return op;
+  }
+  // A compacted record: the hash of each changed value instead.
+  const auto h = line.find("h");
+  if (h == line.end() || !h->is_object() || h->size() != changed->size()) return std::nullopt;
+  for (int f = 0; f < kFieldCount; ++f) {
+    if (!(op.changed & (1u << f))) continue;
+    const auto one = h->find(kFieldNames[f]);
+    if (one == h->end() || !one->is_string()) return std::nullopt;
+    const auto& text = one->get_ref<const std::string&>();
+    if (text.size() != 16 || !isHex(text)) return std::nullopt;
+    std::from_chars(text.data(), text.data() + 16, op.hashes[f], 16);
   }
   return op;
 }
@@ -255,6 +269,18 @@ std::string fieldText(const TemplateValues& v, int f) {
     default:
       return std::to_string(v.hotkeySlot);
   }
+}
+
+std::uint64_t valueHash(const TemplateValues& v, int f) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : fieldText(v, f)) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+void fillHashes(Op& op) {
+  if (!op.values) return;
+  for (int f = 0; f < kFieldCount; ++f)
+    if (op.changed & (1u << f)) op.hashes[f] = valueHash(*op.values, f);
 }
 
 bool hasContentValues(const TemplateValues& v) {
@@ -375,7 +401,18 @@ std::string writeChangeFile(const ChangeFile& file) {
       }
       line["c"] = std::move(changed);
       line["p"] = std::move(prev);
-      if (op.values) line["v"] = valuesJson(*op.values);
+      if (op.values) {
+        line["v"] = valuesJson(*op.values);
+      } else {
+        json hashes = json::object();
+        for (int f = 0; f < kFieldCount; ++f) {
+          if (!(op.changed & (1u << f))) continue;
+          char buf[17];
+          std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(op.hashes[f]));
+          hashes[kFieldNames[f]] = buf;
+        }
+        line["h"] = std::move(hashes);
+      }
     }
     out += dump(line) + "\n";
   }

@@ -63,6 +63,8 @@ struct TemplateValues {
 // and comparing.
 std::string fieldText(const TemplateValues& values, int f);
 bool hasContentValues(const TemplateValues& values);
+// A 64-bit hash of fieldText, stable across builds (FNV-1a).
+std::uint64_t valueHash(const TemplateValues& values, int f);
 
 enum class OpKind : std::uint8_t { edit, remove, account };
 
@@ -82,9 +84,14 @@ struct Op {
   std::array<Stamp, kFieldCount> prev;
   // Shared: the same template as twenty PCs published it is held once.
   std::shared_ptr<const TemplateValues> values;
+  // valueHash of each changed field: what a compacted record keeps of its values.
+  std::array<std::uint64_t, kFieldCount> hashes{};
   QrProfile account;
   std::string deviceName;  // the writer's name when it wrote this (edit)
 };
+
+// hashes[] of the changed fields from `values`, when the op has them.
+void fillHashes(Op& op);
 
 // Budgets for reading the folder: one small seam so the import's budgets can
 // take over; today the library file's limits.

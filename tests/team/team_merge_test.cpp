@@ -238,6 +238,20 @@ TEST(TeamMerge, DifferentFieldsOrEqualValuesMergeWithoutCopies) {
   EXPECT_EQ(visible(r)[0]->values.text, "v1");
 }
 
+TEST(TeamMerge, PcsThatImportedOneBackupMakeNoCopiesWhenOneOfThemEdits) {
+  const TemplateValues same = values("T", "v0", ";t");
+  const Op fromA = edit(kId, at(1, kA), kAll, Stamp{}, same);
+  const Op fromB = edit(kId, at(2, kB), kAll, Stamp{}, same);
+  const Op later = edit(kId, at(3, kC), kText, at(2, kB), values("T", "v1", ";t"));
+  const auto full = mergeOps({fromA, fromB, later}, true);
+  ASSERT_EQ(visible(full).size(), 1u);
+  EXPECT_EQ(visible(full)[0]->values.text, "v1");
+  // A PC that has only a compacted snapshot of it, and A's file, agrees.
+  std::vector<Op> mixed = full.compacted;
+  mixed.push_back(fromA);
+  EXPECT_EQ(visible(mergeOps(mixed)).size(), 1u);
+}
+
 TEST(TeamMerge, AnEditWinsOverAConcurrentDeletionButNotOverOneThatSawIt) {
   const Op base = edit(kId, at(1, kA), kAll, Stamp{}, values("T", "v0"));
   const Op edited = edit(kId, at(5, kB), kText, at(1, kA), values("T", "v1"));

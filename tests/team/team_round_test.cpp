@@ -431,6 +431,34 @@ TEST_F(TwoPcs, CompactionFoldsOwnFilesIntoASnapshotAndKeepsOthers) {
   EXPECT_EQ(shownById(load(b)).begin()->second.text, "v10");
 }
 
+// A shop that restored one backup on every PC: nothing doubles, no copies,
+// and an edit afterwards is just an edit.
+TEST_F(TwoPcs, TheSameBackupOnBothPcsMergesIntoOneLibrary) {
+  LibraryDocument backup;
+  for (int i = 0; i < 3; ++i) {
+    SnippetRecord r;
+    r.id = newSnippetId();
+    r.title = "Mẫu " + std::to_string(i);
+    r.text = "Nội dung " + std::to_string(i);
+    r.trigger = ";m" + std::to_string(i);
+    backup.snippets.push_back(r);
+  }
+  save(a, backup);
+  save(b, backup);
+  round(a, kStart);
+  round(b, kStart + 1000);
+  EXPECT_EQ(round(a, kStart + 2000).copies, 0u);
+  EXPECT_EQ(load(a), backup);
+  EXPECT_EQ(load(b), backup);
+  LibraryDocument edited = load(b);
+  edited.snippets[1].text = "Nội dung mới";
+  save(b, edited);
+  round(b, kStart + 3000);
+  const RoundResult r = round(a, kStart + 4000);
+  EXPECT_EQ(r.copies, 0u);
+  EXPECT_EQ(load(a), edited);
+}
+
 // The program's round works on the live library: a merge lands there, and a
 // merge made while the user saved an edit is dropped and made again.
 TEST_F(TwoPcs, TheLiveLibraryTakesAMergeUnlessAnEditWasSavedMeanwhile) {
