@@ -11,7 +11,7 @@ seconds="${1:-30}"
 
 cmake --preset fuzz >/dev/null
 targets=(fuzz_library_file fuzz_base64 fuzz_qr_text fuzz_key_stream fuzz_picture_header
-  fuzz_tool_import fuzz_order_input fuzz_text_conversion)
+  fuzz_tool_import fuzz_order_input fuzz_text_conversion fuzz_team_folder)
 cmake --build --preset fuzz --target "${targets[@]}"
 
 out=build/fuzz/runs
@@ -36,6 +36,11 @@ for target in "${targets[@]}"; do
   if [ "$target" = fuzz_tool_import ]; then
     seeds=(tests/import/data)
     options=(-dict=fuzz/tool_import.dict -max_len=65536)
+  fi
+  # Change files of the team folder: a valid snapshot to start from.
+  if [ "$target" = fuzz_team_folder ]; then
+    seeds=(tests/team/data)
+    options=(-dict=fuzz/team_folder.dict)
   fi
   # The import's last third takes inputs up to 1 MB: a file of many nodes,
   # counts or fields only shows what it costs when it is large.

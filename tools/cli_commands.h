@@ -18,5 +18,7 @@ int runImportPreview(int argc, char** argv);
 // fill TEXT [--now ...] [--clipboard TEXT] [--value NAME=VALUE]... [--fields]: the text as the
 // fill-in form fills it, or its fields; a refused value on stderr and exit 1.
 int runFill(int argc, char** argv);
+// team-sync --folder DIR --data DATADIR [...]: one round with a team folder, one summary line.
+int runTeamSync(int argc, char** argv);
 
 }  // namespace quillmar::cli

@@ -22,6 +22,7 @@ constexpr Command kCommands[] = {
     {"convert", quillmar::cli::runConvert},
     {"import-preview", quillmar::cli::runImportPreview},
     {"fill", quillmar::cli::runFill},
+    {"team-sync", quillmar::cli::runTeamSync},
 #endif
 };
 

@@ -1,0 +1,51 @@
+// The deterministic merge of every change in the team folder: the same set of
+// changes gives the same library on every PC, whatever order they arrived in.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "team/team_ops.h"
+
+namespace quillmar::team {
+
+struct MergedTemplate {
+  std::string id;                         // lower-case
+  TemplateValues values;                  // as the library shows it (code and hotkey rules applied)
+  std::array<Stamp, kFieldCount> stamps;  // stamp of each field's value; zero = never set
+  bool deleted = false;
+  std::string codeSetBy;  // name of the PC whose change set the code
+  bool derived = false;   // made by the merge from a lost change
+  bool copy =
+      false;  // a "bản khác" copy kept beside its template, or a template that lost its code
+};
+
+struct MergeResult {
+  std::vector<MergedTemplate> templates;  // by id
+  std::optional<Op> account;              // the newest QR account
+  std::size_t copies = 0;                 // copies not deleted
+  // With `withCompacted`, the changes that still matter, for a snapshot: values are kept only where
+  // a field shows them or a copy is made from them; the rest keep just what they overwrote, which
+  // decides later merges.
+  std::vector<Op> compacted;
+};
+
+// Per field, the value with the newest stamp wins. A value that lost to
+// another without its writer having seen it (no change names its stamp as the
+// one it replaced) and that differs from the winner is kept as a copy, titled
+// "<title> (bản khác – <PC name>)", without code or hotkey, with an id derived
+// from the template and the lost change, so every PC makes the same copy once.
+// A deletion hides a template only if its writer held the newest value of
+// every field.
+// Of templates sharing a code (ASCII case ignored), the one whose code is newest
+// keeps it; each other one shows as such a copy. Of templates sharing a
+// hotkey, the newest keeps it. Duplicated changes count once.
+MergeResult mergeOps(std::vector<Op> ops, bool withCompacted = false);
+
+// The title of a copy: `title` cut at a character boundary to leave room.
+std::string copyTitle(const std::string& title, const std::string& deviceName);
+
+}  // namespace quillmar::team

@@ -1,0 +1,309 @@
+// Change files as read from a hostile folder, and the merge's rules.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "library/library_file.h"
+#include "team/team_merge.h"
+#include "team/team_ops.h"
+
+namespace quillmar::team {
+namespace {
+
+const std::string kA(32, 'a');
+const std::string kB(32, 'b');
+const std::string kC(32, 'c');
+const std::string kId = "0f8fad5b-d9cb-469f-a165-70867728950e";
+const std::string kId2 = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+
+Stamp at(std::int64_t ms, const std::string& device, std::uint32_t counter = 0) {
+  return Stamp{ms, counter, device};
+}
+
+TemplateValues values(std::string title, std::string text, std::string code = "", int slot = 0) {
+  TemplateValues v;
+  v.title = std::move(title);
+  v.text = std::move(text);
+  v.trigger = std::move(code);
+  v.hotkeySlot = slot;
+  return v;
+}
+
+// An edit of `fields` on `id` replacing `prev` (the same stamp for each field).
+Op edit(const std::string& id, Stamp stamp, std::uint8_t fields, Stamp prev, TemplateValues v,
+        std::string name = "PC") {
+  Op op;
+  op.id = id;
+  op.stamp = std::move(stamp);
+  op.changed = fields;
+  for (int f = 0; f < kFieldCount; ++f)
+    if (fields & (1u << f)) op.prev[f] = prev;
+  op.values = std::make_shared<const TemplateValues>(std::move(v));
+  op.deviceName = std::move(name);
+  return op;
+}
+
+constexpr std::uint8_t kAll = (1u << kFieldCount) - 1;
+constexpr std::uint8_t kText = 1u << text;
+
+// A deletion by a writer that held `seenStamp` for every field.
+Op removal(const std::string& id, Stamp stamp, Stamp seenStamp) {
+  Op op;
+  op.kind = OpKind::remove;
+  op.id = id;
+  op.stamp = std::move(stamp);
+  op.prev.fill(seenStamp);
+  return op;
+}
+
+std::vector<const MergedTemplate*> visible(const MergeResult& r) {
+  std::vector<const MergedTemplate*> out;
+  for (const auto& t : r.templates)
+    if (!t.deleted) out.push_back(&t);
+  return out;
+}
+
+TEST(TeamFileNames, OnlyExactNamesAreChangeOrPictureFiles) {
+  const std::string hash(64, 'e');
+  struct Row {
+    std::string name;
+    bool change;
+  } rows[] = {
+      {kA + "-1.qmops", true},
+      {kA + "-123456.qmops", true},
+      {kA + "-0.qmops", false},
+      {kA + "-01.qmops", false},
+      {kA + "-1 (1).qmops", false},
+      {kA + "-1 (conflicted copy 2027-01-03).qmops", false},
+      {"." + kA + "-1.qmops.tmp", false},
+      {kA + "-1.qmops.icloud", false},
+      {std::string(32, 'A') + "-1.qmops", false},
+      {"../" + kA + "-1.qmops", false},
+      {kA + "-99999999999999999999999.qmops", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(parseChangeFileName(r.name).has_value(), r.change);
+  }
+  EXPECT_TRUE(parsePictureFileName(hash + ".qmpic"));
+  EXPECT_FALSE(parsePictureFileName(hash + " (1).qmpic"));
+  EXPECT_FALSE(parsePictureFileName(std::string(64, 'g') + ".qmpic"));
+}
+
+TEST(TeamChangeFile, ReadsBackWhatItWritesAndRefusesAnyDamage) {
+  ChangeFile file{kA, 3, "Máy quầy 1", 1'700'000'000'000, false, {}};
+  file.ops.push_back(
+      edit(kId, at(5, kA), kAll, Stamp{}, values("Báo giá", "Giá 100k", ";baogia", 2)));
+  file.ops.push_back(removal(kId2, at(5, kA), at(4, kB)));
+  Op account;
+  account.kind = OpKind::account;
+  account.stamp = at(5, kA);
+  account.account.bankID = "970436";
+  account.account.accountNumber = "0123";
+  file.ops.push_back(account);
+  const std::string bytes = writeChangeFile(file);
+  const auto name = parseChangeFileName(changeFileName(kA, 3));
+  ASSERT_TRUE(name);
+  const auto back = parseChangeFile(bytes, *name, 100);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->ops.size(), 3u);
+  EXPECT_EQ(back->deviceName, "Máy quầy 1");
+  EXPECT_EQ(*back->ops[0].values, *file.ops[0].values);
+  EXPECT_EQ(back->ops[1].prev, file.ops[1].prev);
+  EXPECT_EQ(back->ops[2].account, account.account);
+
+  const auto lastLine = bytes.rfind('\n', bytes.size() - 2);
+  struct Row {
+    const char* what;
+    std::string bytes;
+    ChangeFileName name;
+  } rows[] = {
+      {"cut before the end line", bytes.substr(0, lastLine + 1), *name},
+      {"cut inside a line", bytes.substr(0, bytes.size() / 2), *name},
+      {"without the last line break", bytes.substr(0, bytes.size() - 1), *name},
+      {"junk after the end", bytes + "{}\n", *name},
+      {"renamed to another seq", bytes, {kA, 4}},
+      {"renamed to another device", bytes, {kB, 3}},
+      {"empty", "", *name},
+      {"nested too deep for a template", std::string(100000, '[') + "\n", *name},
+      {"over the record budget", bytes, *name},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::size_t budget = std::string_view(r.what) == "over the record budget" ? 2 : 100;
+    EXPECT_FALSE(parseChangeFile(r.bytes, r.name, budget));
+  }
+}
+
+TEST(TeamChangeFile, RefusesRecordsThatBreakTheLibrarysRules) {
+  const auto name = *parseChangeFileName(changeFileName(kA, 1));
+  const std::string head = R"({"quillmar-team":1,"device":")" + kA +
+                           R"(","seq":1,"name":"A","time":1,"snapshot":false})"
+                           "\n";
+  const std::string good =
+      R"({"k":"e","id":")" + kId + R"(","s":"5.0.)" + kA +
+      R"(","n":"A","c":["text"],"p":{"text":""},"v":{"title":"t","trigger":"","text":"x","picture":"","dynamicQR":false,"quickReply":false,"hotkeySlot":0}})";
+  ASSERT_TRUE(parseChangeFile(head + good + "\n{\"end\":1}\n", name, 10));
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string line = good;
+    line.replace(line.find(from), from.size(), to);
+    return head + line + "\n{\"end\":1}\n";
+  };
+  struct Row {
+    const char* what;
+    std::string bytes;
+  } rows[] = {
+      {"a path as id", replaced(kId, "../../../../etc/passwd")},
+      {"another device's change", replaced("5.0." + kA, "5.0." + kB)},
+      {"hotkey 10", replaced("\"hotkeySlot\":0", "\"hotkeySlot\":10")},
+      {"a picture name that is a path",
+       replaced("\"picture\":\"\"", "\"picture\":\"../../x.png\"")},
+      {"NUL in a text", replaced("\"text\":\"x\"", "\"text\":\"a\\u0000b\"")},
+      {"a replaced stamp newer than the change",
+       replaced("\"p\":{\"text\":\"\"}", "\"p\":{\"text\":\"9.0." + kB + "\"}")},
+      {"a field named twice", replaced("[\"text\"]", "[\"text\",\"text\"]")},
+      {"an unknown field", replaced("[\"text\"]", "[\"colour\"]")},
+      {"a title over 2000 bytes",
+       replaced("\"title\":\"t\"", "\"title\":\"" + std::string(2001, 't') + "\"")},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_FALSE(parseChangeFile(r.bytes, name, 10));
+  }
+}
+
+TEST(TeamClock, AnEditAfterSeeingAnotherWinsOverAClockDaysAhead) {
+  Clock fast, slow;
+  const std::int64_t day = 86'400'000;
+  const Stamp ahead = tick(fast, 10 * day, kA);  // A's clock runs ten days ahead
+  seen(slow, ahead);
+  const Stamp after = tick(slow, 1 * day, kB);  // B, on time, edits after seeing A's edit
+  EXPECT_LT(ahead, after);
+
+  const auto r = mergeOps({edit(kId, ahead, kAll, Stamp{}, values("T", "from A")),
+                           edit(kId, after, kText, ahead, values("T", "from B"))});
+  ASSERT_EQ(visible(r).size(), 1u);
+  EXPECT_EQ(visible(r)[0]->values.text, "from B");
+  EXPECT_EQ(r.copies, 0u);
+}
+
+TEST(TeamMerge, ConcurrentEditsOfOneFieldKeepTheLoserAsACopyWithoutCodeOrHotkey) {
+  const Op base =
+      edit(kId, at(1, kA), kAll, Stamp{}, values("Báo giá", "v0", ";baogia", 3), "Máy A");
+  const Op fromB =
+      edit(kId, at(5, kB), kText, at(1, kA), values("Báo giá", "v-B", ";baogia", 3), "Máy B");
+  const Op fromC =
+      edit(kId, at(6, kC), kText, at(1, kA), values("Báo giá", "v-C", ";baogia", 3), "Máy C");
+  // Every order and duplicates give the same result.
+  const auto r1 = mergeOps({base, fromB, fromC});
+  const auto r2 = mergeOps({fromC, fromB, fromC, base, fromB});
+  ASSERT_EQ(visible(r1).size(), 2u);
+  ASSERT_EQ(r1.templates.size(), r2.templates.size());
+  for (std::size_t i = 0; i < r1.templates.size(); ++i) {
+    EXPECT_EQ(r1.templates[i].id, r2.templates[i].id);
+    EXPECT_EQ(r1.templates[i].values, r2.templates[i].values);
+  }
+  const MergedTemplate* original = nullptr;
+  const MergedTemplate* copy = nullptr;
+  for (const auto* t : visible(r1)) (t->id == kId ? original : copy) = t;
+  ASSERT_TRUE(original && copy);
+  EXPECT_EQ(original->values.text, "v-C");
+  EXPECT_EQ(original->values.trigger, ";baogia");
+  EXPECT_EQ(copy->values.text, "v-B");
+  EXPECT_EQ(copy->values.title, "Báo giá (bản khác – Máy B)");
+  EXPECT_EQ(copy->values.trigger, "");
+  EXPECT_EQ(copy->values.hotkeySlot, 0);
+  EXPECT_EQ(r1.copies, 1u);
+
+  // Editing the copy (after seeing it) keeps one copy, with the new text.
+  const Op copyEdit =
+      edit(copy->id, at(9, kA), kText, at(5, kB), values(copy->values.title, "merged by hand"));
+  const auto r3 = mergeOps({base, fromB, fromC, copyEdit});
+  ASSERT_EQ(visible(r3).size(), 2u);
+  for (const auto* t : visible(r3)) {
+    if (t->id != kId) {
+      EXPECT_EQ(t->values.text, "merged by hand");
+    }
+  }
+}
+
+TEST(TeamMerge, DifferentFieldsOrEqualValuesMergeWithoutCopies) {
+  const Op base = edit(kId, at(1, kA), kAll, Stamp{}, values("T", "v0"));
+  const Op title = edit(kId, at(5, kB), 1u << quillmar::team::title, at(1, kA), values("T2", "v0"));
+  const Op body = edit(kId, at(6, kC), kText, at(1, kA), values("T", "v1"));
+  const Op sameAsBody = edit(kId, at(7, kA), kText, at(1, kA), values("T", "v1"));
+  const auto r = mergeOps({base, title, body, sameAsBody});
+  ASSERT_EQ(visible(r).size(), 1u);
+  EXPECT_EQ(visible(r)[0]->values.title, "T2");
+  EXPECT_EQ(visible(r)[0]->values.text, "v1");
+}
+
+TEST(TeamMerge, PcsThatImportedOneBackupMakeNoCopiesWhenOneOfThemEdits) {
+  const TemplateValues same = values("T", "v0", ";t");
+  const Op fromA = edit(kId, at(1, kA), kAll, Stamp{}, same);
+  const Op fromB = edit(kId, at(2, kB), kAll, Stamp{}, same);
+  const Op later = edit(kId, at(3, kC), kText, at(2, kB), values("T", "v1", ";t"));
+  const auto full = mergeOps({fromA, fromB, later}, true);
+  ASSERT_EQ(visible(full).size(), 1u);
+  EXPECT_EQ(visible(full)[0]->values.text, "v1");
+  // A PC that has only a compacted snapshot of it, and A's file, agrees.
+  std::vector<Op> mixed = full.compacted;
+  mixed.push_back(fromA);
+  EXPECT_EQ(visible(mergeOps(mixed)).size(), 1u);
+}
+
+TEST(TeamMerge, AnEditWinsOverAConcurrentDeletionButNotOverOneThatSawIt) {
+  const Op base = edit(kId, at(1, kA), kAll, Stamp{}, values("T", "v0"));
+  const Op edited = edit(kId, at(5, kB), kText, at(1, kA), values("T", "v1"));
+  EXPECT_FALSE(mergeOps({base, edited, removal(kId, at(9, kC), at(1, kA))}).templates[0].deleted);
+  EXPECT_TRUE(mergeOps({base, edited, removal(kId, at(9, kC), at(5, kB))}).templates[0].deleted);
+  // The deleting PC saw a newer code change but not the text edit: kept.
+  const Op code = edit(kId, at(7, kC), 1u << trigger, at(1, kA), values("T", "v0", ";x"));
+  Op partlySeen = removal(kId, at(9, kC), at(1, kA));
+  partlySeen.prev[trigger] = at(7, kC);
+  const auto kept = mergeOps({base, edited, code, partlySeen});
+  ASSERT_FALSE(kept.templates[0].deleted);
+  EXPECT_EQ(kept.templates[0].values.text, "v1");
+}
+
+TEST(TeamMerge, TheNewerCodeKeepsItAndTheOtherTemplateShowsAsACopy) {
+  const Op first = edit(kId, at(1, kA), kAll, Stamp{}, values("Giá sỉ", "x", ";gia", 4), "Máy A");
+  const Op second = edit(kId2, at(2, kB), kAll, Stamp{}, values("Giá lẻ", "y", ";GIA", 4), "Máy B");
+  const auto r = mergeOps({second, first});
+  ASSERT_EQ(visible(r).size(), 2u);
+  for (const auto* t : visible(r)) {
+    if (t->id == kId2) {
+      EXPECT_EQ(t->values.trigger, ";GIA");
+      EXPECT_EQ(t->values.hotkeySlot, 4);
+    } else {
+      EXPECT_EQ(t->values.title, "Giá sỉ (bản khác – Máy A)");
+      EXPECT_EQ(t->values.trigger, "");
+      EXPECT_EQ(t->values.hotkeySlot, 0);
+    }
+  }
+  EXPECT_EQ(r.copies, 1u);
+}
+
+TEST(TeamMerge, ACompactedSetMergesLikeTheFullOne) {
+  const Op base = edit(kId, at(1, kA), kAll, Stamp{}, values("T", "v0"));
+  const Op e1 = edit(kId, at(2, kA), kText, at(1, kA), values("T", "v1"));
+  const Op e2 = edit(kId, at(3, kB), kText, at(2, kA), values("T", "v2"));
+  const Op lost = edit(kId, at(4, kC), kText, at(1, kA), values("T", "vC"));
+  const Op late = edit(kId, at(5, kA), kText, at(3, kB), values("T", "v3"));
+  const auto full = mergeOps({base, e1, e2, lost, late}, true);
+  std::size_t withValues = 0;
+  for (const Op& op : full.compacted) withValues += op.values ? 1 : 0;
+  EXPECT_LT(withValues, 5u);
+  // A PC that gets the compacted set and a late copy of an overwritten change
+  // still sees the same library.
+  std::vector<Op> mixed = full.compacted;
+  mixed.push_back(e1);
+  const auto again = mergeOps(mixed);
+  ASSERT_EQ(full.templates.size(), again.templates.size());
+  for (std::size_t i = 0; i < full.templates.size(); ++i)
+    EXPECT_EQ(full.templates[i].values, again.templates[i].values);
+  EXPECT_EQ(full.copies, 1u);
+}
+
+}  // namespace
+}  // namespace quillmar::team
