@@ -18,6 +18,9 @@ struct Settings {
   bool restoreClipboard = false;  // "Clipboard"/"Restore": the earlier text back after a paste
   bool dark = false;              // "Appearance"/"Dark": the dark theme
   bool keepOrderList = true;      // "Orders"/"Keep": pasted order codes listed on this machine
+  bool modeIndicator =
+      true;  // "Appearance"/"ModeIndicator": Vi/En shown briefly on a hotkey switch
+  bool welcomeShown = false;  // "Welcome"/"Shown": the first start's tray balloon was shown
   // The rules per application: section "Apps", "key=value" each, in file
   // order, as the profile functions give them (a line without "=" included).
   std::vector<std::u16string> apps;

@@ -29,6 +29,8 @@ constexpr FlagKey kFlags[] = {
     {L"Clipboard", L"Restore", &Settings::restoreClipboard},
     {L"Appearance", L"Dark", &Settings::dark},
     {L"Orders", L"Keep", &Settings::keepOrderList},
+    {L"Appearance", L"ModeIndicator", &Settings::modeIndicator},
+    {L"Welcome", L"Shown", &Settings::welcomeShown},
 };
 constexpr wchar_t kApps[] = L"Apps";
 
