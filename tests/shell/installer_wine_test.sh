@@ -141,6 +141,19 @@ ctl windows | grep -q ' QuillmarRevuzeverarWindows|' || fail "first start: main 
 import -window root "$artifacts/installer-first-start.png" 2>/dev/null || true
 marked_seen() { iconv -f UTF-16 -t UTF-8 "$data_dir/settings.ini" 2>/dev/null | grep -q '^Shown=1'; }
 wait_for 5 marked_seen || fail "first start: balloon not marked seen"
+# The mode switched by hotkey shows briefly beside the caret or in the corner.
+indicator_shown() { ctl rect-class QuillmarModeIndicator >/dev/null; }
+main_x="$(xdotool search --name 'Quillmar Revuzeverar' 2>/dev/null | head -1)"
+if [ -n "$main_x" ] && xdotool windowfocus --sync "$main_x" 2>/dev/null; then
+  xdotool key ctrl+alt+0
+  wait_for 5 indicator_shown || fail "no Vi/En indicator after Ctrl+Alt+0"
+  import -window root "$artifacts/mode-indicator.png" 2>/dev/null || true
+  indicator_hidden() { ! indicator_shown; }
+  wait_for 5 indicator_hidden || fail "the Vi/En indicator stays"
+  xdotool key ctrl+alt+0
+else
+  fail "cannot focus the main window for the hotkey"
+fi
 # Start with Windows was set up from a copy elsewhere: the update moves it.
 wine reg add "$run_key" /v QuillmarRevuzeverar /d '"C:\portable\quillmar-revuzeverar.exe" --background' /f >/dev/null 2>&1
 sha256sum "$data_dir/library.json" "$data_dir/settings.ini" >"$tmp/data.sum"
