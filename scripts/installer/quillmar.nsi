@@ -52,9 +52,11 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${AUTHOR}"
 !define MUI_WELCOMEPAGE_TEXT "Quillmar là bộ gõ tiếng Việt kèm mẫu trả lời và QR chuyển khoản.$\r$\n$\r$\nQuillmar được cài cho riêng tài khoản này vào:$\r$\n$INSTDIR$\r$\n$\r$\nKhông cần quyền quản trị. Nếu Quillmar đang chạy, nó sẽ tự thoát (mẫu và cài đặt được giữ nguyên) và chạy lại sau khi cập nhật.$\r$\n$\r$\n$_CLICK"
 !define MUI_FINISHPAGE_TITLE "Đã cài đặt xong ${APP_NAME}"
 !define MUI_FINISHPAGE_TEXT "Quillmar chạy trong khay hệ thống (góc phải thanh tác vụ, có thể nằm dưới dấu ^). Bấm Ctrl + Alt + 0 để chuyển Vi / En.$\r$\n$\r$\nMở lại Quillmar từ menu Start."
-!define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
+; An update started the program again already: no second copy to offer.
+!define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Chạy Quillmar ngay"
-!define MUI_FINISHPAGE_RUN_NOTCHECKED_IF_RESTARTED
+!define MUI_FINISHPAGE_RUN_FUNCTION StartInstalled
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
@@ -134,6 +136,18 @@ Section "Quillmar" main
     Exec '"$INSTDIR\${EXE}" --background'
   ${EndIf}
 SectionEnd
+
+Function StartInstalled
+  ${If} $WasRunning != 1
+    Exec '"$INSTDIR\${EXE}"'
+  ${EndIf}
+FunctionEnd
+
+Function FinishShow
+  ${If} $WasRunning == 1
+    ShowWindow $mui.FinishPage.Run ${SW_HIDE}
+  ${EndIf}
+FunctionEnd
 
 Function .onInit
   SetShellVarContext current

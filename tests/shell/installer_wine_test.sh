@@ -34,12 +34,12 @@ version="$(sed -n 's/^project(Quillmar VERSION \([0-9][0-9.]*\) .*/\1/p' "$root/
 python3 -c 'import sys, zipfile; open(sys.argv[2], "wb").write(zipfile.ZipFile(sys.argv[1]).read("quillmar-revuzeverar.exe"))' \
   "$tmp"/a/Quillmar-*-win64.zip "$tmp/shipped.exe"
 
-# ---- a fresh prefix; the display of the test run when there is one
+# ---- a fresh prefix on a display of its own: keys and window searches meet
+# no other test's windows
 saved_prefix="${WINEPREFIX:-}" saved_root="${QUILLMAR_WINE_ROOT:-}"
 # shellcheck source=../../scripts/wine-env.sh
 . "$root/scripts/wine-env.sh"
-export QUILLMAR_DISPLAY="${DISPLAY:-}"
-unset QUILLMAR_WINE_ROOT
+unset QUILLMAR_WINE_ROOT QUILLMAR_DISPLAY DISPLAY
 wine_env_up "$tmp/wine" >/dev/null 2>&1
 # Without UI Automation the program shows a notice box, and a program with a
 # box open is not ended by the installer.
@@ -142,17 +142,29 @@ import -window root "$artifacts/installer-first-start.png" 2>/dev/null || true
 marked_seen() { iconv -f UTF-16 -t UTF-8 "$data_dir/settings.ini" 2>/dev/null | grep -q '^Shown=1'; }
 wait_for 5 marked_seen || fail "first start: balloon not marked seen"
 # The mode switched by hotkey shows briefly beside the caret or in the corner.
+# A key that reached no hook yet (just after the start) leaves the mode
+# button at "Vi" and is pressed again.
 indicator_shown() { ctl rect-class QuillmarModeIndicator >/dev/null; }
-main_x="$(xdotool search --name 'Quillmar Revuzeverar' 2>/dev/null | head -1)"
-if [ -n "$main_x" ] && xdotool windowfocus --sync "$main_x" 2>/dev/null; then
+indicator_hidden() { ! indicator_shown; }
+mode_is() { ctl texts 'Quillmar Revuzeverar' | grep -qx "Button|$1"; }
+mode_en() { mode_is En; }
+switched=0
+for _ in 1 2 3 4 5; do
+  main_x="$(xdotool search --name 'Quillmar Revuzeverar' 2>/dev/null | head -1)"
+  [ -n "$main_x" ] && xdotool windowfocus --sync "$main_x" 2>/dev/null || true
   xdotool key ctrl+alt+0
-  wait_for 5 indicator_shown || fail "no Vi/En indicator after Ctrl+Alt+0"
+  if wait_for 2 mode_en; then
+    switched=1
+    break
+  fi
+done
+if [ "$switched" = 1 ]; then
+  wait_for 3 indicator_shown || fail "no Vi/En indicator after Ctrl+Alt+0"
   import -window root "$artifacts/mode-indicator.png" 2>/dev/null || true
-  indicator_hidden() { ! indicator_shown; }
   wait_for 5 indicator_hidden || fail "the Vi/En indicator stays"
   xdotool key ctrl+alt+0
 else
-  fail "cannot focus the main window for the hotkey"
+  fail "Ctrl+Alt+0 did not switch the mode"
 fi
 # Start with Windows was set up from a copy elsewhere: the update moves it.
 wine reg add "$run_key" /v QuillmarRevuzeverar /d '"C:\portable\quillmar-revuzeverar.exe" --background' /f >/dev/null 2>&1
