@@ -10,11 +10,13 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "base/owners_win.h"
 #include "library/library_file.h"
 #include "library/readable_text.h"
 #include "library/settings.h"
+#include "library/settings_migration.h"
 #include "library/snippet_id.h"
 #include "library/template_model.h"
 #include "library/text_encoding.h"
@@ -25,13 +27,6 @@ namespace {
 
 std::filesystem::path folder;
 std::filesystem::path settingsPath;
-
-// The older version's templates (legacy migration only).
-std::wstring readSetting(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) {
-  wchar_t buffer[1024] = {};
-  GetPrivateProfileStringW(section, key, fallback, buffer, 1024, settingsPath.c_str());
-  return buffer;
-}
 
 std::filesystem::path localAppData() {
   CoTaskMem<wchar_t> path;
@@ -51,11 +46,13 @@ void migrateLegacyTemplates() {
   for (size_t e = 0; e < snippets.size(); ++e) {
     Snippet& snippet = snippets[e];
     const int n = static_cast<int>(e) + 1;
-    const std::wstring section = L"Reply" + std::to_wstring(n);
     snippet.id = newSnippetId();
     snippet.hotkeySlot = n <= 9 ? n : 0;
-    snippet.title = fromWide(readSetting(section.c_str(), L"Title", L""));
-    snippet.trigger = fromWide(readSetting(section.c_str(), L"Trigger", L""));
+    if (n <= kLegacyReplyCount) {
+      LegacyReply reply = readLegacyReply(settingsPath, n);
+      snippet.title = std::move(reply.title);
+      snippet.trigger = std::move(reply.trigger);
+    }
     std::ifstream file(folder / (L"reply-" + std::to_wstring(n) + L".txt"), std::ios::binary);
     if (file) {
       std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

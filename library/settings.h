@@ -21,6 +21,9 @@ struct Settings {
   bool dark = false;              // "Appearance"/"Dark": the dark theme
   bool keepOrderList = true;      // "Orders"/"Keep": pasted order codes listed on this machine
   bool countUses = true;          // "Picker"/"CountUses": pastes counted so the picker ranks by use
+  bool modeIndicator =
+      true;  // "Appearance"/"ModeIndicator": Vi/En shown briefly on a hotkey switch
+  bool welcomeShown = false;  // "Welcome"/"Shown": the first start's tray balloon was shown
   // The rules per application: section "Apps", "key=value" each, in file
   // order, as the profile functions give them (a line without "=" included).
   std::vector<std::u16string> apps;

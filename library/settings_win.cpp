@@ -31,6 +31,8 @@ constexpr FlagKey kFlags[] = {
     {L"Appearance", L"Dark", &Settings::dark},
     {L"Orders", L"Keep", &Settings::keepOrderList},
     {L"Picker", L"CountUses", &Settings::countUses},
+    {L"Appearance", L"ModeIndicator", &Settings::modeIndicator},
+    {L"Welcome", L"Shown", &Settings::welcomeShown},
 };
 constexpr wchar_t kApps[] = L"Apps";
 

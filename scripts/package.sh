@@ -2,10 +2,14 @@
 # Builds the Windows program and writes the download package:
 #   build/dist/Quillmar-<version>-win64.zip          quillmar-revuzeverar.exe, HUONG-DAN.txt, DOC-TRUOC.txt
 #   build/dist/Quillmar-<version>-win64.zip.sha256   checked with: cd build/dist && sha256sum -c *.sha256
+#   build/dist/Quillmar-<version>-setup.exe          per-user installer of the same files (makensis)
+#   build/dist/Quillmar-<version>-setup.exe.sha256
+#   build/dist/manifests/winget/*.yaml, scoop/quillmar.json  the same version and checksums
 #   build/dist/symbols/quillmar-revuzeverar.exe.debug  debug sections for crash analysis; never shipped
 # The shipped exe carries no debug sections, only a link to that file.
 # Unsigned, the same commit gives the same bytes: entries in name order, each
-# dated with the commit's time (or SOURCE_DATE_EPOCH), fixed attributes, no extra fields.
+# dated with the commit's time (or SOURCE_DATE_EPOCH), fixed attributes, no extra fields;
+# the installer stores no file times. Signed, the installer is signed too.
 #
 # Options:
 #   --pfx FILE             sign the exe with this PKCS#12 certificate (or QUILLMAR_SIGN_PFX)
@@ -14,6 +18,8 @@
 #                          the certificate (or QUILLMAR_SIGN_TIMESTAMP_URL)
 #   --exe FILE             package this exe instead of building one
 #   --out DIR              write to DIR instead of build/dist
+#   --download-url URL     where the files will be published, for the manifests
+#                          (or QUILLMAR_DOWNLOAD_URL; the version's folder is added)
 # The password goes to osslsigncode on its standard input: never on a command
 # line, never printed. Keep certificates and passwords out of the repository.
 set -euo pipefail
@@ -30,6 +36,7 @@ password_file=""
 timestamp_url="${QUILLMAR_SIGN_TIMESTAMP_URL:-}"
 exe=""
 dist=build/dist
+download_url="${QUILLMAR_DOWNLOAD_URL:-https://quillmar.example/download}"
 # Nothing started below needs the password in its environment.
 unset QUILLMAR_SIGN_PASSWORD
 while [ $# -gt 0 ]; do
@@ -39,6 +46,7 @@ while [ $# -gt 0 ]; do
     --timestamp-url) timestamp_url="${2:?--timestamp-url needs a URL}"; shift 2 ;;
     --exe) exe="${2:?--exe needs a file}"; shift 2 ;;
     --out) dist="${2:?--out needs a folder}"; shift 2 ;;
+    --download-url) download_url="${2:?--download-url needs a URL}"; shift 2 ;;
     *) die "unknown option $1" ;;
   esac
 done
@@ -50,6 +58,7 @@ if [ -n "$pfx" ]; then
   [ -r "$pfx" ] || die "cannot read the certificate $pfx"
   command -v osslsigncode >/dev/null || die "osslsigncode is missing (scripts/setup.sh installs it)"
 fi
+command -v makensis >/dev/null || die "makensis is missing (scripts/setup.sh installs nsis)"
 
 if [ -z "$exe" ]; then
   bash scripts/setup.sh >/dev/null
@@ -71,8 +80,10 @@ fi
 export SOURCE_DATE_EPOCH
 
 name="Quillmar-$version-win64.zip"
+setup="Quillmar-$version-setup.exe"
 mkdir -p "$dist/symbols"
-rm -f "$dist/$name" "$dist/$name.sha256"
+rm -f "$dist/$name" "$dist/$name.sha256" "$dist/$setup" "$dist/$setup.sha256"
+rm -rf "$dist/manifests"
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 
@@ -90,19 +101,23 @@ else
   cp "$exe" "$shipped"
 fi
 
-if [ -n "$pfx" ]; then
-  args=(sign -pkcs12 "$pfx" -readpass - -h sha256 -n "Quillmar Revuzeverar")
+# sign FILE: replaces FILE by its signed copy.
+sign() {
+  local args=(sign -pkcs12 "$pfx" -readpass - -h sha256 -n "Quillmar Revuzeverar")
   [ -z "$timestamp_url" ] || args+=(-ts "$timestamp_url")
   # printf is a shell builtin: the password reaches no process list.
-  if ! printf '%s' "$password" | osslsigncode "${args[@]}" -in "$shipped" -out "$shipped.signed" \
+  if ! printf '%s' "$password" | osslsigncode "${args[@]}" -in "$1" -out "$1.signed" \
     >"$stage/sign.log" 2>&1; then
     if [ -n "$password" ]; then grep -v -F -e "$password" "$stage/sign.log" >&2 || true; else cat "$stage/sign.log" >&2; fi
+    rm -f "$1.signed"
     die "signing failed"
   fi
-  mv "$shipped.signed" "$shipped"
+  mv "$1.signed" "$1"
+}
+if [ -n "$pfx" ]; then
+  sign "$shipped"
   echo "package: signed with $(basename "$pfx")" >&2
 fi
-password=""
 
 python3 - "$dist/$name" "$shipped" docs/HUONG-DAN.txt docs/DOC-TRUOC.txt <<'PY'
 import os, sys, time, zipfile
@@ -120,5 +135,27 @@ with zipfile.ZipFile(out + ".tmp", "w") as z:
 os.replace(out + ".tmp", out)
 PY
 (cd "$dist" && sha256sum "$name" >"$name.sha256" && sha256sum -c --quiet "$name.sha256")
+
+# The installer: the same three files. makensis stores no file times
+# (SetDateSave off), so the same files give the same bytes.
+cp docs/HUONG-DAN.txt docs/DOC-TRUOC.txt "$stage/"
+size_kb=$(( ($(cat "$stage/quillmar-revuzeverar.exe" "$stage/HUONG-DAN.txt" "$stage/DOC-TRUOC.txt" | wc -c) + 1023) / 1024 ))
+author="$(sed -n 's/^set(QUILLMAR_AUTHOR "\([^"]*\)".*/\1/p' CMakeLists.txt)"
+if ! makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" \
+  -DOUTFILE="$stage/$setup" -DSIZE_KB="$size_kb" -DAUTHOR="$author" \
+  -DICON="$PWD/resources/quillmar.ico" scripts/installer/quillmar.nsi >"$stage/nsis.log" 2>&1; then
+  cat "$stage/nsis.log" >&2
+  die "makensis failed"
+fi
+[ -z "$pfx" ] || sign "$stage/$setup"
+mv "$stage/$setup" "$dist/$setup"
+(cd "$dist" && sha256sum "$setup" >"$setup.sha256" && sha256sum -c --quiet "$setup.sha256")
+password=""
+
+python3 scripts/installer/manifests.py --version "$version" --author "$author" \
+  --url "${download_url%/}/$version" --setup "$dist/$setup" --zip "$dist/$name" --out "$dist/manifests"
+
 echo "$dist/$name"
 echo "$dist/$name.sha256"
+echo "$dist/$setup"
+echo "$dist/$setup.sha256"

@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xdotool x11-utils fonts-dejavu-core
   imagemagick zbar-tools python3
-  osslsigncode openssl libssl-dev
+  osslsigncode openssl libssl-dev nsis
 )
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -14,6 +14,7 @@
 #include "library/data_folder.h"
 #include "library/gdiplus_win.h"
 #include "library/settings.h"
+#include "shell/first_start.h"
 #include "shell/foreground_rules.h"
 #include "shell/main_window.h"
 #include "shell/tray.h"
@@ -52,6 +53,30 @@ void CALLBACK superviseHookThread(HWND, UINT, UINT_PTR, DWORD) {
   } catch (...) {
     // A thread that could not start is tried again on the next tick.
   }
+}
+
+// The running Windows' build number (GetVersionEx answers for the manifest's
+// newest system, not the real one).
+unsigned long windowsBuild() {
+  using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+  const auto get = reinterpret_cast<RtlGetVersionFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof(info);
+  return get && get(&info) == 0 ? info.dwBuildNumber : 0;
+}
+
+// The first start tells once where the program went: a balloon from the tray
+// icon. It is marked seen only once the shell showed it.
+void welcomeOnce() {
+  using namespace quillmar;
+  const Balloon balloon = welcomeBalloon(hidesNewTrayIcons(windowsBuild()));
+  if (!showTrayBalloon(reinterpret_cast<const wchar_t*>(balloon.title.c_str()),
+                       reinterpret_cast<const wchar_t*>(balloon.text.c_str())))
+    return;
+  Settings next = currentSettings();
+  next.welcomeShown = true;
+  saveSettings(next);
 }
 
 // Shutdown: runFlag is already clear, so the quit ends the hook thread.
@@ -118,10 +143,12 @@ int runProgram(HINSTANCE instance) {
   // The rule of the program in front applies before this window takes the front.
   startForegroundRules();
   const wchar_t* commandLine = GetCommandLineW();
-  if (!wcsstr(commandLine, L"--background")) {
+  const bool firstStart = !currentSettings().welcomeShown;
+  if (firstStart || !wcsstr(commandLine, L"--background")) {
     ShowWindow(window, SW_SHOWNORMAL);
     SetForegroundWindow(window);
   }
+  if (firstStart) welcomeOnce();
 
   MSG msg;
   for (;;) {

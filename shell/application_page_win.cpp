@@ -1,6 +1,9 @@
 // The application page: start with Windows (the per-user Run value), putting
-// the clipboard back after a paste, the version and the guide.
+// the clipboard back after a paste, the Vi/En indicator, the version, the
+// guide, whether this copy is installed, and the taskbar's icon settings.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <string>
 
@@ -9,6 +12,7 @@
 #include "library/data_folder.h"
 #include "library/settings.h"
 #include "quillmar/version.h"
+#include "shell/first_start.h"
 #include "shell/page.h"
 #include "shell/settings_texts.h"
 #include "ui/controls_win.h"
@@ -23,13 +27,19 @@ enum ApplicationId : int {
   kOpenGuide = 207,
   kCountUses = 532,
   kClearUses = 533,
+  kModeIndicator = 535,
+  kInstallLine = 536,
+  kTaskbarSettings = 537,
 };
 constexpr int kCommands[] = {kStartWithWindows, kRestoreClipboard, kOpenGuide, kCountUses,
-                             kClearUses};
+                             kClearUses,        kModeIndicator,    kTaskbarSettings};
 constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18}};
 
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t kRunValue[] = L"QuillmarRevuzeverar";
+// Written by the installer; only read here.
+constexpr wchar_t kUninstallKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillmar";
 
 // The running program's full path, also beyond MAX_PATH; empty when it cannot be read whole.
 std::u16string programPath() {
@@ -47,15 +57,36 @@ bool isStartWithWindowsOn() {
          ERROR_SUCCESS;
 }
 
+// The installer's InstallLocation; empty without an installed copy.
+std::u16string installLocation() {
+  wchar_t buffer[1024] = {};
+  DWORD size = sizeof(buffer);
+  if (RegGetValueW(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation", RRF_RT_REG_SZ, nullptr,
+                   buffer, &size) != ERROR_SUCCESS)
+    return {};
+  return fromWide(buffer);
+}
+
+std::u16string programFolder() {
+  const std::u16string path = programPath();
+  const std::size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
+
+void setCheck(int id, bool on) {
+  SendMessageW(mainControl(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 void showTexts() {
   SettingsState state;
   state.startWithWindows = isStartWithWindowsOn();
   setControlText(kStartWithWindows, toWide(settingsTexts(state).startWithWindows));
-  // A plain check box: the click is ours to apply, whether the user's or posted.
-  SendMessageW(mainControl(kRestoreClipboard), BM_SETCHECK,
-               currentSettings().restoreClipboard ? BST_CHECKED : BST_UNCHECKED, 0);
-  SendMessageW(mainControl(kCountUses), BM_SETCHECK,
-               currentSettings().countUses ? BST_CHECKED : BST_UNCHECKED, 0);
+  // Plain check boxes: the click is ours to apply, whether the user's or posted.
+  setCheck(kRestoreClipboard, currentSettings().restoreClipboard);
+  setCheck(kModeIndicator, currentSettings().modeIndicator);
+  setCheck(kCountUses, currentSettings().countUses);
+  const std::u16string folder = programFolder();
+  setControlText(kInstallLine, toWide(installLine(installKind(folder, installLocation()), folder)));
 }
 
 void toggleCountUses() {
@@ -71,6 +102,23 @@ void clearUses() {
               MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   setStatus(clearTemplateUsage() ? L"Đã xóa số lần dùng mẫu." : L"Khong xoa duoc so lan dung mau");
+}
+
+void toggleModeIndicator() {
+  Settings next = currentSettings();
+  next.modeIndicator = !next.modeIndicator;
+  const bool saved = saveSettings(next);
+  showTexts();
+  setStatus(saved ? L"Đã lưu lựa chọn hiện Vi / En." : L"Không lưu được lựa chọn hiện Vi / En.");
+}
+
+// Windows 11 keeps a new tray icon under "^" until the user turns it on
+// there; the program never changes that setting itself.
+void openTaskbarSettings() {
+  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(mainControl(kTaskbarSettings),
+                                                              L"open", L"ms-settings:taskbar",
+                                                              nullptr, nullptr, SW_SHOWNORMAL));
+  if (result <= 32) setStatus(L"Không mở được cài đặt thanh tác vụ.");
 }
 
 // Saved only when the file says so afterwards; otherwise the option stays as
@@ -113,14 +161,20 @@ void build(int page) {
   addPageControl(page, {kStartWithWindows, L"BUTTON", L"", kButton, 234, 182, 372, 36});
   addPageControl(page, {kRestoreClipboard, L"BUTTON", L"Trả lại clipboard cũ sau khi dán",
                         kButton | BS_CHECKBOX, 234, 238, 610, 28, Role::card});
+  addPageControl(page,
+                 {kModeIndicator, L"BUTTON", L"Hiện Vi / En cạnh con trỏ khi chuyển bằng phím tắt",
+                  kButton | BS_CHECKBOX, 234, 266, 610, 28, Role::card});
   addPageLabel(page, toWide(versionLine(fromWide(kVersionW))).c_str(), 300, 24);
   addPageLabel(page, toWide(authorLine(fromWide(kAuthorW))).c_str(), 340, 24);
   addPageLabel(page, L"Bộ gõ độc lập. QR tạo ngay trên máy. Không ghi nhật ký phím.", 382, 48);
   addPageControl(page, {kOpenGuide, L"BUTTON", L"Mở hướng dẫn", kButton, 234, 468, 180, 36});
+  addPageControl(
+      page, {kTaskbarSettings, L"BUTTON", L"Cài đặt thanh tác vụ…", kButton, 426, 468, 220, 36});
+  addPageControl(page, {kInstallLine, L"STATIC", L"", 0, 234, 512, 610, 40});
   addPageControl(page,
                  {kCountUses, L"BUTTON", L"Tìm mẫu (Ctrl+Alt+K): mẫu hay dùng trên máy này lên đầu",
-                  kButton | BS_CHECKBOX, 234, 528, 610, 28, Role::card});
-  addPageControl(page, {kClearUses, L"BUTTON", L"Xóa số lần dùng", kButton, 234, 566, 180, 36});
+                  kButton | BS_CHECKBOX, 234, 556, 610, 28, Role::card});
+  addPageControl(page, {kClearUses, L"BUTTON", L"Xóa số lần dùng", kButton, 234, 592, 180, 36});
 }
 
 void onCommand(int id, int) {
@@ -129,6 +183,8 @@ void onCommand(int id, int) {
   if (id == kOpenGuide) openGuide();
   if (id == kCountUses) toggleCountUses();
   if (id == kClearUses) clearUses();
+  if (id == kModeIndicator) toggleModeIndicator();
+  if (id == kTaskbarSettings) openTaskbarSettings();
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 namespace quillmar {
 
 inline constexpr wchar_t kMainWindowClass[] = L"QuillmarRevuzeverarWindows";
+// Posted by another program (the installer, before it replaces the exe): end
+// as the tray menu's "Thoát" does, without its question. Unsaved edits still
+// get their page's question; while a dialog or box is open the program stays.
+inline constexpr UINT msgExitRequest = 0x8020;
 
 // Registers the class and creates the hidden window with every control of
 // every page, the list filled and the first listed template in the editor,

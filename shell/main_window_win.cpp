@@ -17,6 +17,8 @@
 #include "library/data_folder.h"
 #include "library/settings.h"
 #include "quillmar/version.h"
+#include "shell/first_start.h"
+#include "shell/mode_indicator.h"
 #include "shell/page.h"
 #include "shell/page_routing.h"
 #include "shell/text_tool_page.h"
@@ -331,6 +333,7 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       for (const Page* p : kPages)  // while their controls still exist
         if (p->onDestroy) p->onDestroy();
       runFlag.exchange(0);
+      destroyModeIndicator();
       removeTrayIcon();
       if (const DWORD hook = hookThreadId.load()) PostThreadMessageW(hook, WM_QUIT, 0, 0);
       PostQuitMessage(0);
@@ -365,8 +368,15 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case msgTrayCallback:
       onTrayCallback(window, lParam);
       return 0;
-    case msgStateChanged:
+    case msgStateChanged: {
+      // The hook thread switched the mode (hotkey) or another change came.
+      const bool shown = trayShowsVietnamese(), now = vietnameseMode.load() != 0;
       refreshTrayIcon();
+      if (shouldIndicateMode(currentSettings().modeIndicator, shown, now)) showModeIndicator(now);
+      return 0;
+    }
+    case msgExitRequest:
+      if (!modalUiOpen() && pageLeaveCheck()) DestroyWindow(window);
       return 0;
     case msgNotice: {
       const std::unique_ptr<std::wstring> text = takeNotice(lParam);

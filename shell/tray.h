@@ -31,4 +31,10 @@ void showQuietNotice(std::wstring_view text);
 // The "Vi / En" button that refreshTrayIcon labels, when the window has one.
 void setModeButton(HWND button);
 
+// The mode the icon showed at its last refresh (at start-up: the mode then).
+bool trayShowsVietnamese();
+// A balloon from the icon (title up to 63, text up to 255 units; longer is
+// cut). False when the shell has not taken the icon or refused the balloon.
+bool showTrayBalloon(const wchar_t* title, const wchar_t* text);
+
 }  // namespace quillmar

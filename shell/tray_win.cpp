@@ -36,6 +36,7 @@ std::optional<TrayForm> shownForm;  // nothing while the shell has not taken the
 UINT_PTR retryTimer = 0;
 int retryAttempt = 0;
 HWND modeButton = nullptr;  // the main window's "Vi / En" button
+bool iconVietnamese = true;
 
 enum MenuCommand : UINT { kMenuToggle = 1, kMenuOpen = 2, kMenuDataFolder = 3, kMenuExit = 4 };
 
@@ -154,7 +155,8 @@ void addTrayIcon(HWND main, bool startUp) {
   trayRecord.uID = kIconId;
   trayRecord.uCallbackMessage = msgTrayCallback;
   if (startUp) {
-    currentIcon = makeModeIcon(vietnameseMode.load() != 0, trayIconSize());
+    iconVietnamese = vietnameseMode.load() != 0;
+    currentIcon = makeModeIcon(iconVietnamese, trayIconSize());
     wcscpy_s(trayRecord.szTip, L"Quillmar Revuzeverar Beta");
   }
   showIcon();
@@ -164,6 +166,7 @@ void setModeButton(HWND button) { modeButton = button; }
 
 void refreshTrayIcon() {
   const bool vietnamese = vietnameseMode.load() != 0;
+  iconVietnamese = vietnamese;
   const std::u16string ruledBy = ruleDecidingMode();
   ScopedIcon icon = makeModeIcon(vietnamese, trayIconSize(), !ruledBy.empty());
   trayRecord.uFlags = NIF_ICON | NIF_TIP;
@@ -174,6 +177,22 @@ void refreshTrayIcon() {
   if (shownForm) callShell(NIM_MODIFY, *shownForm);
   currentIcon = std::move(icon);  // the shell has its own copy: the old one can go
   if (modeButton) SetWindowTextW(modeButton, vietnamese ? L"Vi" : L"En");
+}
+
+bool trayShowsVietnamese() { return iconVietnamese; }
+
+bool showTrayBalloon(const wchar_t* title, const wchar_t* text) {
+  if (!shownForm) return false;
+  NOTIFYICONDATAW record = trayRecord;
+  record.uFlags = NIF_INFO;
+  record.dwInfoFlags = NIIF_INFO;
+  wcsncpy_s(record.szInfoTitle, title, _TRUNCATE);
+  wcsncpy_s(record.szInfo, text, _TRUNCATE);
+  if (*shownForm == TrayForm::guid) {
+    record.uFlags |= NIF_GUID;
+    record.guidItem = kIconGuid;
+  }
+  return Shell_NotifyIconW(NIM_MODIFY, &record) != FALSE;
 }
 
 void removeTrayIcon() {

@@ -32,7 +32,7 @@ inline constexpr UINT msgFieldRead = 0x800D;
 // Hook thread -> main window: lParam std::wstring*, shown in the status line.
 inline constexpr UINT msgStatus = 0x800E;
 // Hook thread -> main window (no payload): the clipboard shortcut was pressed.
-inline constexpr UINT msgConvertClipboard = 0x8020;
+inline constexpr UINT msgConvertClipboard = 0x8021;
 
 // 1 = Vietnamese, 0 = English. Every start begins in Vietnamese; never stored.
 inline std::atomic<uint8_t> vietnameseMode{1};

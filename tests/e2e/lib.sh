@@ -241,6 +241,8 @@ e2e_write_settings() {
     printf '\xff\xfe'
     printf '[Keyboard]\r\nVNI=%s\r\nModern=%s\r\nRestore=%s\r\n' "$1" "$2" "$3" |
       iconv -f UTF-8 -t UTF-16LE
+    # Not a first start: no welcome balloon, and --background stays hidden.
+    printf '[Welcome]\r\nShown=1\r\n' | iconv -f UTF-8 -t UTF-16LE
   } >"$dir/settings.ini"
 }
 

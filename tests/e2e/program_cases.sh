@@ -1195,7 +1195,7 @@ prog_rules_config() {
   {
     printf '\xff\xfe'
     {
-      printf '[Keyboard]\r\nVNI=0\r\nModern=1\r\nRestore=1\r\nCodesInEn=%s\r\n[Apps]\r\n' "$codes"
+      printf '[Keyboard]\r\nVNI=0\r\nModern=1\r\nRestore=1\r\nCodesInEn=%s\r\n[Welcome]\r\nShown=1\r\n[Apps]\r\n' "$codes"
       for line in "$@"; do printf '%s\r\n' "$line"; done
     } | iconv -f UTF-8 -t UTF-16LE
   } >"$(e2e_data_dir)/settings.ini"

@@ -37,6 +37,8 @@ Settings allChanged() {
   s.restoreClipboard = true;
   s.dark = true;
   s.keepOrderList = false;
+  s.modeIndicator = false;
+  s.welcomeShown = true;
   s.apps = {u"zalo.exe=Vi", u"chrome.exe|Nhóm bán hàng=En,NoQR"};
   return s;
 }
@@ -95,6 +97,10 @@ TEST_F(SettingsFileTest, OnlyTheTextOneSwitchesAFlagOn) {
       {L"[Orders]\r\nKeep=no\r\n", &Settings::keepOrderList, false},
       {L"[Orders]\r\nKeep=\r\n", &Settings::keepOrderList, false},           // empty is not absent
       {L"[Keyboard]\r\nRestore=1\r\n", &Settings::restoreClipboard, false},  // other section
+      {L"[Appearance]\r\nModeIndicator=0\r\n", &Settings::modeIndicator, false},
+      {L"[Appearance]\r\nModeIndicator=\r\n", &Settings::modeIndicator, false},
+      {L"[Welcome]\r\nShown=1\r\n", &Settings::welcomeShown, true},
+      {L"[Welcome]\r\nShown=yes\r\n", &Settings::welcomeShown, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(utf16ToUtf8(fromWide(row.file)));
@@ -111,8 +117,9 @@ TEST_F(SettingsFileTest, EveryKeyRoundTripsInUtf16) {
   EXPECT_TRUE(currentHookSettings().vni);
   EXPECT_TRUE(currentHookSettings().codesInEn);
   EXPECT_TRUE(currentHookSettings().restoreClipboard);
-  for (const wchar_t* line : {L"VNI=1", L"Modern=0", L"Restore=0", L"CodesInEn=1", L"Dark=1",
-                              L"Keep=0", L"zalo.exe=Vi", L"chrome.exe|Nhóm bán hàng=En,NoQR"}) {
+  for (const wchar_t* line :
+       {L"VNI=1", L"Modern=0", L"Restore=0", L"CodesInEn=1", L"Dark=1", L"Keep=0",
+        L"ModeIndicator=0", L"Shown=1", L"zalo.exe=Vi", L"chrome.exe|Nhóm bán hàng=En,NoQR"}) {
     EXPECT_NE(text().find(line), std::wstring::npos) << utf16ToUtf8(fromWide(line));
   }
   EXPECT_EQ(reloaded(), allChanged());
