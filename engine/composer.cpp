@@ -432,8 +432,10 @@ constexpr bool vowelGap(uint64_t vowels) {
 // word = rawKeys; when it already held all but the last key, that key is added.
 void showKeys(Composer& c) {
   if (c.wordSource == Composer::Source::keys && c.word.size() + 1 == c.rawKeys.size()) {
+    c.changedFrom = c.word.len;
     c.word.push_back(c.rawKeys.back());
   } else {
+    c.changedFrom = 0;
     c.word = c.rawKeys;
     c.wordSource = Composer::Source::keys;
   }
@@ -449,9 +451,11 @@ void composeWord(Composer& c) {
     showKeys(c);
     return;
   }
+  uint64_t written = ~uint64_t{0};  // every letter when the word is copied whole
   if (c.wordSource == Composer::Source::loop) {
     // Only the letters the key set, and those the passes changed last time.
-    for (uint64_t m = s.touched | c.passLetters; m != 0; m &= m - 1) r[lowest(m)] = s.w[lowest(m)];
+    written = s.touched | c.passLetters;
+    for (uint64_t m = written; m != 0; m &= m - 1) r[lowest(m)] = s.w[lowest(m)];
     r.len = s.w.len;
   } else {
     r = s.w;
@@ -477,6 +481,7 @@ void composeWord(Composer& c) {
     passed |= toned | bitAt(target);
   }
   c.passLetters = passed;
+  c.changedFrom = static_cast<uint8_t>(std::countr_zero(written | passed));
 }
 
 void clearLoop(ComposeLoop& s) {
@@ -537,7 +542,7 @@ ComposeResult compose(const Composer& c, std::u32string_view keys) {
   return finishLoop(s, keys, c.modernTone);
 }
 
-Word pushKey(Composer& c, char32_t key) {
+void typeKey(Composer& c, char32_t key) {
   c.listedKeys = packListed(c.listedKeys, c.rawKeys.size(), key);
   c.rawKeys.push_back(key);
   syncLoop(c);
@@ -546,6 +551,10 @@ Word pushKey(Composer& c, char32_t key) {
   } else {
     composeWord(c);
   }
+}
+
+Word pushKey(Composer& c, char32_t key) {
+  typeKey(c, key);
   return c.word;
 }
 

@@ -51,6 +51,9 @@ struct Composer {
   enum class Source : uint8_t { none, loop, keys };
   Source wordSource = Source::none;
   uint64_t passLetters = 0;  // Source::loop: letters where word differs from loop.w (the passes)
+  // After a key: the letters of word before this index are those it had
+  // before the key (a lower bound; 64 when none was rewritten).
+  uint8_t changedFrom = 0;
   // rawKeys packed for the English list (isEnglishPacked), kUnlisted once
   // they cannot spell a listed word.
   uint64_t listedKeys = 0;
@@ -60,8 +63,12 @@ struct Composer {
 // rebuilt from the first key.
 ComposeResult compose(const Composer& c, std::u32string_view keys);
 
-// Appends one key (a..z, A..Z, and 0..9 under VNI) and returns the new word.
+// Appends one key (a..z, A..Z, and 0..9 under VNI): c.word becomes the new
+// word and c.changedFrom says from where it may differ from the one before.
 // The caller keeps rawKeys at 64 keys at most (reset before the 65th).
+void typeKey(Composer& c, char32_t key);
+
+// typeKey, returning the new word.
 Word pushKey(Composer& c, char32_t key);
 
 // Ends the word: the text it must finally read (the composed word, or under

@@ -237,12 +237,20 @@ KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, Type
     if (c.rawKeys.size() > kMaxWordKeys - 1) reset(c);  // the 65th letter starts a new word
     if (c.rawKeys.empty()) state.priceWord = digitBefore;
     out.oldWord = c.word;
-    out.newWord = pushKey(c, ch);
+    typeKey(c, ch);
     // The application inserts the key itself when the word only grew by it.
-    const bool plainAppend = out.newWord.size() == out.oldWord.size() + 1 &&
-                             out.newWord.back() == ch &&
-                             out.newWord.view().starts_with(out.oldWord.view());
-    if (!plainAppend) {
+    // Only the letters from changedFrom on can differ from the old word.
+    const std::size_t n = out.oldWord.size();
+    bool plainAppend = c.word.size() == n + 1 && c.word.back() == ch;
+    for (std::size_t i = c.changedFrom; plainAppend && i < n; ++i)
+      plainAppend = c.word[i] == out.oldWord[i];
+    if (plainAppend) {
+      // The same word, from the copy made before the key: a block read of the
+      // letters the composer has just stored one by one would wait for them.
+      out.newWord = out.oldWord;
+      out.newWord.push_back(ch);
+    } else {
+      out.newWord = c.word;
       out.inject = true;
       out.swallow = true;
     }

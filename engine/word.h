@@ -49,11 +49,13 @@ struct Word {
   const char32_t* end() const { return cp.data() + len; }
   std::u32string_view view() const { return {cp.data(), len}; }
 
-  // Blocks of four code points, one vector move each and no call; the last
-  // block stays inside the buffer (64 is a multiple of 4).
+  // Blocks of eight code points, no call; most words fit the first block,
+  // copied without a loop test, and the last stays inside the buffer (64 is
+  // a multiple of 8).
   void copyFrom(const Word& other) {
-    for (std::size_t i = 0; i < len; i += 4)
-      std::memcpy(&cp[i], &other.cp[i], 4 * sizeof(char32_t));
+    std::memcpy(&cp[0], &other.cp[0], 8 * sizeof(char32_t));
+    for (std::size_t i = 8; i < len; i += 8)
+      std::memcpy(&cp[i], &other.cp[i], 8 * sizeof(char32_t));
   }
 
   friend bool operator==(const Word& a, const Word& b) {

@@ -11,7 +11,14 @@ void computeWordChange(std::u32string_view oldWord, std::u32string_view newWord,
   out.guardFirst = guardSelection && out.backspaces > 0;
   if (out.guardFirst) ++out.backspaces;
   out.units.clear();
-  for (std::size_t i = p; i < newWord.size(); ++i) appendUtf16(out.units, newWord[i]);
+  for (std::size_t i = p; i < newWord.size(); ++i) {
+    // Nearly every letter is one unit: pushed alone, not appended as a run.
+    if (newWord[i] <= 0xFFFF) {
+      out.units.push_back(static_cast<char16_t>(newWord[i]));
+    } else {
+      appendUtf16(out.units, newWord[i]);
+    }
+  }
   out.units.append(suffix);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -182,11 +183,15 @@ TEST(Composer, StepsMatchRebuild) {
       const std::u32string_view keys = c.vniInput ? kVni : kTelex;
       const char32_t key = keys[pick(keys.size())];
       trace += key;
+      const Word before = c.word;
       const Word typed = pushKey(c, key);
       SCOPED_TRACE(test::u8(trace) + (c.vniInput ? " vni" : " telex") +
                    (c.modernTone ? " modern" : " old"));
       ASSERT_EQ(test::u8(typed.view()), test::u8(compose(c, c.rawKeys.view()).word.view()));
       ASSERT_EQ(typed, c.word);
+      // The key decision compares only from changedFrom on: nothing before it moved.
+      const std::size_t kept = std::min<std::size_t>({c.changedFrom, before.size(), c.word.size()});
+      ASSERT_EQ(before.view().substr(0, kept), c.word.view().substr(0, kept));
     }
     SCOPED_TRACE(test::u8(trace));
     const Word expected = finishWordByRebuild(c);
