@@ -60,7 +60,7 @@ KeyFacts gatherKeyFacts(HookState& s, const KBDLLHOOKSTRUCT& key) {
   f.rule = ruleFlagsFor(focus.foreground);
   f.ruleKnown = ruleKnownFor(focus.foreground);
   f.settings = currentHookSettings();
-  f.pastePending = s.paste.pending.active;
+  f.pastePending = s.paste.core.pending.active;
   if (mayComposeKey(s.core, f)) {
     const FieldCheck field = checkField(focus);
     f.field = {field.verdict, field.guardSelection};
