@@ -107,6 +107,16 @@ void decideTranslated(HookCore& c, const KeyFacts& f, KeyGroup group, const Typi
   swallowKey(c, f, a);
 }
 
+// The field holds nothing but the word's letters as typed: they landed there,
+// and nothing of the field's own text can be erased by a correction.
+bool holdsOnlyTypedLetters(const TypingState& t, std::u16string_view text) {
+  const Word& keys = t.unconfirmed ? t.unconfirmedKeys : t.composer.rawKeys;
+  if (keys.len == 0) return false;
+  std::u16string typed;
+  for (char32_t ch : keys.view()) appendUtf16(typed, ch);
+  return typed == text;
+}
+
 }  // namespace
 
 void HookActions::clear() {
@@ -276,6 +286,11 @@ void decideMouseClick(HookCore& c, HookActions& a) {
   a.requestReading = a.afterInput = true;
 }
 
+bool focusMayTakeWord(const HookCore& c, const FocusEventFacts& f) {
+  return f.counts &&
+         focusMovedByLetter(c.letterTick, f.tick, f.now.foreground == c.letterForeground);
+}
+
 void decideFocusEvent(HookCore& c, const FocusEventFacts& f, HookActions& a) {
   if (!f.counts) return;
   if (f.window == c.lastEventWindow && f.objectId == c.lastEventObject &&
@@ -286,7 +301,7 @@ void decideFocusEvent(HookCore& c, const FocusEventFacts& f, HookActions& a) {
   c.lastEventObject = f.objectId;
   c.lastEventChild = f.childId;
   const bool byLetter =
-      focusMovedByLetter(c.letterTick, f.tick, f.now.foreground == c.letterForeground);
+      focusMayTakeWord(c, f) && f.textRead && holdsOnlyTypedLetters(c.typing, f.text);
   c.letterTick = 0;
   // A word carried over by an earlier focus move does not go on in a third field.
   if (c.foreignFromFocusMove) c.typing.foreignWord = false;

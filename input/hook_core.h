@@ -152,7 +152,14 @@ struct FocusEventFacts {
   WindowPair now;
   uint32_t generation = 0;  // before this event
   uint64_t tick = 0;
+  // The newly focused field's text, read only when focusMayTakeWord said so:
+  // a word goes on there only when the field holds exactly its letters.
+  bool textRead = false;
+  std::u16string text;
 };
+// A focus move right after the first letter of a word, in the same window:
+// a grid may have opened its cell editor with that letter in it.
+bool focusMayTakeWord(const HookCore& core, const FocusEventFacts& facts);
 void decideFocusEvent(HookCore& core, const FocusEventFacts& facts, HookActions& actions);
 
 // A reading was published or the timer ticked: a word typed while the

@@ -220,6 +220,50 @@ struct Installed {
   }
 };
 
+void installAll(Installed& installed) {
+  installed.focusHook.reset(SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
+                                            focusEventCallback, 0, 0, WINEVENT_OUTOFCONTEXT));
+  installed.desktopHook.reset(SetWinEventHook(EVENT_SYSTEM_DESKTOPSWITCH,
+                                              EVENT_SYSTEM_DESKTOPSWITCH, nullptr,
+                                              desktopSwitchCallback, 0, 0, WINEVENT_OUTOFCONTEXT));
+  installed.sessionWindow = createSessionWindow();
+  installed.registerSession(GetTickCount64());
+  installed.installHooks();
+  Installed::registerHotkeys();
+  installed.timer = SetTimer(nullptr, 0, kTimerMs, nullptr);
+}
+
+void onPasteRequest(HookState& state, LPARAM data) {
+  auto request = takePayload<PasteRequest>(msgPasteRequest, data);
+  if (!request) return;
+  resetWord(state.core.typing);
+  const FocusRecord now = captureFocus();
+  adoptFocus(state, now);
+  startPaste(state.paste, std::move(request), now);
+}
+
+void onTimer(HookState& state, Installed& installed) {
+  installed.serviceRequests(state);
+  installed.registerSession(GetTickCount64());
+  settleUnconfirmedWord(state);
+  pasteStep(state.paste, userHoldsModifiers(state));
+}
+
+void dispatch(HookState& state, Installed& installed, MSG& msg) {
+  if (msg.message == WM_HOTKEY) {
+    onHotkey(state, static_cast<int>(msg.wParam));
+  } else if (msg.message == msgPasteRequest && msg.hwnd == nullptr) {
+    onPasteRequest(state, msg.lParam);
+  } else if (msg.message == msgFieldRead && msg.hwnd == nullptr) {
+    settleUnconfirmedWord(state);  // anyone may post it: it only looks
+  } else if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == installed.timer) {
+    onTimer(state, installed);
+  } else {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 void runHooks() {
   // The queue first: a quit posted as soon as the id is visible must not be lost.
   MSG msg;
@@ -233,17 +277,7 @@ void runHooks() {
   hookThreadId.store(GetCurrentThreadId());
 
   Installed installed;
-  installed.focusHook.reset(SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
-                                            focusEventCallback, 0, 0, WINEVENT_OUTOFCONTEXT));
-  installed.desktopHook.reset(SetWinEventHook(EVENT_SYSTEM_DESKTOPSWITCH,
-                                              EVENT_SYSTEM_DESKTOPSWITCH, nullptr,
-                                              desktopSwitchCallback, 0, 0, WINEVENT_OUTOFCONTEXT));
-  installed.sessionWindow = createSessionWindow();
-  installed.registerSession(GetTickCount64());
-  installed.installHooks();
-  Installed::registerHotkeys();
-  installed.timer = SetTimer(nullptr, 0, kTimerMs, nullptr);
-
+  installAll(installed);
   for (;;) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got < 0) return;
@@ -251,26 +285,7 @@ void runHooks() {
       if (!runFlag.load()) return;
       continue;  // posted by another program: typing goes on
     }
-    if (msg.message == WM_HOTKEY) {
-      onHotkey(state, static_cast<int>(msg.wParam));
-    } else if (msg.message == msgPasteRequest && msg.hwnd == nullptr) {
-      auto request = takePayload<PasteRequest>(msgPasteRequest, msg.lParam);
-      if (!request) continue;
-      resetWord(state.core.typing);
-      const FocusRecord now = captureFocus();
-      adoptFocus(state, now);
-      startPaste(state.paste, std::move(request), now);
-    } else if (msg.message == msgFieldRead && msg.hwnd == nullptr) {
-      settleUnconfirmedWord(state);  // anyone may post it: it only looks
-    } else if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == installed.timer) {
-      installed.serviceRequests(state);
-      installed.registerSession(GetTickCount64());
-      settleUnconfirmedWord(state);
-      pasteStep(state.paste, userHoldsModifiers(state));
-    } else {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
+    dispatch(state, installed, msg);
   }
 }
 

@@ -135,6 +135,27 @@ void onInjectedKeyDown(HookState& s, const KBDLLHOOKSTRUCT& key, DWORD now) {
   carryOut(s, s.actions);
 }
 
+// A short text of the focused control, without waiting on a hung application.
+// A longer text, or a control that does not answer, is not read.
+bool readShortText(HWND control, std::u16string& text) {
+  constexpr DWORD kWaitMs = 50;
+  constexpr int kMaxUnits = 8;
+  const UINT flags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+  DWORD_PTR length = 0;
+  if (!control || !SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, flags, kWaitMs, &length) ||
+      length > kMaxUnits) {
+    return false;
+  }
+  wchar_t buffer[kMaxUnits + 1] = {};
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(control, WM_GETTEXT, kMaxUnits + 1, reinterpret_cast<LPARAM>(buffer),
+                           flags, kWaitMs, &copied)) {
+    return false;
+  }
+  text.assign(reinterpret_cast<const char16_t*>(buffer), copied);
+  return true;
+}
+
 }  // namespace
 
 LRESULT onKeyboard(HookState& s, int code, WPARAM message, LPARAM data) {
@@ -178,6 +199,7 @@ void onFocusEvent(HookState& s, HWND window, LONG objectId, LONG childId, DWORD 
   f.now = pairOf(now);
   f.generation = focusGeneration.load();
   f.tick = GetTickCount64();
+  if (focusMayTakeWord(s.core, f)) f.textRead = readShortText(now.focus, f.text);
   s.actions.clear();
   decideFocusEvent(s.core, f, s.actions);
   carryOut(s, s.actions);

@@ -336,5 +336,57 @@ TEST(HookCore, SettingsTravelAsOneWord) {
   EXPECT_EQ(unpackHookSettings(kDefaultHookSettings), HookSettings{});
 }
 
+// A focus move right after a word's first letter carries the word on only
+// into a field that holds exactly that letter (a grid's cell editor opened
+// with it); a field with text of its own, or one that cannot be read, gets
+// no Backspace from the word.
+TEST(HookCore, FocusMoveAfterALetterCarriesTheWordOnlyIntoItsOwnField) {
+  const struct {
+    const char* name;
+    std::u32string fieldText;  // what the new field shows after the move
+    bool read;                 // its text could be read
+    uint64_t eventDelay;       // ms after the letter
+    std::u32string want;
+    std::vector<Batch> batches;
+  } rows[] = {
+      {"a grid's editor opened with the letter", U"t", true, 100, U"tiếng ", {change(5, u"ếng")}},
+      {"a field with its own text", U"xyzt", true, 100, U"xyztieengs ", {}},
+      {"the letter stayed in the old field", U"xyz", true, 100, U"xyzieengs ", {}},
+      {"a field that cannot be read", U"t", false, 100, U"tieengs ", {}},
+      {"a move long after the letter", U"t", true, 400, U"tieengs ", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Desk d;
+    d.type(U"t");
+    d.tick += row.eventDelay - 100;
+    d.text = row.fieldText;  // from now on the keys reach the new field
+    d.tick += 100;
+    FocusEventFacts f;
+    f.window = kOtherField.focus;
+    f.now = kOtherField;
+    f.generation = d.generation;
+    f.tick = d.tick;
+    ASSERT_EQ(focusMayTakeWord(d.core, f), row.eventDelay <= 300);
+    f.textRead = row.read;
+    std::u16string text;
+    for (char32_t ch : row.fieldText) text.push_back(static_cast<char16_t>(ch));
+    f.text = text;
+    d.actions.clear();
+    decideFocusEvent(d.core, f, d.actions);
+    if (d.actions.bumpGeneration) ++d.generation;
+    d.focus = kOtherField;
+    d.batches.clear();
+    // The reading the focus event asked for answers after the next key.
+    d.field = {FieldVerdict::pending, false};
+    d.type(U"ieengs");
+    d.field = {FieldVerdict::yes, false};
+    d.settle();
+    d.type(U" ");
+    EXPECT_EQ(d.text, row.want);
+    EXPECT_EQ(d.batches, row.batches);
+  }
+}
+
 }  // namespace
 }  // namespace quillmar
