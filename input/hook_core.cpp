@@ -107,11 +107,13 @@ void decideTranslated(HookCore& c, const KeyFacts& f, KeyGroup group, const Typi
   swallowKey(c, f, a);
 }
 
-// The field holds nothing but the word's letters as typed: they landed there,
-// and nothing of the field's own text can be erased by a correction.
+// The field holds nothing but the word's letters as typed, or nothing yet
+// (the editor gets the letter after the focus): no text of its own can be
+// erased by a correction.
 bool holdsOnlyTypedLetters(const TypingState& t, std::u16string_view text) {
   const Word& keys = t.unconfirmed ? t.unconfirmedKeys : t.composer.rawKeys;
   if (keys.len == 0) return false;
+  if (text.empty()) return true;
   std::u16string typed;
   for (char32_t ch : keys.view()) appendUtf16(typed, ch);
   return typed == text;

@@ -49,8 +49,9 @@ struct PasteState {
 // Space after a trigger code (hook thread): true when a paste was requested.
 bool expandTrigger(std::u16string_view code);
 
-// Posts msgExpandTemplate for a copy of the template, aimed at the current focus.
-void requestPaste(const Snippet& snippet, uint64_t eraseCount);
+// Posts msgExpandTemplate for the template, aimed at the current focus. It is
+// moved into the request: a large picture's Base64 is not copied again.
+void requestPaste(Snippet snippet, uint64_t eraseCount);
 
 // Ctrl+Alt+1..9 (hook thread): the template on that slot, if the focus accepts typing.
 void pasteHotkeySlot(int32_t slot);

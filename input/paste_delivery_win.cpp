@@ -182,16 +182,16 @@ PasteStepFacts gatherStepFacts(const PasteState& state, bool keysHeld, uint64_t 
 }  // namespace
 
 bool expandTrigger(std::u16string_view code) {
-  const std::optional<Snippet> found = findByTrigger(code);
+  std::optional<Snippet> found = findByTrigger(code);
   if (!found) return false;
   if (!templateAllowedIn(GetForegroundWindow(), *found)) return false;  // rules per application
-  requestPaste(*found, code.size());
+  requestPaste(std::move(*found), code.size());
   return true;
 }
 
-void requestPaste(const Snippet& snippet, uint64_t eraseCount) {
+void requestPaste(Snippet snippet, uint64_t eraseCount) {
   auto request = std::make_unique<PasteRequest>();
-  request->snippet = snippet;
+  request->snippet = std::move(snippet);
   const FocusRecord focus = captureFocus();
   request->targetWindow = focus.foreground;
   request->targetFocus = focus.focus;
@@ -200,11 +200,11 @@ void requestPaste(const Snippet& snippet, uint64_t eraseCount) {
 }
 
 void pasteHotkeySlot(int32_t slot) {
-  const std::optional<Snippet> found = findByHotkey(slot);
+  std::optional<Snippet> found = findByHotkey(slot);
   if (!found) return;
   if (!acceptsComposition(captureFocus())) return;
   if (!templateAllowedIn(GetForegroundWindow(), *found)) return;  // rules per application
-  requestPaste(*found, 0);
+  requestPaste(std::move(*found), 0);
 }
 
 void startPaste(PasteState& state, std::unique_ptr<PasteRequest> request, const FocusRecord& now) {

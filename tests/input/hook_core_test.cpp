@@ -337,9 +337,9 @@ TEST(HookCore, SettingsTravelAsOneWord) {
 }
 
 // A focus move right after a word's first letter carries the word on only
-// into a field that holds exactly that letter (a grid's cell editor opened
-// with it); a field with text of its own, or one that cannot be read, gets
-// no Backspace from the word.
+// into a field that holds exactly that letter or nothing yet (a grid's cell
+// editor opened with it); a field with text of its own, or one that cannot be
+// read, gets no Backspace from the word.
 TEST(HookCore, FocusMoveAfterALetterCarriesTheWordOnlyIntoItsOwnField) {
   const struct {
     const char* name;
@@ -350,6 +350,7 @@ TEST(HookCore, FocusMoveAfterALetterCarriesTheWordOnlyIntoItsOwnField) {
     std::vector<Batch> batches;
   } rows[] = {
       {"a grid's editor opened with the letter", U"t", true, 100, U"tiếng ", {change(5, u"ếng")}},
+      {"an editor the letter has not reached yet", U"", true, 100, U"iếng ", {change(5, u"ếng")}},
       {"a field with its own text", U"xyzt", true, 100, U"xyztieengs ", {}},
       {"the letter stayed in the old field", U"xyz", true, 100, U"xyzieengs ", {}},
       {"a field that cannot be read", U"t", false, 100, U"tieengs ", {}},
