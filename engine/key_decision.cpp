@@ -73,6 +73,7 @@ void resetWord(TypingState& state) {
   state.trigger.clear();
   state.unconfirmed = false;
   state.unconfirmedKeys.clear();
+  state.unconfirmedEnded = false;
   state.afterDigit = false;
   state.priceWord = false;
 }
@@ -83,10 +84,24 @@ constexpr char32_t kBackspaceKey = 0x08;
 
 // One more key that passed as typed while the field was not confirmed; past
 // one word's length nothing is corrected and the rest of the word passes.
+// Only the word in progress is kept: an application may change a finished
+// word on its own (AutoCorrect on Space), and a correction reaching back over
+// it would erase what it did not see land. Those words stay as typed.
 void keepUnconfirmed(TypingState& state, char32_t key) {
   if (!state.unconfirmed) {
     resetWord(state);
     state.unconfirmed = true;
+  }
+  if (key == kBackspaceKey && state.unconfirmedKeys.empty() && state.unconfirmedEnded) {
+    // Back into a word that is no longer kept: it is not ours to correct.
+    resetWord(state);
+    state.foreignWord = true;
+    return;
+  }
+  if (key != kBackspaceKey && !isAsciiLetter(key) && !isDigit(key)) {
+    state.unconfirmedKeys.clear();
+    state.unconfirmedEnded = true;
+    return;
   }
   if (state.unconfirmedKeys.full()) {
     resetWord(state);

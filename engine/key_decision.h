@@ -25,7 +25,8 @@ struct TypingState {
   // typed (U+0008 for a Backspace), so that the text they left can be put
   // right at once when the field is confirmed. At most one word's length.
   bool unconfirmed = false;
-  Word unconfirmedKeys;
+  Word unconfirmedKeys;           // only the word in progress
+  bool unconfirmedEnded = false;  // a word ended since the field was left unconfirmed
   // Prices: "150.000dd" keeps its "đ" at the word's end (Telex).
   bool afterDigit = false;  // the last key typed was a digit
   bool priceWord = false;   // the word in progress began right after a digit

@@ -340,6 +340,27 @@ void decideSettle(HookCore& c, const SettleFacts& f, HookActions& a) {
   if (fix.inject) addWordChange(a, fix, f.field.guardSelection);
 }
 
+bool actionsErase(const HookActions& a) {
+  for (const OutKey& k : a.keys) {
+    if (k.vk == kBackspace) return true;
+  }
+  return false;
+}
+
+void fieldFullAtKey(HookCore& c, const KeyFacts& f, HookActions& a) {
+  a.keys.clear();
+  a.ends.clear();
+  a.expandTrigger = false;
+  abandonWord(c.typing);
+  passKey(c, f, a);
+}
+
+void fieldFullAtSettle(HookCore& c, HookActions& a) {
+  a.keys.clear();
+  a.ends.clear();
+  abandonWord(c.typing);
+}
+
 void adoptFocus(HookCore& c, const WindowPair& focus, uint32_t generation) {
   c.lastFocus = focus;
   c.lastFocusGeneration = generation;

@@ -177,6 +177,15 @@ struct SettleFacts {
 };
 void decideSettle(HookCore& core, const SettleFacts& facts, HookActions& actions);
 
+// The actions send a Backspace: a correction that erases.
+bool actionsErase(const HookActions& actions);
+// The field can hold no more text (a box at its length limit): keys passed
+// into it may not have landed, so a correction's Backspaces would erase
+// characters that were right. The correction is dropped and the word
+// abandoned; at a key-down the key passes as typed.
+void fieldFullAtKey(HookCore& core, const KeyFacts& facts, HookActions& actions);
+void fieldFullAtSettle(HookCore& core, HookActions& actions);
+
 // The focus is where a paste request found it: the next key goes on there.
 void adoptFocus(HookCore& core, const WindowPair& focus, uint32_t generation);
 

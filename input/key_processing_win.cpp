@@ -110,6 +110,24 @@ LRESULT pass(int code, WPARAM message, LPARAM data) {
   return CallNextHookEx(nullptr, code, message, data);
 }
 
+// A classic edit at its length limit (EM_LIMITTEXT, as regedit's name box):
+// the keys typed last may not be in it. Asked only before a correction erases.
+bool editIsFull(HWND control) {
+  wchar_t name[16];
+  if (!control || !GetClassNameW(control, name, 16) || lstrcmpiW(name, L"Edit") != 0) return false;
+  constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+  constexpr UINT kWaitMs = 50;
+  DWORD_PTR length = 0;
+  DWORD_PTR limit = 0;
+  if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, kFlags, kWaitMs, &length) ||
+      !SendMessageTimeoutW(control, EM_GETLIMITTEXT, 0, 0, kFlags, kWaitMs, &limit)) {
+    return false;
+  }
+  return limit != 0 && length >= limit;
+}
+
+HWND windowOf(uint64_t bits) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(bits)); }
+
 LRESULT processKeyDown(HookState& s, int code, WPARAM message, LPARAM data,
                        const KBDLLHOOKSTRUCT& key) {
   HookActions& a = s.actions;
@@ -120,7 +138,9 @@ LRESULT processKeyDown(HookState& s, int code, WPARAM message, LPARAM data,
     // The paste request is made before the correction goes out: both are quick.
     afterExpansion(s.core, facts, expandTrigger(a.trigger), a);
   }
-  carryOut(s, a, reinterpret_cast<HWND>(static_cast<uintptr_t>(facts.focus.focus)));
+  const HWND focus = windowOf(facts.focus.focus);
+  if (a.trigger.empty() && actionsErase(a) && editIsFull(focus)) fieldFullAtKey(s.core, facts, a);
+  carryOut(s, a, focus);
   return a.swallow ? 1 : pass(code, message, data);
 }
 
@@ -221,6 +241,7 @@ void settleUnconfirmedWord(HookState& s) {
   f.tick = GetTickCount64();
   s.actions.clear();
   decideSettle(s.core, f, s.actions);
+  if (actionsErase(s.actions) && editIsFull(focus.focus)) fieldFullAtSettle(s.core, s.actions);
   carryOut(s, s.actions);
 }
 

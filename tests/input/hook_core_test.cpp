@@ -389,5 +389,54 @@ TEST(HookCore, FocusMoveAfterALetterCarriesTheWordOnlyIntoItsOwnField) {
   }
 }
 
+// Never text it did not see land: keys typed before the reading are kept for
+// the word in progress only, so an application's own edit of a finished word
+// (":)" turned into one character) is never erased into.
+TEST(HookCore, AFieldThatEditsItsOwnTextIsNotErasedInto) {
+  Desk d;
+  d.text = U"ab ";
+  d.field = {FieldVerdict::pending, false};
+  d.type(U"tieengs :)");
+  ASSERT_EQ(d.text, U"ab tieengs :)");
+  d.text.resize(d.text.size() - 2);
+  d.text += U"\u263A";  // the application's AutoCorrect
+  d.type(U" ");
+  d.field = {FieldVerdict::yes, false};
+  d.settle();
+  d.type(U"vieejt ");
+  EXPECT_EQ(d.text, U"ab tieengs \u263A việt ");
+  ASSERT_EQ(d.batches.size(), 2u);  // only the live word's own corrections
+  EXPECT_EQ(d.batches[0], change(1, u"ê"));
+  EXPECT_EQ(d.batches[1], change(1, u"ệ"));
+}
+
+// A box at its length limit takes no more keys: a correction there would
+// erase characters that were right, so the word is abandoned instead.
+TEST(HookCore, AFullBoxGetsNoCorrection) {
+  constexpr std::size_t kLimit = 8;
+  Desk d;
+  d.text = U"ab ";
+  for (char32_t ch : std::u32string_view(U"tuwf toois")) {
+    const uint32_t vk = ch == U' ' ? 0x20 : static_cast<uint32_t>(ch - 32);
+    d.tick += 100;
+    recordPhysicalKeyDown(d.core, vk, static_cast<uint32_t>(d.tick));
+    d.actions.clear();
+    const KeyFacts f = d.facts(vk, ch);
+    decidePhysicalKeyDown(d.core, f, d.actions);
+    // The Win32 side asks the box before a correction erases.
+    if (actionsErase(d.actions) && d.text.size() >= kLimit) fieldFullAtKey(d.core, f, d.actions);
+    d.landBatches(d.actions, ch);
+    if (!d.actions.swallow) d.text.push_back(ch);
+    if (d.text.size() > kLimit) d.text.resize(kLimit);  // what did not fit never landed
+    decideKeyUp(d.core, vk);
+  }
+  // "từ" fits; of the next word only "to" lands and stays as typed (without
+  // the check: "ab từ ối", the "t" erased for the "i" that never landed).
+  EXPECT_EQ(d.text, U"ab từ to");
+  ASSERT_EQ(d.batches.size(), 2u);
+  EXPECT_EQ(d.batches[0], change(1, u"ư"));
+  EXPECT_EQ(d.batches[1], change(1, u"ừ"));
+}
+
 }  // namespace
 }  // namespace quillmar
