@@ -201,7 +201,8 @@ void decidePhysicalKeyDown(HookCore& c, const KeyFacts& f, HookActions& a) {
   // The reading came between two keys and nothing has put the word right yet.
   bool keyAfterCorrection = false;
   if (facts.composing && c.typing.unconfirmed && !facts.focusChanged) {
-    const KeyOutcome fix = confirmField(c.typing, options);
+    const KeyOutcome fix =
+        confirmField(c.typing, options, f.textRead ? &f.textBeforeCaret : nullptr);
     if (fix.inject) {
       addWordChange(a, fix, f.field.guardSelection);
       keyAfterCorrection = true;
@@ -336,7 +337,8 @@ void decideSettle(HookCore& c, const SettleFacts& f, HookActions& a) {
   // moment ago may still be on its way into the application. The next key
   // or tick settles it then.
   if (f.shortcutHeld || !mayCorrectBetweenKeys(c.passedTick, f.tick)) return;
-  const KeyOutcome fix = confirmField(c.typing, optionsFor(f.settings, f.rule, true));
+  const KeyOutcome fix = confirmField(c.typing, optionsFor(f.settings, f.rule, true),
+                                      f.textRead ? &f.textBeforeCaret : nullptr);
   if (fix.inject) addWordChange(a, fix, f.field.guardSelection);
 }
 
@@ -359,6 +361,10 @@ void fieldFullAtSettle(HookCore& c, HookActions& a) {
   a.keys.clear();
   a.ends.clear();
   abandonWord(c.typing);
+}
+
+bool keysAwaitConfirmation(const HookCore& c, FieldVerdict verdict) {
+  return c.typing.unconfirmed && !c.typing.unconfirmedKeys.empty() && verdict == FieldVerdict::yes;
 }
 
 void adoptFocus(HookCore& c, const WindowPair& focus, uint32_t generation) {

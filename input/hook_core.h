@@ -112,6 +112,10 @@ struct KeyFacts {
   bool pastePending = false;
   int count = 0;    // ToUnicodeEx's result for the key
   char32_t ch = 0;  // the character when count is 1
+  // The field's text up to the caret, read only when kept keys are about to
+  // be confirmed (keysAwaitConfirmation) and where it can be read.
+  bool textRead = false;
+  std::u16string textBeforeCaret;
 };
 
 // Key-down table, Caps Lock and the hotkey record; `tick32` is GetTickCount.
@@ -174,7 +178,11 @@ struct SettleFacts {
   bool vietnamese = true;
   bool shortcutHeld = false;
   uint64_t tick = 0;
+  bool textRead = false;  // as in KeyFacts
+  std::u16string textBeforeCaret;
 };
+// Kept keys wait for a "yes": the field's text is worth reading first.
+bool keysAwaitConfirmation(const HookCore& core, FieldVerdict verdict);
 void decideSettle(HookCore& core, const SettleFacts& facts, HookActions& actions);
 
 // The actions send a Backspace: a correction that erases.

@@ -34,7 +34,9 @@ HookState* hookState = nullptr;
 
 // Windows may call a hook while the thread installs its hooks: no record, no work.
 LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) noexcept {
-  lastHookedInputTick.store(GetTickCount(), std::memory_order_relaxed);
+  const DWORD tick = GetTickCount();
+  lastHookedInputTick.store(tick, std::memory_order_relaxed);
+  lastKeyboardHookTick.store(tick, std::memory_order_relaxed);
   try {
     if (hookState) return onKeyboard(*hookState, code, message, data);
   } catch (...) {
@@ -43,7 +45,9 @@ LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) noexcept {
 }
 
 LRESULT CALLBACK mouseProc(int code, WPARAM message, LPARAM data) noexcept {
-  lastHookedInputTick.store(GetTickCount(), std::memory_order_relaxed);
+  const DWORD tick = GetTickCount();
+  lastHookedInputTick.store(tick, std::memory_order_relaxed);
+  lastMouseHookTick.store(tick, std::memory_order_relaxed);
   try {
     if (hookState) return onMouse(*hookState, code, message, data);
   } catch (...) {
@@ -97,8 +101,24 @@ void CALLBACK desktopSwitchCallback(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWOR
   }
 }
 
+// Raw input reaches the session window for every key-down, hooks or not:
+// the keyboard hook's watchdog compares its tick with this one.
+void noteRawKey(LPARAM input) {
+  RAWINPUTHEADER header{};
+  UINT size = sizeof header;
+  if (GetRawInputData(reinterpret_cast<HRAWINPUT>(input), RID_HEADER, &header, &size,
+                      sizeof(RAWINPUTHEADER)) == sizeof header &&
+      header.dwType == RIM_TYPEKEYBOARD) {
+    lastRawKeyTick.store(GetTickCount(), std::memory_order_relaxed);
+  }
+}
+
 LRESULT CALLBACK sessionWindowProc(HWND window, UINT message, WPARAM wParam,
                                    LPARAM lParam) noexcept {
+  if (message == WM_INPUT) {
+    noteRawKey(lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
   if (message == WM_WTSSESSION_CHANGE &&
       (wParam == WTS_SESSION_UNLOCK || wParam == WTS_CONSOLE_CONNECT ||
        wParam == WTS_REMOTE_CONNECT || wParam == WTS_SESSION_LOGON)) {
@@ -165,7 +185,10 @@ struct Installed {
     keyboardHook.reset(SetWindowsHookExW(WH_KEYBOARD_LL, keyboardProc, module, 0));
     mouseHook.reset(SetWindowsHookExW(WH_MOUSE_LL, mouseProc, module, 0));
     // Fresh hooks owe nothing for input that came before them.
-    lastHookedInputTick.store(GetTickCount());
+    const DWORD tick = GetTickCount();
+    lastHookedInputTick.store(tick);
+    lastKeyboardHookTick.store(tick);
+    lastMouseHookTick.store(tick);
     if (!keyboardHook || !mouseHook) {
       vietnameseMode.exchange(0);
       postStateChanged();
@@ -227,6 +250,8 @@ void installAll(Installed& installed) {
                                               EVENT_SYSTEM_DESKTOPSWITCH, nullptr,
                                               desktopSwitchCallback, 0, 0, WINEVENT_OUTOFCONTEXT));
   installed.sessionWindow = createSessionWindow();
+  RAWINPUTDEVICE keyboard{1, 6, RIDEV_INPUTSINK, installed.sessionWindow};  // generic keyboard
+  if (installed.sessionWindow) RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
   installed.registerSession(GetTickCount64());
   installed.installHooks();
   Installed::registerHotkeys();
@@ -308,7 +333,9 @@ bool reinstallHooksIfMissedInput() {
   LASTINPUTINFO input{};
   input.cbSize = sizeof input;
   if (!GetLastInputInfo(&input)) return false;
-  if (!hooksMissedInput(input.dwTime, lastHookedInputTick.load(), GetTickCount())) return false;
+  const HookWatch watch{input.dwTime, lastRawKeyTick.load(), lastKeyboardHookTick.load(),
+                        lastMouseHookTick.load(), GetTickCount()};
+  if (!hookWatchMissed(watch)) return false;
   requestHookReinstall();
   return true;
 }

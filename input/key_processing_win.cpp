@@ -44,6 +44,49 @@ void translate(const HookCore& c, const KBDLLHOOKSTRUCT& key, HKL layout, KeyFac
   f.ch = f.count == 1 ? buffer[0] : 0;
 }
 
+constexpr UINT kAskFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+constexpr UINT kAskMs = 50;
+
+bool ask(HWND control, UINT message, WPARAM wp, LPARAM lp, DWORD_PTR& answer) {
+  return SendMessageTimeoutW(control, message, wp, lp, kAskFlags, kAskMs, &answer) != 0;
+}
+
+bool isClassicEdit(HWND control) {
+  wchar_t name[16];
+  return control && GetClassNameW(control, name, 16) && lstrcmpiW(name, L"Edit") == 0;
+}
+
+// A classic edit at its length limit (EM_LIMITTEXT, as regedit's name box):
+// the keys typed last may not be in it. Asked only before a correction erases.
+bool editIsFull(HWND control) {
+  DWORD_PTR length = 0;
+  DWORD_PTR limit = 0;
+  return isClassicEdit(control) && ask(control, WM_GETTEXTLENGTH, 0, 0, length) &&
+         ask(control, EM_GETLIMITTEXT, 0, 0, limit) && limit != 0 && length >= limit;
+}
+
+// A classic edit's text up to the caret, when nothing is selected. Asked
+// only when kept keys are about to be confirmed.
+bool readTextBeforeCaret(HWND control, std::u16string& text) {
+  constexpr DWORD_PTR kMaxUnits = 4096;
+  DWORD_PTR length = 0;
+  DWORD_PTR selection = 0;
+  if (!isClassicEdit(control) || !ask(control, WM_GETTEXTLENGTH, 0, 0, length) ||
+      length > kMaxUnits || !ask(control, EM_GETSEL, 0, 0, selection) ||
+      LOWORD(selection) != HIWORD(selection)) {
+    return false;
+  }
+  thread_local std::wstring buffer;
+  buffer.assign(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!ask(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()), copied) ||
+      LOWORD(selection) > copied) {
+    return false;
+  }
+  text.assign(reinterpret_cast<const char16_t*>(buffer.data()), LOWORD(selection));
+  return true;
+}
+
 KeyFacts gatherKeyFacts(HookState& s, const KBDLLHOOKSTRUCT& key) {
   KeyFacts f;
   f.vk = key.vkCode;
@@ -64,6 +107,9 @@ KeyFacts gatherKeyFacts(HookState& s, const KBDLLHOOKSTRUCT& key) {
   if (mayComposeKey(s.core, f)) {
     const FieldCheck field = checkField(focus);
     f.field = {field.verdict, field.guardSelection};
+    if (keysAwaitConfirmation(s.core, f.field.verdict)) {
+      f.textRead = readTextBeforeCaret(focus.focus, f.textBeforeCaret);
+    }
   }
   translate(s.core, key, layout, f);
   return f;
@@ -108,22 +154,6 @@ void carryOut(HookState& s, const HookActions& a, HWND focus = nullptr) {
 
 LRESULT pass(int code, WPARAM message, LPARAM data) {
   return CallNextHookEx(nullptr, code, message, data);
-}
-
-// A classic edit at its length limit (EM_LIMITTEXT, as regedit's name box):
-// the keys typed last may not be in it. Asked only before a correction erases.
-bool editIsFull(HWND control) {
-  wchar_t name[16];
-  if (!control || !GetClassNameW(control, name, 16) || lstrcmpiW(name, L"Edit") != 0) return false;
-  constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
-  constexpr UINT kWaitMs = 50;
-  DWORD_PTR length = 0;
-  DWORD_PTR limit = 0;
-  if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, kFlags, kWaitMs, &length) ||
-      !SendMessageTimeoutW(control, EM_GETLIMITTEXT, 0, 0, kFlags, kWaitMs, &limit)) {
-    return false;
-  }
-  return limit != 0 && length >= limit;
 }
 
 HWND windowOf(uint64_t bits) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(bits)); }
@@ -239,6 +269,9 @@ void settleUnconfirmedWord(HookState& s) {
   f.vietnamese = vietnameseMode.load() != 0;
   f.shortcutHeld = shortcutModifierHeld(s.core);
   f.tick = GetTickCount64();
+  if (keysAwaitConfirmation(s.core, f.field.verdict)) {
+    f.textRead = readTextBeforeCaret(focus.focus, f.textBeforeCaret);
+  }
   s.actions.clear();
   decideSettle(s.core, f, s.actions);
   if (actionsErase(s.actions) && editIsFull(focus.focus)) fieldFullAtSettle(s.core, s.actions);

@@ -476,6 +476,26 @@ TEST(KeyDecision, UnconfirmedKeysAreCorrectedOnConfirmation) {
               KeyDownStep::pass);
     EXPECT_FALSE(confirmField(back, o).inject);
   }
+  {
+    // Where the field can be read, all kept keys are put right while it still
+    // ends with what they left; the application's own edit abandons the word.
+    const auto typed = [&](std::u32string_view keys) {
+      TypingState t;
+      for (char32_t k : keys) decideUnconfirmedKey(t, o, KeyGroup::other, 1, k);
+      return t;
+    };
+    TypingState whole = typed(U"tieengs vieejt ");
+    const std::u16string field = u"ab tieengs vieejt ";
+    const KeyOutcome out = confirmField(whole, o, &field);
+    EXPECT_TRUE(out.inject);
+    EXPECT_EQ(out.oldWord.view(), U"tieengs vieejt ");
+    EXPECT_EQ(out.newWord.view(), U"tiếng việt ");
+    TypingState edited = typed(U"tieengs :) ");
+    const std::u16string changed = u"ab tieengs \u263A ";
+    EXPECT_FALSE(confirmField(edited, o, &changed).inject);
+    EXPECT_TRUE(edited.foreignWord);
+    EXPECT_FALSE(edited.unconfirmed);
+  }
   // Composition goes on inside the corrected word.
   TypingState s;
   for (char32_t k : std::u32string_view(U"tieeng"))
