@@ -322,3 +322,23 @@ case_full_box() {
 }
 
 E2E_PROGRAM_CASE_LIST+=(self_editing_field full_box)
+
+# Windows removes the keyboard hook while the mouse keeps moving: the mouse
+# hook's callbacks do not hide the keys that no keyboard hook saw, and the
+# watchdog installs the hooks again.
+case_keyboard_hook_gone_mouse_moving() {
+  prog_config hooktest || return 1
+  prog_focus_settled normal Text || return 1
+  local mover i rc=0
+  (for i in $(seq 1 150); do xdotool mousemove 600 $((300 + i % 2 * 6)); sleep 0.04; done) &
+  mover=$!
+  e2e_ctl drop-keyboard-hook QuillmarRevuzeverarWindows || rc=1
+  sleep 0.5
+  [ "$rc" = 0 ] && prog_typed normal 'aa ' 'aa ' && sleep 2 && prog_typed normal 'vieejt ' 'việt ' ||
+    rc=1
+  kill "$mover" 2>/dev/null
+  wait "$mover" 2>/dev/null
+  return "$rc"
+}
+
+E2E_PROGRAM_CASE_LIST+=(keyboard_hook_gone_mouse_moving)
