@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/word_change.h"
+
 namespace quillmar {
 namespace {
 
@@ -73,6 +75,7 @@ void resetWord(TypingState& state) {
   state.trigger.clear();
   state.unconfirmed = false;
   state.unconfirmedKeys.clear();
+  state.unconfirmedWordStart = 0;
   state.afterDigit = false;
   state.priceWord = false;
 }
@@ -88,12 +91,22 @@ void keepUnconfirmed(TypingState& state, char32_t key) {
     resetWord(state);
     state.unconfirmed = true;
   }
+  if (key == kBackspaceKey && state.unconfirmedWordStart != 0 &&
+      state.unconfirmedKeys.size() == state.unconfirmedWordStart) {
+    // Back into a finished word, which only a reading of the field could vouch for.
+    resetWord(state);
+    state.foreignWord = true;
+    return;
+  }
   if (state.unconfirmedKeys.full()) {
     resetWord(state);
     state.foreignWord = true;
     return;
   }
   state.unconfirmedKeys.push_back(key);
+  if (key != kBackspaceKey && !isAsciiLetter(key) && !isDigit(key)) {
+    state.unconfirmedWordStart = static_cast<uint8_t>(state.unconfirmedKeys.size());
+  }
 }
 
 // What an edit box shows after an injected change: the old word's tail
@@ -286,14 +299,12 @@ void decideUnconfirmedBackspace(TypingState& state) {
   keepUnconfirmed(state, kBackspaceKey);
 }
 
-KeyOutcome confirmField(TypingState& state, const TypingOptions& options) {
-  KeyOutcome out;
-  if (!state.unconfirmed) return out;
-  // The keys again, as if the field had been confirmed before the first.
-  TypingState replay;
-  std::u32string shown;
-  std::u32string composed;
-  for (char32_t k : state.unconfirmedKeys) {
+namespace {
+
+// What kept keys left in the field, and what they would have made.
+void replayKeys(std::u32string_view keys, const TypingOptions& options, TypingState& replay,
+                std::u32string& shown, std::u32string& composed) {
+  for (char32_t k : keys) {
     const bool backspace = k == kBackspaceKey;
     if (backspace) {
       if (!shown.empty()) shown.pop_back();
@@ -312,6 +323,40 @@ KeyOutcome confirmField(TypingState& state, const TypingOptions& options) {
       }
     }
   }
+}
+
+bool endsWith(std::u16string_view text, std::u32string_view shown) {
+  std::u16string units;
+  for (char32_t ch : shown) appendUtf16(units, ch);
+  return text.size() >= units.size() && text.substr(text.size() - units.size()) == units;
+}
+
+}  // namespace
+
+KeyOutcome confirmField(TypingState& state, const TypingOptions& options,
+                        const std::u16string* textBeforeCaret) {
+  KeyOutcome out;
+  if (!state.unconfirmed) return out;
+  const std::u32string_view keys = state.unconfirmedKeys.view();
+  std::size_t from = state.unconfirmedWordStart;
+  if (textBeforeCaret) {
+    // The field shows what the keys left: all of them are ours to put right.
+    // Anything else is the application's own edit, which is never erased into.
+    TypingState ignored;
+    std::u32string shown;
+    std::u32string composed;
+    replayKeys(keys, options, ignored, shown, composed);
+    if (!endsWith(*textBeforeCaret, shown)) {
+      abandonWord(state);
+      return out;
+    }
+    from = 0;
+  }
+  // The keys again, as if the field had been confirmed before the first.
+  TypingState replay;
+  std::u32string shown;
+  std::u32string composed;
+  replayKeys(keys.substr(from), options, replay, shown, composed);
   state = replay;
   if (shown != composed && shown.size() <= kMaxWordKeys && composed.size() <= kMaxWordKeys) {
     out.inject = true;

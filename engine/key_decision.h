@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/composer.h"
 
@@ -26,6 +27,7 @@ struct TypingState {
   // right at once when the field is confirmed. At most one word's length.
   bool unconfirmed = false;
   Word unconfirmedKeys;
+  uint8_t unconfirmedWordStart = 0;  // where the word in progress begins among them
   // Prices: "150.000dd" keeps its "đ" at the word's end (Telex).
   bool afterDigit = false;  // the last key typed was a digit
   bool priceWord = false;   // the word in progress began right after a digit
@@ -107,7 +109,13 @@ void decideUnconfirmedBackspace(TypingState& state);
 // The reading confirmed the field: the outcome replaces the text the kept
 // keys left by what composing them gives (nothing to inject when they agree),
 // and composition goes on from there, in the middle of the last word.
-KeyOutcome confirmField(TypingState& state, const TypingOptions& options);
+// Never text it did not see land: without `textBeforeCaret` (the field's text
+// up to the caret, where it can be read) only the word in progress is put
+// right, as an application may have changed a finished word on its own
+// (AutoCorrect on Space); with it, all kept keys are, but only while the
+// field still ends with what they left, and the word is abandoned otherwise.
+KeyOutcome confirmField(TypingState& state, const TypingOptions& options,
+                        const std::u16string* textBeforeCaret = nullptr);
 
 // A focus event while a word is typed. A grid that opens its cell editor on
 // the first letter moves the focus with that letter already in the editor

@@ -107,6 +107,18 @@ void decideTranslated(HookCore& c, const KeyFacts& f, KeyGroup group, const Typi
   swallowKey(c, f, a);
 }
 
+// The field holds nothing but the word's letters as typed, or nothing yet
+// (the editor gets the letter after the focus): no text of its own can be
+// erased by a correction.
+bool holdsOnlyTypedLetters(const TypingState& t, std::u16string_view text) {
+  const Word& keys = t.unconfirmed ? t.unconfirmedKeys : t.composer.rawKeys;
+  if (keys.len == 0) return false;
+  if (text.empty()) return true;
+  std::u16string typed;
+  for (char32_t ch : keys.view()) appendUtf16(typed, ch);
+  return typed == text;
+}
+
 }  // namespace
 
 void HookActions::clear() {
@@ -189,7 +201,8 @@ void decidePhysicalKeyDown(HookCore& c, const KeyFacts& f, HookActions& a) {
   // The reading came between two keys and nothing has put the word right yet.
   bool keyAfterCorrection = false;
   if (facts.composing && c.typing.unconfirmed && !facts.focusChanged) {
-    const KeyOutcome fix = confirmField(c.typing, options);
+    const KeyOutcome fix =
+        confirmField(c.typing, options, f.textRead ? &f.textBeforeCaret : nullptr);
     if (fix.inject) {
       addWordChange(a, fix, f.field.guardSelection);
       keyAfterCorrection = true;
@@ -276,6 +289,11 @@ void decideMouseClick(HookCore& c, HookActions& a) {
   a.requestReading = a.afterInput = true;
 }
 
+bool focusMayTakeWord(const HookCore& c, const FocusEventFacts& f) {
+  return f.counts &&
+         focusMovedByLetter(c.letterTick, f.tick, f.now.foreground == c.letterForeground);
+}
+
 void decideFocusEvent(HookCore& c, const FocusEventFacts& f, HookActions& a) {
   if (!f.counts) return;
   if (f.window == c.lastEventWindow && f.objectId == c.lastEventObject &&
@@ -286,7 +304,7 @@ void decideFocusEvent(HookCore& c, const FocusEventFacts& f, HookActions& a) {
   c.lastEventObject = f.objectId;
   c.lastEventChild = f.childId;
   const bool byLetter =
-      focusMovedByLetter(c.letterTick, f.tick, f.now.foreground == c.letterForeground);
+      focusMayTakeWord(c, f) && f.textRead && holdsOnlyTypedLetters(c.typing, f.text);
   c.letterTick = 0;
   // A word carried over by an earlier focus move does not go on in a third field.
   if (c.foreignFromFocusMove) c.typing.foreignWord = false;
@@ -319,8 +337,34 @@ void decideSettle(HookCore& c, const SettleFacts& f, HookActions& a) {
   // moment ago may still be on its way into the application. The next key
   // or tick settles it then.
   if (f.shortcutHeld || !mayCorrectBetweenKeys(c.passedTick, f.tick)) return;
-  const KeyOutcome fix = confirmField(c.typing, optionsFor(f.settings, f.rule, true));
+  const KeyOutcome fix = confirmField(c.typing, optionsFor(f.settings, f.rule, true),
+                                      f.textRead ? &f.textBeforeCaret : nullptr);
   if (fix.inject) addWordChange(a, fix, f.field.guardSelection);
+}
+
+bool actionsErase(const HookActions& a) {
+  for (const OutKey& k : a.keys) {
+    if (k.vk == kBackspace) return true;
+  }
+  return false;
+}
+
+void fieldFullAtKey(HookCore& c, const KeyFacts& f, HookActions& a) {
+  a.keys.clear();
+  a.ends.clear();
+  a.expandTrigger = false;
+  abandonWord(c.typing);
+  passKey(c, f, a);
+}
+
+void fieldFullAtSettle(HookCore& c, HookActions& a) {
+  a.keys.clear();
+  a.ends.clear();
+  abandonWord(c.typing);
+}
+
+bool keysAwaitConfirmation(const HookCore& c, FieldVerdict verdict) {
+  return c.typing.unconfirmed && !c.typing.unconfirmedKeys.empty() && verdict == FieldVerdict::yes;
 }
 
 void adoptFocus(HookCore& c, const WindowPair& focus, uint32_t generation) {

@@ -112,6 +112,10 @@ struct KeyFacts {
   bool pastePending = false;
   int count = 0;    // ToUnicodeEx's result for the key
   char32_t ch = 0;  // the character when count is 1
+  // The field's text up to the caret, read only when kept keys are about to
+  // be confirmed (keysAwaitConfirmation) and where it can be read.
+  bool textRead = false;
+  std::u16string textBeforeCaret;
 };
 
 // Key-down table, Caps Lock and the hotkey record; `tick32` is GetTickCount.
@@ -152,7 +156,14 @@ struct FocusEventFacts {
   WindowPair now;
   uint32_t generation = 0;  // before this event
   uint64_t tick = 0;
+  // The newly focused field's text, read only when focusMayTakeWord said so:
+  // a word goes on there only when the field holds exactly its letters.
+  bool textRead = false;
+  std::u16string text;
 };
+// A focus move right after the first letter of a word, in the same window:
+// a grid may have opened its cell editor with that letter in it.
+bool focusMayTakeWord(const HookCore& core, const FocusEventFacts& facts);
 void decideFocusEvent(HookCore& core, const FocusEventFacts& facts, HookActions& actions);
 
 // A reading was published or the timer ticked: a word typed while the
@@ -167,8 +178,21 @@ struct SettleFacts {
   bool vietnamese = true;
   bool shortcutHeld = false;
   uint64_t tick = 0;
+  bool textRead = false;  // as in KeyFacts
+  std::u16string textBeforeCaret;
 };
+// Kept keys wait for a "yes": the field's text is worth reading first.
+bool keysAwaitConfirmation(const HookCore& core, FieldVerdict verdict);
 void decideSettle(HookCore& core, const SettleFacts& facts, HookActions& actions);
+
+// The actions send a Backspace: a correction that erases.
+bool actionsErase(const HookActions& actions);
+// The field can hold no more text (a box at its length limit): keys passed
+// into it may not have landed, so a correction's Backspaces would erase
+// characters that were right. The correction is dropped and the word
+// abandoned; at a key-down the key passes as typed.
+void fieldFullAtKey(HookCore& core, const KeyFacts& facts, HookActions& actions);
+void fieldFullAtSettle(HookCore& core, HookActions& actions);
 
 // The focus is where a paste request found it: the next key goes on there.
 void adoptFocus(HookCore& core, const WindowPair& focus, uint32_t generation);

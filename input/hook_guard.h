@@ -69,6 +69,30 @@ constexpr bool hooksMissedInput(uint32_t lastInput, uint32_t lastHooked, uint32_
          age >= static_cast<int32_t>(kHookWatchGraceMs);
 }
 
+// The hooks judged apart, so that a removed keyboard hook is noticed while
+// the mouse hook goes on seeing the mouse move. lastKey: the last key-down of
+// any window, from raw input (0: none came, and both hooks are judged
+// together); lastInput: GetLastInputInfo, the newest input of either kind.
+struct HookWatch {
+  uint32_t lastInput = 0;
+  uint32_t lastKey = 0;
+  uint32_t keyboardHooked = 0;
+  uint32_t mouseHooked = 0;
+  uint32_t now = 0;
+};
+
+constexpr bool hookWatchMissed(const HookWatch& w) {
+  const bool keyboardNewer = static_cast<int32_t>(w.keyboardHooked - w.mouseHooked) > 0;
+  if (w.lastKey == 0) {
+    return hooksMissedInput(w.lastInput, keyboardNewer ? w.keyboardHooked : w.mouseHooked, w.now);
+  }
+  if (hooksMissedInput(w.lastKey, w.keyboardHooked, w.now)) return true;
+  // The newest input came after the last key: it was the mouse's.
+  const bool mouseLast =
+      static_cast<int32_t>(w.lastInput - w.lastKey) > static_cast<int32_t>(kHookWatchSlackMs);
+  return mouseLast && hooksMissedInput(w.lastInput, w.mouseHooked, w.now);
+}
+
 // Ctrl, Alt and Windows, generic and sided (VK_CONTROL, VK_MENU, VK_LCONTROL,
 // VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN): any of them held makes a
 // key a shortcut.

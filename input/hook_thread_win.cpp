@@ -34,7 +34,9 @@ HookState* hookState = nullptr;
 
 // Windows may call a hook while the thread installs its hooks: no record, no work.
 LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) noexcept {
-  lastHookedInputTick.store(GetTickCount(), std::memory_order_relaxed);
+  const DWORD tick = GetTickCount();
+  lastHookedInputTick.store(tick, std::memory_order_relaxed);
+  lastKeyboardHookTick.store(tick, std::memory_order_relaxed);
   try {
     if (hookState) return onKeyboard(*hookState, code, message, data);
   } catch (...) {
@@ -43,7 +45,9 @@ LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) noexcept {
 }
 
 LRESULT CALLBACK mouseProc(int code, WPARAM message, LPARAM data) noexcept {
-  lastHookedInputTick.store(GetTickCount(), std::memory_order_relaxed);
+  const DWORD tick = GetTickCount();
+  lastHookedInputTick.store(tick, std::memory_order_relaxed);
+  lastMouseHookTick.store(tick, std::memory_order_relaxed);
   try {
     if (hookState) return onMouse(*hookState, code, message, data);
   } catch (...) {
@@ -97,8 +101,24 @@ void CALLBACK desktopSwitchCallback(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWOR
   }
 }
 
+// Raw input reaches the session window for every key-down, hooks or not:
+// the keyboard hook's watchdog compares its tick with this one.
+void noteRawKey(LPARAM input) {
+  RAWINPUTHEADER header{};
+  UINT size = sizeof header;
+  if (GetRawInputData(reinterpret_cast<HRAWINPUT>(input), RID_HEADER, &header, &size,
+                      sizeof(RAWINPUTHEADER)) == sizeof header &&
+      header.dwType == RIM_TYPEKEYBOARD) {
+    lastRawKeyTick.store(GetTickCount(), std::memory_order_relaxed);
+  }
+}
+
 LRESULT CALLBACK sessionWindowProc(HWND window, UINT message, WPARAM wParam,
                                    LPARAM lParam) noexcept {
+  if (message == WM_INPUT) {
+    noteRawKey(lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
   if (message == WM_WTSSESSION_CHANGE &&
       (wParam == WTS_SESSION_UNLOCK || wParam == WTS_CONSOLE_CONNECT ||
        wParam == WTS_REMOTE_CONNECT || wParam == WTS_SESSION_LOGON)) {
@@ -165,7 +185,10 @@ struct Installed {
     keyboardHook.reset(SetWindowsHookExW(WH_KEYBOARD_LL, keyboardProc, module, 0));
     mouseHook.reset(SetWindowsHookExW(WH_MOUSE_LL, mouseProc, module, 0));
     // Fresh hooks owe nothing for input that came before them.
-    lastHookedInputTick.store(GetTickCount());
+    const DWORD tick = GetTickCount();
+    lastHookedInputTick.store(tick);
+    lastKeyboardHookTick.store(tick);
+    lastMouseHookTick.store(tick);
     if (!keyboardHook || !mouseHook) {
       vietnameseMode.exchange(0);
       postStateChanged();
@@ -220,6 +243,52 @@ struct Installed {
   }
 };
 
+void installAll(Installed& installed) {
+  installed.focusHook.reset(SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
+                                            focusEventCallback, 0, 0, WINEVENT_OUTOFCONTEXT));
+  installed.desktopHook.reset(SetWinEventHook(EVENT_SYSTEM_DESKTOPSWITCH,
+                                              EVENT_SYSTEM_DESKTOPSWITCH, nullptr,
+                                              desktopSwitchCallback, 0, 0, WINEVENT_OUTOFCONTEXT));
+  installed.sessionWindow = createSessionWindow();
+  RAWINPUTDEVICE keyboard{1, 6, RIDEV_INPUTSINK, installed.sessionWindow};  // generic keyboard
+  if (installed.sessionWindow) RegisterRawInputDevices(&keyboard, 1, sizeof keyboard);
+  installed.registerSession(GetTickCount64());
+  installed.installHooks();
+  Installed::registerHotkeys();
+  installed.timer = SetTimer(nullptr, 0, kTimerMs, nullptr);
+}
+
+void onPasteRequest(HookState& state, LPARAM data) {
+  auto request = takePayload<PasteRequest>(msgPasteRequest, data);
+  if (!request) return;
+  resetWord(state.core.typing);
+  const FocusRecord now = captureFocus();
+  adoptFocus(state, now);
+  startPaste(state.paste, std::move(request), now);
+}
+
+void onTimer(HookState& state, Installed& installed) {
+  installed.serviceRequests(state);
+  installed.registerSession(GetTickCount64());
+  settleUnconfirmedWord(state);
+  pasteStep(state.paste, userHoldsModifiers(state));
+}
+
+void dispatch(HookState& state, Installed& installed, MSG& msg) {
+  if (msg.message == WM_HOTKEY) {
+    onHotkey(state, static_cast<int>(msg.wParam));
+  } else if (msg.message == msgPasteRequest && msg.hwnd == nullptr) {
+    onPasteRequest(state, msg.lParam);
+  } else if (msg.message == msgFieldRead && msg.hwnd == nullptr) {
+    settleUnconfirmedWord(state);  // anyone may post it: it only looks
+  } else if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == installed.timer) {
+    onTimer(state, installed);
+  } else {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 void runHooks() {
   // The queue first: a quit posted as soon as the id is visible must not be lost.
   MSG msg;
@@ -233,17 +302,7 @@ void runHooks() {
   hookThreadId.store(GetCurrentThreadId());
 
   Installed installed;
-  installed.focusHook.reset(SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr,
-                                            focusEventCallback, 0, 0, WINEVENT_OUTOFCONTEXT));
-  installed.desktopHook.reset(SetWinEventHook(EVENT_SYSTEM_DESKTOPSWITCH,
-                                              EVENT_SYSTEM_DESKTOPSWITCH, nullptr,
-                                              desktopSwitchCallback, 0, 0, WINEVENT_OUTOFCONTEXT));
-  installed.sessionWindow = createSessionWindow();
-  installed.registerSession(GetTickCount64());
-  installed.installHooks();
-  Installed::registerHotkeys();
-  installed.timer = SetTimer(nullptr, 0, kTimerMs, nullptr);
-
+  installAll(installed);
   for (;;) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got < 0) return;
@@ -251,26 +310,7 @@ void runHooks() {
       if (!runFlag.load()) return;
       continue;  // posted by another program: typing goes on
     }
-    if (msg.message == WM_HOTKEY) {
-      onHotkey(state, static_cast<int>(msg.wParam));
-    } else if (msg.message == msgPasteRequest && msg.hwnd == nullptr) {
-      auto request = takePayload<PasteRequest>(msgPasteRequest, msg.lParam);
-      if (!request) continue;
-      resetWord(state.core.typing);
-      const FocusRecord now = captureFocus();
-      adoptFocus(state, now);
-      startPaste(state.paste, std::move(request), now);
-    } else if (msg.message == msgFieldRead && msg.hwnd == nullptr) {
-      settleUnconfirmedWord(state);  // anyone may post it: it only looks
-    } else if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == installed.timer) {
-      installed.serviceRequests(state);
-      installed.registerSession(GetTickCount64());
-      settleUnconfirmedWord(state);
-      pasteStep(state.paste, userHoldsModifiers(state));
-    } else {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
+    dispatch(state, installed, msg);
   }
 }
 
@@ -293,7 +333,9 @@ bool reinstallHooksIfMissedInput() {
   LASTINPUTINFO input{};
   input.cbSize = sizeof input;
   if (!GetLastInputInfo(&input)) return false;
-  if (!hooksMissedInput(input.dwTime, lastHookedInputTick.load(), GetTickCount())) return false;
+  const HookWatch watch{input.dwTime, lastRawKeyTick.load(), lastKeyboardHookTick.load(),
+                        lastMouseHookTick.load(), GetTickCount()};
+  if (!hookWatchMissed(watch)) return false;
   requestHookReinstall();
   return true;
 }

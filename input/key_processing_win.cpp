@@ -44,6 +44,49 @@ void translate(const HookCore& c, const KBDLLHOOKSTRUCT& key, HKL layout, KeyFac
   f.ch = f.count == 1 ? buffer[0] : 0;
 }
 
+constexpr UINT kAskFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+constexpr UINT kAskMs = 50;
+
+bool ask(HWND control, UINT message, WPARAM wp, LPARAM lp, DWORD_PTR& answer) {
+  return SendMessageTimeoutW(control, message, wp, lp, kAskFlags, kAskMs, &answer) != 0;
+}
+
+bool isClassicEdit(HWND control) {
+  wchar_t name[16];
+  return control && GetClassNameW(control, name, 16) && lstrcmpiW(name, L"Edit") == 0;
+}
+
+// A classic edit at its length limit (EM_LIMITTEXT, as regedit's name box):
+// the keys typed last may not be in it. Asked only before a correction erases.
+bool editIsFull(HWND control) {
+  DWORD_PTR length = 0;
+  DWORD_PTR limit = 0;
+  return isClassicEdit(control) && ask(control, WM_GETTEXTLENGTH, 0, 0, length) &&
+         ask(control, EM_GETLIMITTEXT, 0, 0, limit) && limit != 0 && length >= limit;
+}
+
+// A classic edit's text up to the caret, when nothing is selected. Asked
+// only when kept keys are about to be confirmed.
+bool readTextBeforeCaret(HWND control, std::u16string& text) {
+  constexpr DWORD_PTR kMaxUnits = 4096;
+  DWORD_PTR length = 0;
+  DWORD_PTR selection = 0;
+  if (!isClassicEdit(control) || !ask(control, WM_GETTEXTLENGTH, 0, 0, length) ||
+      length > kMaxUnits || !ask(control, EM_GETSEL, 0, 0, selection) ||
+      LOWORD(selection) != HIWORD(selection)) {
+    return false;
+  }
+  thread_local std::wstring buffer;
+  buffer.assign(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!ask(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()), copied) ||
+      LOWORD(selection) > copied) {
+    return false;
+  }
+  text.assign(reinterpret_cast<const char16_t*>(buffer.data()), LOWORD(selection));
+  return true;
+}
+
 KeyFacts gatherKeyFacts(HookState& s, const KBDLLHOOKSTRUCT& key) {
   KeyFacts f;
   f.vk = key.vkCode;
@@ -60,10 +103,13 @@ KeyFacts gatherKeyFacts(HookState& s, const KBDLLHOOKSTRUCT& key) {
   f.rule = ruleFlagsFor(focus.foreground);
   f.ruleKnown = ruleKnownFor(focus.foreground);
   f.settings = currentHookSettings();
-  f.pastePending = s.paste.pending.active;
+  f.pastePending = s.paste.core.pending.active;
   if (mayComposeKey(s.core, f)) {
     const FieldCheck field = checkField(focus);
     f.field = {field.verdict, field.guardSelection};
+    if (keysAwaitConfirmation(s.core, f.field.verdict)) {
+      f.textRead = readTextBeforeCaret(focus.focus, f.textBeforeCaret);
+    }
   }
   translate(s.core, key, layout, f);
   return f;
@@ -110,6 +156,8 @@ LRESULT pass(int code, WPARAM message, LPARAM data) {
   return CallNextHookEx(nullptr, code, message, data);
 }
 
+HWND windowOf(uint64_t bits) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(bits)); }
+
 LRESULT processKeyDown(HookState& s, int code, WPARAM message, LPARAM data,
                        const KBDLLHOOKSTRUCT& key) {
   HookActions& a = s.actions;
@@ -120,7 +168,9 @@ LRESULT processKeyDown(HookState& s, int code, WPARAM message, LPARAM data,
     // The paste request is made before the correction goes out: both are quick.
     afterExpansion(s.core, facts, expandTrigger(a.trigger), a);
   }
-  carryOut(s, a, reinterpret_cast<HWND>(static_cast<uintptr_t>(facts.focus.focus)));
+  const HWND focus = windowOf(facts.focus.focus);
+  if (a.trigger.empty() && actionsErase(a) && editIsFull(focus)) fieldFullAtKey(s.core, facts, a);
+  carryOut(s, a, focus);
   return a.swallow ? 1 : pass(code, message, data);
 }
 
@@ -133,6 +183,27 @@ void onInjectedKeyDown(HookState& s, const KBDLLHOOKSTRUCT& key, DWORD now) {
   s.actions.clear();
   decideInjectedKeyDown(s.core, f, s.actions);
   carryOut(s, s.actions);
+}
+
+// A short text of the focused control, without waiting on a hung application.
+// A longer text, or a control that does not answer, is not read.
+bool readShortText(HWND control, std::u16string& text) {
+  constexpr DWORD kWaitMs = 50;
+  constexpr int kMaxUnits = 8;
+  const UINT flags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+  DWORD_PTR length = 0;
+  if (!control || !SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, flags, kWaitMs, &length) ||
+      length > kMaxUnits) {
+    return false;
+  }
+  wchar_t buffer[kMaxUnits + 1] = {};
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(control, WM_GETTEXT, kMaxUnits + 1, reinterpret_cast<LPARAM>(buffer),
+                           flags, kWaitMs, &copied)) {
+    return false;
+  }
+  text.assign(reinterpret_cast<const char16_t*>(buffer), copied);
+  return true;
 }
 
 }  // namespace
@@ -178,6 +249,7 @@ void onFocusEvent(HookState& s, HWND window, LONG objectId, LONG childId, DWORD 
   f.now = pairOf(now);
   f.generation = focusGeneration.load();
   f.tick = GetTickCount64();
+  if (focusMayTakeWord(s.core, f)) f.textRead = readShortText(now.focus, f.text);
   s.actions.clear();
   decideFocusEvent(s.core, f, s.actions);
   carryOut(s, s.actions);
@@ -197,8 +269,12 @@ void settleUnconfirmedWord(HookState& s) {
   f.vietnamese = vietnameseMode.load() != 0;
   f.shortcutHeld = shortcutModifierHeld(s.core);
   f.tick = GetTickCount64();
+  if (keysAwaitConfirmation(s.core, f.field.verdict)) {
+    f.textRead = readTextBeforeCaret(focus.focus, f.textBeforeCaret);
+  }
   s.actions.clear();
   decideSettle(s.core, f, s.actions);
+  if (actionsErase(s.actions) && editIsFull(focus.focus)) fieldFullAtSettle(s.core, s.actions);
   carryOut(s, s.actions);
 }
 

@@ -15,6 +15,7 @@
 #include "input/clipboard.h"
 #include "input/clipboard_restore.h"
 #include "input/focus_context.h"
+#include "input/paste_core.h"
 #include "library/template_model.h"
 
 namespace quillmar {
@@ -28,46 +29,29 @@ struct PasteRequest {
   ClipboardPicture picture;  // prepared by the UI thread; the hook thread only copies it
 };
 
-// A paste on its way into the target, and the clipboard text to put back
-// after the last one. Part of the hook thread's state record. The clipboard
-// itself is touched only by the clipboard thread (clipboard_worker.h).
-struct PendingPaste {
-  bool active = false;
-  uint64_t id = 0;
-  // The focus was elsewhere when the content came back: it is only left on
-  // the clipboard, with a notice.
-  bool clipboardOnly = false;
-  FocusRecord target;
+// What a paste carries, beside its progress in the platform-free core: they
+// only ever move, so the saved text stays one buffer, wiped when it goes.
+struct PastePayload {
   std::wstring text;
-  uint64_t eraseCount = 0;
-  uint64_t created = 0;
   ClipboardPicture picture;
-  bool textDone = false;
-  uint64_t notBefore = 0;
-  bool written = false;  // a part of this paste went on the clipboard
-  // The current part is on the clipboard; its Ctrl+V goes on a later tick.
-  bool partOnClipboard = false;
-  DWORD clipboardSequence = 0;  // GetClipboardSequenceNumber after the write
-  int freeTicks = 0;            // checks in a row that found the clipboard free since
-  uint64_t keysSentAt = 0;      // the last Ctrl+V of this paste
   // The clipboard's text before the paste, to put back after it (restore option).
   SavedText saved;
 };
 
+// Part of the hook thread's state record. The clipboard itself is touched
+// only by the clipboard thread (clipboard_worker.h).
 struct PasteState {
-  PendingPaste pending;
-  uint64_t lastId = 0;
-  ClipboardRestore restore;  // when the saved text goes back
-  SavedText restoreText;
-  uint64_t restorePaste = 0;  // the paste whose write it waits to replace
-  HWND restoreTarget = nullptr;
+  PasteCore core;
+  PastePayload pending;
+  SavedText restoreText;  // the text core.restore puts back
 };
 
 // Space after a trigger code (hook thread): true when a paste was requested.
 bool expandTrigger(std::u16string_view code);
 
-// Posts msgExpandTemplate for a copy of the template, aimed at the current focus.
-void requestPaste(const Snippet& snippet, uint64_t eraseCount);
+// Posts msgExpandTemplate for the template, aimed at the current focus. It is
+// moved into the request: a large picture's Base64 is not copied again.
+void requestPaste(Snippet snippet, uint64_t eraseCount);
 
 // Ctrl+Alt+1..9 (hook thread): the template on that slot, if the focus accepts typing.
 void pasteHotkeySlot(int32_t slot);

@@ -61,6 +61,11 @@ inline std::atomic<uint8_t> hookThreadEnded{0};
 // GetTickCount stored by every keyboard and mouse hook callback, and when the
 // hooks are installed; the UI thread's watchdog compares it with GetLastInputInfo.
 inline std::atomic<DWORD> lastHookedInputTick{0};
+// The same for each hook on its own, and the last key-down of any window as
+// raw input tells it (0: raw input never came): the watchdog judges each hook.
+inline std::atomic<DWORD> lastKeyboardHookTick{0};
+inline std::atomic<DWORD> lastMouseHookTick{0};
+inline std::atomic<DWORD> lastRawKeyTick{0};
 
 // Set while a form dialog or the template picker is open.
 inline std::atomic<uint8_t> modalFormOpen{0};

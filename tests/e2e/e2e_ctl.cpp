@@ -89,6 +89,10 @@
 //                       prints "ready" once shown
 //   title TEXT          set the target window's title (as a browser's tab switch does)
 //   program-mode        text of the program's "Vi / En" button: its mode now
+//   autocorrect 1|0     the target's "normal" edit turns a typed ":)" into "☺",
+//                       as a word processor's AutoCorrect does
+//   limit-text N        the target's "normal" edit takes at most N characters
+//                       (EM_LIMITTEXT; 0: the default)
 
 // initguid.h must come right before the header whose GUIDs it defines.
 // clang-format off
@@ -855,6 +859,8 @@ int run(int argc, wchar_t** argv) {
     print(windowText(button));
     return 0;
   }
+  if (cmd == L"autocorrect") return sendTarget(kMsgAutoCorrect, _wtoi(arg), &ok) == 1 && ok ? 0 : 1;
+  if (cmd == L"limit-text") return sendTarget(kMsgLimitText, _wtoi(arg), &ok) == 1 && ok ? 0 : 1;
   return 2;
 }
 

@@ -57,9 +57,11 @@ enum : UINT {
   kMsgProbeDump,               // write the timing records to the probe file; count
   kMsgSlowPaste,               // wParam ms: each edit waits that long before it reads a paste; 1
   kMsgSecondIme,               // wParam 1/0: act as a second input method (see the target); 1
-  kMsgLayout,   // wParam language id: activate that keyboard layout; the HKL's low 32 bits
-  kMsgLateTab,  // wParam ms: a Tab in "normal" is handled that late and moves the focus to
-                // "password"; 1
+  kMsgLayout,       // wParam language id: activate that keyboard layout; the HKL's low 32 bits
+  kMsgLateTab,      // wParam ms: a Tab in "normal" is handled that late and moves the focus to
+                    // "password"; 1
+  kMsgAutoCorrect,  // wParam 1/0: "normal" turns a typed ":)" into one character; 1
+  kMsgLimitText,    // wParam characters: EM_LIMITTEXT on "normal" (0: the default); 1
 };
 
 }  // namespace quillmar::e2e

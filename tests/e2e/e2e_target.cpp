@@ -42,6 +42,7 @@ DWORD gLateTabMs = 0;
 bool gTabPending = false;
 constexpr UINT_PTR kLateTabTimer = 31;
 std::vector<MSG> gHeldInput;  // keys typed while the late Tab waits
+bool gAutoCorrect = false;    // "normal" edits its own text, as AutoCorrect does
 std::wstring gProbeFile;
 
 struct ProbeRecord {
@@ -335,6 +336,17 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
       return 0;
     }
   }
+  if (gAutoCorrect && msg == WM_CHAR && wp == L')' &&
+      GetDlgCtrlID(hwnd) == editIdByName(L"normal")) {
+    const LRESULT r = CallWindowProcW(gEditProc, hwnd, msg, wp, lp);
+    wchar_t text[512];
+    const int n = GetWindowTextW(hwnd, text, 512);
+    if (n >= 2 && text[n - 2] == L':') {
+      SendMessageW(hwnd, EM_SETSEL, n - 2, n);
+      SendMessageW(hwnd, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"\u263A"));
+    }
+    return r;
+  }
   if (msg == WM_PASTE) {
     const int i = GetDlgCtrlID(hwnd) - 101;
     if (i >= 0 && i < 8) ++gPastes[i];
@@ -446,6 +458,12 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
       return 1;
     case kMsgLateTab:
       gLateTabMs = static_cast<DWORD>(wp);
+      return 1;
+    case kMsgAutoCorrect:
+      gAutoCorrect = wp != 0;
+      return 1;
+    case kMsgLimitText:
+      SendMessageW(GetDlgItem(hwnd, editIdByName(L"normal")), EM_LIMITTEXT, wp, 0);
       return 1;
     case WM_TIMER:
       if (wp == kLateTabTimer) {

@@ -284,3 +284,61 @@ case_restore_busy_target() {
 prog_pasted_into_normal() { [ "$(e2e_ctl pastes normal)" = 1 ] && [ -n "$(e2e_text normal)" ] && [ "$(e2e_text normal)" != ';chao' ]; }
 
 E2E_PROGRAM_CASE_LIST+=(late_clipboard_owner restore_after_early_end restore_busy_target)
+
+# ---------- text the program did not see land ----------
+
+# A field that edits its own text (AutoCorrect turns ":)" into one character)
+# while the reading of the field is still to come: the correction that follows
+# the reading reaches back only into the word in progress, never over the
+# application's edit.
+case_self_editing_field() {
+  prog_config plain || return 1
+  e2e_ctl autocorrect 1 || { e2e_error "no AutoCorrect"; return 1; }
+  e2e_focus_edit password && sleep 0.3 || return 1
+  prog_uia_delay 1500 || return 1
+  local rc=0 want="ab tieengs ☺ "
+  e2e_clear normal
+  e2e_focus_edit normal && e2e_type 'ab tieengs :) ' || rc=1
+  sleep 1.5
+  e2e_expect_text normal "$want" && e2e_expect_text_stays normal "$want" 0.5 || rc=1
+  prog_uia_delay 0
+  e2e_ctl autocorrect 0
+  return "$rc"
+}
+
+# A box at its length limit (as regedit's name box stops at 259 characters):
+# the keys that did not fit never landed, so no correction erases the
+# characters before them.
+case_full_box() {
+  prog_config plain || return 1
+  e2e_ctl limit-text 8 || { e2e_error "no text limit"; return 1; }
+  local rc=0
+  e2e_clear normal
+  prog_focus_settled normal Text || rc=1
+  [ "$rc" = 0 ] && e2e_type 'ab tuwf toois ' || rc=1
+  e2e_expect_text normal 'ab từ to' && e2e_expect_text_stays normal 'ab từ to' 0.3 || rc=1
+  e2e_ctl limit-text 0
+  return "$rc"
+}
+
+E2E_PROGRAM_CASE_LIST+=(self_editing_field full_box)
+
+# Windows removes the keyboard hook while the mouse keeps moving: the mouse
+# hook's callbacks do not hide the keys that no keyboard hook saw, and the
+# watchdog installs the hooks again.
+case_keyboard_hook_gone_mouse_moving() {
+  prog_config hooktest || return 1
+  prog_focus_settled normal Text || return 1
+  local mover i rc=0
+  (for i in $(seq 1 150); do xdotool mousemove 600 $((300 + i % 2 * 6)); sleep 0.04; done) &
+  mover=$!
+  e2e_ctl drop-keyboard-hook QuillmarRevuzeverarWindows || rc=1
+  sleep 0.5
+  [ "$rc" = 0 ] && prog_typed normal 'aa ' 'aa ' && sleep 2 && prog_typed normal 'vieejt ' 'việt ' ||
+    rc=1
+  kill "$mover" 2>/dev/null
+  wait "$mover" 2>/dev/null
+  return "$rc"
+}
+
+E2E_PROGRAM_CASE_LIST+=(keyboard_hook_gone_mouse_moving)

@@ -421,7 +421,8 @@ TEST(KeyDecision, AbandonedWordBecomesForeign) {
 }
 
 // Keys typed before the field's reading arrives pass as typed; the reading
-// then corrects what they left at once, several words too.
+// then corrects what they left of the word in progress at once. Finished
+// words stay as typed: the application may have changed them on its own.
 TEST(KeyDecision, UnconfirmedKeysAreCorrectedOnConfirmation) {
   struct Row {
     std::u32string_view keys;  // \b: Backspace
@@ -435,9 +436,11 @@ TEST(KeyDecision, UnconfirmedKeysAreCorrectedOnConfirmation) {
       {U"tiee\be", U"tiee", U"tie"},  // the Backspace erases ê, as it would have
       {U"aa\b\bdd", U"dd", U"đ"},
       {U"a\b", U"", U""},
-      {U"tieengs vieejt ", U"tieengs vieejt ", U"tiếng việt "},
-      {U"zoom vieejt", U"zoom vieejt", U"zoom việt"},
-      {U";ab ", U";ab ", U";ab "},  // a trigger code is not expanded afterwards
+      {U"tieengs vieejt ", U"", U""},
+      {U"zoom vieejt", U"vieejt", U"việt"},
+      {U"tieengs :) ", U"", U""},  // ":)" may be one character by now
+      {U"xin, chaof", U"chaof", U"chào"},
+      {U";ab ", U"", U""},  // a trigger code is not expanded afterwards
   };
   const TypingOptions o;
   for (const Row& r : rows) {
@@ -461,6 +464,37 @@ TEST(KeyDecision, UnconfirmedKeysAreCorrectedOnConfirmation) {
     }
     EXPECT_FALSE(s.unconfirmed);
     EXPECT_FALSE(confirmField(s, o).inject);  // once only
+  }
+  {
+    // A Backspace into a finished word: the word is not ours, its keys pass.
+    TypingState back;
+    for (char32_t k : std::u32string_view(U"ab "))
+      decideUnconfirmedKey(back, o, KeyGroup::other, 1, k);
+    decideUnconfirmedBackspace(back);
+    EXPECT_TRUE(back.foreignWord);
+    EXPECT_EQ(decideKeyDown(back, {.composing = false, .pending = true}, KeyGroup::wordKey),
+              KeyDownStep::pass);
+    EXPECT_FALSE(confirmField(back, o).inject);
+  }
+  {
+    // Where the field can be read, all kept keys are put right while it still
+    // ends with what they left; the application's own edit abandons the word.
+    const auto typed = [&](std::u32string_view keys) {
+      TypingState t;
+      for (char32_t k : keys) decideUnconfirmedKey(t, o, KeyGroup::other, 1, k);
+      return t;
+    };
+    TypingState whole = typed(U"tieengs vieejt ");
+    const std::u16string field = u"ab tieengs vieejt ";
+    const KeyOutcome out = confirmField(whole, o, &field);
+    EXPECT_TRUE(out.inject);
+    EXPECT_EQ(out.oldWord.view(), U"tieengs vieejt ");
+    EXPECT_EQ(out.newWord.view(), U"tiếng việt ");
+    TypingState edited = typed(U"tieengs :) ");
+    const std::u16string changed = u"ab tieengs \u263A ";
+    EXPECT_FALSE(confirmField(edited, o, &changed).inject);
+    EXPECT_TRUE(edited.foreignWord);
+    EXPECT_FALSE(edited.unconfirmed);
   }
   // Composition goes on inside the corrected word.
   TypingState s;

@@ -336,5 +336,107 @@ TEST(HookCore, SettingsTravelAsOneWord) {
   EXPECT_EQ(unpackHookSettings(kDefaultHookSettings), HookSettings{});
 }
 
+// A focus move right after a word's first letter carries the word on only
+// into a field that holds exactly that letter or nothing yet (a grid's cell
+// editor opened with it); a field with text of its own, or one that cannot be
+// read, gets no Backspace from the word.
+TEST(HookCore, FocusMoveAfterALetterCarriesTheWordOnlyIntoItsOwnField) {
+  const struct {
+    const char* name;
+    std::u32string fieldText;  // what the new field shows after the move
+    bool read;                 // its text could be read
+    uint64_t eventDelay;       // ms after the letter
+    std::u32string want;
+    std::vector<Batch> batches;
+  } rows[] = {
+      {"a grid's editor opened with the letter", U"t", true, 100, U"tiếng ", {change(5, u"ếng")}},
+      {"an editor the letter has not reached yet", U"", true, 100, U"iếng ", {change(5, u"ếng")}},
+      {"a field with its own text", U"xyzt", true, 100, U"xyztieengs ", {}},
+      {"the letter stayed in the old field", U"xyz", true, 100, U"xyzieengs ", {}},
+      {"a field that cannot be read", U"t", false, 100, U"tieengs ", {}},
+      {"a move long after the letter", U"t", true, 400, U"tieengs ", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Desk d;
+    d.type(U"t");
+    d.tick += row.eventDelay - 100;
+    d.text = row.fieldText;  // from now on the keys reach the new field
+    d.tick += 100;
+    FocusEventFacts f;
+    f.window = kOtherField.focus;
+    f.now = kOtherField;
+    f.generation = d.generation;
+    f.tick = d.tick;
+    ASSERT_EQ(focusMayTakeWord(d.core, f), row.eventDelay <= 300);
+    f.textRead = row.read;
+    std::u16string text;
+    for (char32_t ch : row.fieldText) text.push_back(static_cast<char16_t>(ch));
+    f.text = text;
+    d.actions.clear();
+    decideFocusEvent(d.core, f, d.actions);
+    if (d.actions.bumpGeneration) ++d.generation;
+    d.focus = kOtherField;
+    d.batches.clear();
+    // The reading the focus event asked for answers after the next key.
+    d.field = {FieldVerdict::pending, false};
+    d.type(U"ieengs");
+    d.field = {FieldVerdict::yes, false};
+    d.settle();
+    d.type(U" ");
+    EXPECT_EQ(d.text, row.want);
+    EXPECT_EQ(d.batches, row.batches);
+  }
+}
+
+// Never text it did not see land: keys typed before the reading are kept for
+// the word in progress only, so an application's own edit of a finished word
+// (":)" turned into one character) is never erased into.
+TEST(HookCore, AFieldThatEditsItsOwnTextIsNotErasedInto) {
+  Desk d;
+  d.text = U"ab ";
+  d.field = {FieldVerdict::pending, false};
+  d.type(U"tieengs :)");
+  ASSERT_EQ(d.text, U"ab tieengs :)");
+  d.text.resize(d.text.size() - 2);
+  d.text += U"\u263A";  // the application's AutoCorrect
+  d.type(U" ");
+  d.field = {FieldVerdict::yes, false};
+  d.settle();
+  d.type(U"vieejt ");
+  EXPECT_EQ(d.text, U"ab tieengs \u263A việt ");
+  ASSERT_EQ(d.batches.size(), 2u);  // only the live word's own corrections
+  EXPECT_EQ(d.batches[0], change(1, u"ê"));
+  EXPECT_EQ(d.batches[1], change(1, u"ệ"));
+}
+
+// A box at its length limit takes no more keys: a correction there would
+// erase characters that were right, so the word is abandoned instead.
+TEST(HookCore, AFullBoxGetsNoCorrection) {
+  constexpr std::size_t kLimit = 8;
+  Desk d;
+  d.text = U"ab ";
+  for (char32_t ch : std::u32string_view(U"tuwf toois")) {
+    const uint32_t vk = ch == U' ' ? 0x20 : static_cast<uint32_t>(ch - 32);
+    d.tick += 100;
+    recordPhysicalKeyDown(d.core, vk, static_cast<uint32_t>(d.tick));
+    d.actions.clear();
+    const KeyFacts f = d.facts(vk, ch);
+    decidePhysicalKeyDown(d.core, f, d.actions);
+    // The Win32 side asks the box before a correction erases.
+    if (actionsErase(d.actions) && d.text.size() >= kLimit) fieldFullAtKey(d.core, f, d.actions);
+    d.landBatches(d.actions, ch);
+    if (!d.actions.swallow) d.text.push_back(ch);
+    if (d.text.size() > kLimit) d.text.resize(kLimit);  // what did not fit never landed
+    decideKeyUp(d.core, vk);
+  }
+  // "từ" fits; of the next word only "to" lands and stays as typed (without
+  // the check: "ab từ ối", the "t" erased for the "i" that never landed).
+  EXPECT_EQ(d.text, U"ab từ to");
+  ASSERT_EQ(d.batches.size(), 2u);
+  EXPECT_EQ(d.batches[0], change(1, u"ư"));
+  EXPECT_EQ(d.batches[1], change(1, u"ừ"));
+}
+
 }  // namespace
 }  // namespace quillmar

@@ -84,6 +84,28 @@ TEST(HookGuard, WatchdogActsOnlyOnOldInputNoHookSaw) {
   }
 }
 
+// Each hook judged on its own input: a removed keyboard hook is noticed
+// while the mouse goes on moving, a removed mouse hook while keys are typed.
+TEST(HookGuard, EachHookIsWatchedOnItsOwnInput) {
+  constexpr uint32_t t = 100'000;
+  constexpr uint32_t later = t + 5000;
+  struct Case {
+    const char* name;
+    HookWatch watch;
+    bool missed;
+  };
+  const Case cases[] = {
+      {"both hooks saw their input", {t + 10, t, t + 1, t + 10, later}, false},
+      {"keyboard hook gone, mouse moving", {t + 3000, t, t - 4000, t + 3000, later}, true},
+      {"keyboard hook gone, grace not over", {t, t, t - 4000, t, t + kHookWatchGraceMs - 1}, false},
+      {"mouse hook gone, mouse moved last", {t + 3000, t, t, t - 4000, later}, true},
+      {"typing only, mouse idle for long", {t, t, t, t - 60'000, later}, false},
+      {"no raw input: the newer hook counts", {t, 0, t - 4000, t, later}, false},
+      {"no raw input, both hooks gone", {t, 0, t - 4000, t - 5000, later}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hookWatchMissed(c.watch), c.missed) << c.name;
+}
+
 constexpr uint8_t kLWin = 0x5B, kRWin = 0x5C, kLCtrl = 0xA2, kRAlt = 0xA5, kLShift = 0xA0,
                   kRShift = 0xA1, kKeyE = 'E';
 
