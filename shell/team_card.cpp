@@ -33,6 +33,7 @@ std::string teamStatusText(bool folderSet, const std::optional<TeamReport>& last
 
 std::string teamErrorStatus(const std::string& what) {
   if (what == "Khong doc duoc thu muc nhom") return "Không đọc được thư mục nhóm";
+  if (what == "Khong ghi duoc thu muc nhom") return "Không ghi được vào thư mục nhóm";
   return "Chưa đồng bộ được: " + what;
 }
 

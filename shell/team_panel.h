@@ -21,6 +21,7 @@ std::u16string teamTipLine();
 // Before the library's last save at exit.
 void stopTeamCard();
 
-inline constexpr int kTeamCommands[] = {520, 522, 524};
+// Ids 513-519, beside the backup page's own.
+inline constexpr int kTeamCommands[] = {513, 515, 517};
 
 }  // namespace quillmar

@@ -24,13 +24,13 @@ namespace quillmar {
 namespace {
 
 enum TeamId : int {
-  kChooseFolder = 520,
-  kFolder = 521,
-  kSyncNow = 522,
-  kName = 523,
-  kSaveName = 524,
-  kStatus = 525,
-  kPeers = 526,
+  kChooseFolder = 513,
+  kFolder = 514,
+  kSyncNow = 515,
+  kName = 516,
+  kSaveName = 517,
+  kStatus = 518,
+  kPeers = 519,
 };
 
 std::optional<TeamReport> lastReport;

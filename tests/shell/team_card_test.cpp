@@ -24,6 +24,7 @@ TEST(TeamStatus, NoFolderWaitingAndTheRoundsLine) {
   EXPECT_EQ(teamStatusText(true, std::nullopt), "Đang đồng bộ…");
   EXPECT_EQ(teamStatusText(true, report), "Đồng bộ 10:42 · 3 máy · 1 bản khác");
   EXPECT_EQ(teamErrorStatus("Khong doc duoc thu muc nhom"), "Không đọc được thư mục nhóm");
+  EXPECT_EQ(teamErrorStatus("Khong ghi duoc thu muc nhom"), "Không ghi được vào thư mục nhóm");
   EXPECT_EQ(teamErrorStatus("Loi ghi file"), "Chưa đồng bộ được: Loi ghi file");
 }
 
