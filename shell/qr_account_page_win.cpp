@@ -66,7 +66,7 @@ constexpr ControlRow kQrControls[] = {
 
 // Everything the page remembers between messages.
 struct QrAccountPageState {
-  int index = 1;  // its place in the frame's table
+  int index = 1;         // its place in the frame's table
   MemoMode memoMode = MemoMode::random;
   bool preview = false;  // the picture control holds a preview (kept across page switches)
 };
