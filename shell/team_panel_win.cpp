@@ -155,11 +155,11 @@ void buildTeamCard(int page) {
   constexpr DWORD kButton = WS_TABSTOP;
   constexpr DWORD kLine = WS_TABSTOP | ES_AUTOHSCROLL;
   addPageControl(page, {0, L"STATIC", L"Thư viện nhóm", 0, 234, 372, 610, 24, Role::section});
-  addPageControl(page, {0, L"STATIC", L"Thư mục", 0, 234, 408, 96, 24, Role::card});
-  addPageControl(page, {kFolder, L"EDIT", L"", kLine | WS_BORDER, 334, 404, 340, 28});
+  addPageControl(page, {0, L"STATIC", L"Thư mục", 0, 234, 412, 96, 24, Role::card});
+  addPageControl(page, {kFolder, L"EDIT", L"", kLine, 344, 409, 316, 20});
   addPageControl(page, {kChooseFolder, L"BUTTON", L"Chọn thư mục…", kButton, 684, 402, 160, 32});
-  addPageControl(page, {0, L"STATIC", L"Tên máy này", 0, 234, 446, 96, 24, Role::card});
-  addPageControl(page, {kName, L"EDIT", L"", kLine | WS_BORDER, 334, 442, 200, 28});
+  addPageControl(page, {0, L"STATIC", L"Tên máy này", 0, 234, 450, 100, 24, Role::card});
+  addPageControl(page, {kName, L"EDIT", L"", kLine, 344, 447, 180, 20});
   addPageControl(page, {kSaveName, L"BUTTON", L"Lưu tên", kButton, 544, 440, 130, 32});
   addPageControl(page,
                  {kSyncNow, L"BUTTON", L"Đồng bộ ngay", kButton, 684, 440, 160, 32, Role::primary});
