@@ -13,6 +13,7 @@
 #include "library/settings.h"
 #include "library/text_encoding.h"
 #include "shell/page.h"
+#include "shell/qr_account_page.h"
 #include "shell/team_card.h"
 #include "shell/team_sync.h"
 #include "shell/templates_page.h"
@@ -213,6 +214,9 @@ void showTeamReport(std::intptr_t lParam) {
     refreshTemplateList();
     selectCurrentInList();
     if (!templateHasUnsavedEdits()) loadEditor();
+    // An account the user just accepted shows on the QR page, unless the
+    // page holds edits of its own.
+    if (!qrPageHasUnsavedEdits()) loadQrPage();
   }
   lastReport = std::move(*report);
   showStatus();
