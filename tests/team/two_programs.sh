@@ -3,6 +3,7 @@
 # team folder, driven by gui_driver: A's library reaches B; B edits while its
 # folder is not there yet (a sync client that has not made it), A edits the
 # same template meanwhile; once B's folder appears both keep both versions.
+# Then A changes the transfer account: B uses it only after "Có".
 #   bash tests/team/two_programs.sh build/windows/bin/gui_driver.exe DATA_JSON
 set -euo pipefail
 driver="$(realpath "$1")"
@@ -101,6 +102,39 @@ $status " · 2 máy · 1 bản khác"
 expect-file library.json "Giá A"
 expect-file library.json "Giá B"
 S
+# A changes where customers pay. B asks first and keeps its own account on
+# "Không", without asking again; after a restart it asks again, and "Có" takes it.
+cat >"$work/a4.txt" <<S
+start
+click 401
+set 430 "BIDV - BIDV"
+set 431 0123456789
+set 432 "CUA HANG A"
+click 420
+no-box
+expect-file library.json "0123456789"
+click 403
+click 515
+$status " · 2 máy · 1 bản khác"
+S
+question='"Tài khoản nhận tiền mới từ thư viện nhóm"'
+cat >"$work/b3.txt" <<S
+start
+answer $question no
+click 403
+click 515
+$status " · 2 máy · 1 bản khác"
+sleep 500
+no-box
+expect-file-lacks library.json "0123456789"
+S
+cat >"$work/b4.txt" <<S
+start
+answer $question yes
+expect-file library.json "0123456789"
+click 401
+expect-text 431 "0123456789"
+S
 
 run "$prefix_a" a1
 run "$prefix_b" b1
@@ -108,4 +142,7 @@ run "$prefix_a" a2
 ln -s "$shared" "$late"
 run "$prefix_b" b2
 run "$prefix_a" a3
+run "$prefix_a" a4
+run "$prefix_b" b3
+run "$prefix_b" b4
 echo "two_programs: ok"
