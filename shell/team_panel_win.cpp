@@ -44,8 +44,6 @@ std::wstring wide(const std::string& utf8) {
   return std::wstring(text.begin(), text.end());
 }
 
-std::string utf8(const std::wstring& text) { return utf16ToUtf8(fromWide(text)); }
-
 std::string nameOrComputer(const std::u16string& name) {
   return name.empty() ? computerName() : utf16ToUtf8(name);
 }
