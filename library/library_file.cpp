@@ -1,5 +1,6 @@
 #include "library/library_file.h"
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -485,10 +486,17 @@ std::filesystem::path libraryFilePath() {
   return libraryPath;
 }
 
+namespace {
+std::atomic<void (*)()> librarySaved{nullptr};
+}  // namespace
+
+void setLibrarySavedHook(void (*hook)()) { librarySaved.store(hook); }
+
 void saveLibrary(const std::vector<Snippet>& snippets, const QrProfile& profile) {
   // No read-back here: this runs on every edit, and the reader's own checks
   // (checkDocumentForWriting) already ran on this very document.
   writeLibraryDocument(libraryFilePath(), toDocument(snippets, profile), ReadBack::no);
+  if (void (*hook)() = librarySaved.load()) hook();
 }
 
 void loadLibrary() {

@@ -82,6 +82,10 @@ std::filesystem::path libraryFilePath();
 // caller holds libraryMutex.
 void saveLibrary(const std::vector<Snippet>& snippets, const QrProfile& profile);
 
+// Called after each saveLibrary that wrote the file, on the saving thread
+// (the team sync wakes on it); null: none.
+void setLibrarySavedHook(void (*hook)());
+
 // readJsonFile + parseLibraryDocument + fromDocument of library.json, which then
 // replaces the live list and profile. Start-up only, before other threads exist.
 void loadLibrary();

@@ -27,6 +27,8 @@ struct Settings {
   // The rules per application: section "Apps", "key=value" each, in file
   // order, as the profile functions give them (a line without "=" included).
   std::vector<std::u16string> apps;
+  std::u16string teamFolder;  // "Team"/"Folder": the shared or synced folder; empty: none
+  std::u16string teamName;    // "Team"/"Name": this PC's name there; empty: the computer's
   bool operator==(const Settings&) const = default;
 };
 

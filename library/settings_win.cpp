@@ -36,6 +36,16 @@ constexpr FlagKey kFlags[] = {
 };
 constexpr wchar_t kApps[] = L"Apps";
 
+struct TextKey {
+  const wchar_t* section;
+  const wchar_t* key;
+  std::u16string Settings::*text;
+};
+constexpr TextKey kTexts[] = {
+    {L"Team", L"Folder", &Settings::teamFolder},
+    {L"Team", L"Name", &Settings::teamName},
+};
+
 Settings record;    // in effect
 Settings lastRead;  // as the file held it when last read or written
 std::filesystem::path settingsFile;
@@ -65,6 +75,9 @@ Settings settingsOf(const std::vector<std::u16string>& lines) {
         settingsValue(lines, fromWide(f.section), fromWide(f.key));
     read.*f.flag = value ? *value == u"1" : defaults.*f.flag;
   }
+  for (const TextKey& t : kTexts) {
+    read.*t.text = settingsValue(lines, fromWide(t.section), fromWide(t.key)).value_or(u"");
+  }
   read.apps = settingsSection(lines, fromWide(kApps));
   return read;
 }
@@ -91,6 +104,10 @@ std::optional<Settings> writeSettingsFile(const std::filesystem::path& file, con
     for (const FlagKey& f : kFlags) {
       if (since.*f.flag == next.*f.flag) continue;
       setSettingsValue(*lines, fromWide(f.section), fromWide(f.key), next.*f.flag ? u"1" : u"0");
+    }
+    for (const TextKey& t : kTexts) {
+      if (since.*t.text == next.*t.text) continue;
+      setSettingsValue(*lines, fromWide(t.section), fromWide(t.key), next.*t.text);
     }
     if (!changeSettingsSection(*lines, fromWide(kApps), since.apps, next.apps)) {
       return std::nullopt;

@@ -18,6 +18,7 @@
 #include "library/pictures.h"
 #include "library/text_encoding.h"
 #include "shell/page.h"
+#include "shell/team_panel.h"
 #include "state/shared_state.h"
 #include "ui/control_table.h"
 #include "ui/controls_win.h"
@@ -291,27 +292,32 @@ enum BackupId : int {
 
 void build(int page) {
   constexpr DWORD kButton = WS_TABSTOP;
-  addPageLabel(page, L"Xuất bản sao lưu", 138, 24);
-  addPageLabel(page, L"Lưu mẫu trả lời, ảnh và cấu hình QR vào một file JSON.", 174, 24);
-  addPageControl(page, {kExport, L"BUTTON", L"Xuất file sao lưu…", kButton, 234, 214, 230, 36});
-  addPageLabel(page, L"Nhập bản sao lưu", 304, 24);
-  addPageLabel(page, L"Hỗ trợ file từ Windows và Mac. Chọn nhập thêm hoặc thay thế.", 340, 24);
-  addPageControl(page, {kImport, L"BUTTON", L"Chọn file để nhập…", kButton, 234, 380, 230, 36});
-  addPageControl(
-      page, {kImportFromTool, L"BUTTON", L"Nhập từ công cụ khác…", kButton, 480, 380, 250, 36});
+  addPageLabel(page, L"Xuất bản sao lưu", 124, 24);
+  addPageLabel(page, L"Lưu mẫu trả lời, ảnh và cấu hình QR vào một file JSON.", 150, 24);
+  addPageControl(page, {kExport, L"BUTTON", L"Xuất file sao lưu…", kButton, 234, 180, 230, 36});
   addPageControl(page,
-                 {kOpenDataFolder, L"BUTTON", L"Mở thư mục dữ liệu", kButton, 234, 488, 230, 36});
+                 {kOpenDataFolder, L"BUTTON", L"Mở thư mục dữ liệu", kButton, 480, 180, 230, 36});
+  addPageLabel(page, L"Nhập bản sao lưu", 232, 24);
+  addPageLabel(page, L"Hỗ trợ file từ Windows và Mac. Chọn nhập thêm hoặc thay thế.", 258, 24);
+  addPageControl(page, {kImport, L"BUTTON", L"Chọn file để nhập…", kButton, 234, 288, 230, 36});
+  addPageControl(
+      page, {kImportFromTool, L"BUTTON", L"Nhập từ công cụ khác…", kButton, 480, 288, 250, 36});
+  buildTeamCard(page);
 }
 
-void onCommand(int id, int) {
+void onCommand(int id, int code) {
   if (id == kExport) exportBackup();
   if (id == kImport) importBackup();
   if (id == kImportFromTool) importFromOtherTool();
   if (id == kOpenDataFolder) openDataFolder();
+  teamCardCommand(id, code);
 }
 
-constexpr int kCommands[] = {kExport, kImport, kImportFromTool, kOpenDataFolder};
-constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18}};
+constexpr int kCommands[] = {kExport,          kImport,          kImportFromTool, kOpenDataFolder,
+                             kTeamCommands[0], kTeamCommands[1], kTeamCommands[2]};
+// The backup card above the team library's.
+constexpr Card kCards[] = {{{210, 108, 878, 344}, Surface::card, 18},
+                           {{210, 356, 878, 584}, Surface::card, 18}};
 
 }  // namespace
 
@@ -323,6 +329,7 @@ const Page backupPage{
     .cards = kCards,
     .build = build,
     .onCommand = onCommand,
+    .onStart = startTeamCard,
 };
 
 }  // namespace quillmar

@@ -21,6 +21,7 @@
 #include "shell/mode_indicator.h"
 #include "shell/page.h"
 #include "shell/page_routing.h"
+#include "shell/team_panel.h"
 #include "shell/text_tool_page.h"
 #include "shell/tray.h"
 #include "state/shared_state.h"
@@ -330,6 +331,7 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_DESTROY:
+      stopTeamCard();               // before the pages' last saves
       for (const Page* p : kPages)  // while their controls still exist
         if (p->onDestroy) p->onDestroy();
       runFlag.exchange(0);
@@ -392,6 +394,9 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case msgConvertClipboard:
       convertClipboardText();
+      return 0;
+    case msgTeamReport:
+      showTeamReport(lParam);
       return 0;
     case msgOpenPicker: {
       if (const auto record = takePayload<FocusRecord>(msgOpenPicker, lParam))

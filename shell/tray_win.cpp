@@ -16,6 +16,7 @@
 #include "shell/foreground_rules.h"
 #include "shell/main_window.h"
 #include "shell/settings_texts.h"
+#include "shell/team_panel.h"
 #include "shell/tray_logic.h"
 #include "state/shared_state.h"
 #include "ui/dpi.h"
@@ -173,6 +174,7 @@ void refreshTrayIcon() {
   trayRecord.hIcon = icon.get();
   std::u16string tip = trayTip(kVersionU16, vietnamese, currentHookSettings().vni);
   if (!ruledBy.empty()) tip = tipWithRule(tip, ruledBy);
+  if (const std::u16string team = teamTipLine(); !team.empty()) tip += u"\n" + team;
   wcsncpy_s(trayRecord.szTip, reinterpret_cast<const wchar_t*>(tip.c_str()), _TRUNCATE);
   if (shownForm) callShell(NIM_MODIFY, *shownForm);
   currentIcon = std::move(icon);  // the shell has its own copy: the old one can go

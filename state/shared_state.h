@@ -33,6 +33,8 @@ inline constexpr UINT msgFieldRead = 0x800D;
 inline constexpr UINT msgStatus = 0x800E;
 // Hook thread -> main window (no payload): the clipboard shortcut was pressed.
 inline constexpr UINT msgConvertClipboard = 0x8021;
+// Team sync thread -> main window: lParam TeamReport* (shell/team_card.h), a round's outcome.
+inline constexpr UINT msgTeamReport = 0x8030;
 
 // 1 = Vietnamese, 0 = English. Every start begins in Vietnamese; never stored.
 inline std::atomic<uint8_t> vietnameseMode{1};
@@ -111,6 +113,7 @@ inline PayloadRegistry expandPayloads;  // msgExpandTemplate
 inline PayloadRegistry pastePayloads;   // msgPasteRequest
 inline PayloadRegistry pickerPayloads;  // msgOpenPicker
 inline PayloadRegistry statusPayloads;  // msgStatus
+inline PayloadRegistry teamPayloads;    // msgTeamReport
 
 // Private messages whose lParam this program never handed out (ignored).
 inline std::atomic<uint32_t> forgedMessages{0};
@@ -127,6 +130,8 @@ inline PayloadRegistry* payloadRegistry(UINT message) {
       return &pickerPayloads;
     case msgStatus:
       return &statusPayloads;
+    case msgTeamReport:
+      return &teamPayloads;
     default:
       return nullptr;
   }

@@ -708,6 +708,23 @@ struct Driver {
                  ? true
                  : fail("control " + arg(1) + " shows \"" + utf8(got) + "\"");
     }
+    if (c == "expect-text-around") {  // expect-text-around <id> <start> <end>: a changing middle
+      const std::wstring head = wide(arg(2)), tail = wide(arg(3));
+      HWND target = control(number(1));
+      std::wstring got;
+      return waitFor([&] {
+        got = text(target);
+        return got.size() >= head.size() + tail.size() && got.starts_with(head) &&
+               got.ends_with(tail);
+      })
+                 ? true
+                 : fail("control " + arg(1) + " shows \"" + utf8(got) + "\"");
+    }
+    if (c == "fresh-dir") {  // fresh-dir <folder>: an empty folder there
+      std::error_code e;
+      fs::remove_all(wide(arg(1)), e);
+      return fs::create_directories(wide(arg(1)), e) ? true : fail("cannot make " + arg(1));
+    }
     if (c == "expect-date") {  // expect-date <id> <days from today>: dd/MM/yyyy in local time
       SYSTEMTIME now{};
       GetLocalTime(&now);
