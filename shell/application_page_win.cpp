@@ -31,7 +31,7 @@ enum ApplicationId : int {
   kInstallLine = 536,
   kTaskbarSettings = 537,
 };
-constexpr int kCommands[] = {kStartWithWindows, kRestoreClipboard, kOpenGuide, kCountUses,
+constexpr int kCommands[] = {kStartWithWindows, kRestoreClipboard, kOpenGuide,      kCountUses,
                              kClearUses,        kModeIndicator,    kTaskbarSettings};
 constexpr Card kCards[] = {{{210, 108, 878, 584}, Surface::card, 18}};
 
@@ -89,12 +89,14 @@ void showTexts() {
   setControlText(kInstallLine, toWide(installLine(installKind(folder, installLocation()), folder)));
 }
 
-void toggleCountUses() {
+// Saved only when the file says so afterwards; otherwise the option stays as
+// it was and the status says it was not saved.
+void toggleOption(bool Settings::*option, const wchar_t* saved, const wchar_t* notSaved) {
   Settings next = currentSettings();
-  next.countUses = !next.countUses;
-  const bool saved = saveSettings(next);
+  next.*option = !(next.*option);
+  const bool ok = saveSettings(next);
   showTexts();
-  setStatus(saved ? L"Đã lưu lựa chọn xếp mẫu hay dùng." : L"Khong luu duoc lua chon xep mau");
+  setStatus(ok ? saved : notSaved);
 }
 
 void clearUses() {
@@ -104,14 +106,6 @@ void clearUses() {
   setStatus(clearTemplateUsage() ? L"Đã xóa số lần dùng mẫu." : L"Khong xoa duoc so lan dung mau");
 }
 
-void toggleModeIndicator() {
-  Settings next = currentSettings();
-  next.modeIndicator = !next.modeIndicator;
-  const bool saved = saveSettings(next);
-  showTexts();
-  setStatus(saved ? L"Đã lưu lựa chọn hiện Vi / En." : L"Không lưu được lựa chọn hiện Vi / En.");
-}
-
 // Windows 11 keeps a new tray icon under "^" until the user turns it on
 // there; the program never changes that setting itself.
 void openTaskbarSettings() {
@@ -119,16 +113,6 @@ void openTaskbarSettings() {
                                                               L"open", L"ms-settings:taskbar",
                                                               nullptr, nullptr, SW_SHOWNORMAL));
   if (result <= 32) setStatus(L"Không mở được cài đặt thanh tác vụ.");
-}
-
-// Saved only when the file says so afterwards; otherwise the option stays as
-// it was and the status says it was not saved.
-void toggleRestoreClipboard() {
-  Settings next = currentSettings();
-  next.restoreClipboard = !next.restoreClipboard;
-  const bool saved = saveSettings(next);
-  showTexts();
-  setStatus(saved ? L"Đã lưu lựa chọn clipboard." : L"Khong luu duoc lua chon clipboard");
 }
 
 void toggleStartWithWindows() {
@@ -179,11 +163,20 @@ void build(int page) {
 
 void onCommand(int id, int) {
   if (id == kStartWithWindows) toggleStartWithWindows();
-  if (id == kRestoreClipboard) toggleRestoreClipboard();
+  if (id == kRestoreClipboard) {
+    toggleOption(&Settings::restoreClipboard, L"Đã lưu lựa chọn clipboard.",
+                 L"Khong luu duoc lua chon clipboard");
+  }
   if (id == kOpenGuide) openGuide();
-  if (id == kCountUses) toggleCountUses();
+  if (id == kCountUses) {
+    toggleOption(&Settings::countUses, L"Đã lưu lựa chọn xếp mẫu hay dùng.",
+                 L"Khong luu duoc lua chon xep mau");
+  }
   if (id == kClearUses) clearUses();
-  if (id == kModeIndicator) toggleModeIndicator();
+  if (id == kModeIndicator) {
+    toggleOption(&Settings::modeIndicator, L"Đã lưu lựa chọn hiện Vi / En.",
+                 L"Không lưu được lựa chọn hiện Vi / En.");
+  }
   if (id == kTaskbarSettings) openTaskbarSettings();
 }
 
