@@ -89,6 +89,12 @@
 //                       prints "ready" once shown
 //   title TEXT          set the target window's title (as a browser's tab switch does)
 //   program-mode        text of the program's "Vi / En" button: its mode now
+//   uia-text EDIT MODE  the stand-in gives EDIT a Text pattern (1: caret in
+//                       writable text, 2: no selection, 3: read-only text, 0: none)
+//   set-text EDIT TEXT  EDIT holds TEXT, the caret at its end (a console's prompt)
+//   password-char EDIT CODE
+//                       EDIT masks with character CODE; 0 shows the text (a
+//                       password input's "show" button)
 
 // initguid.h must come right before the header whose GUIDs it defines.
 // clang-format off
@@ -853,6 +859,25 @@ int run(int argc, wchar_t** argv) {
     HWND button = GetDlgItem(FindWindowW(L"QuillmarRevuzeverarWindows", nullptr), 100);
     if (!button) return 1;
     print(windowText(button));
+    return 0;
+  }
+  if (cmd == L"uia-text" && argc > 3) {
+    HWND edit = targetEdit(arg);
+    if (!edit) return 1;
+    declare(edit, L"QuillmarUiaText", _wtoi(argv[3]));
+    return 0;
+  }
+  if (cmd == L"set-text" && argc > 3) {
+    HWND edit = targetEdit(arg);
+    if (!edit || !SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]))) return 1;
+    SendMessageW(edit, EM_SETSEL, lstrlenW(argv[3]), lstrlenW(argv[3]));
+    return 0;
+  }
+  if (cmd == L"password-char" && argc > 3) {
+    HWND edit = targetEdit(arg);
+    if (!edit) return 1;
+    SendMessageW(edit, EM_SETPASSWORDCHAR, _wtoi(argv[3]), 0);
+    InvalidateRect(edit, nullptr, TRUE);
     return 0;
   }
   return 2;

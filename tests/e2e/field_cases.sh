@@ -284,3 +284,85 @@ case_restore_busy_target() {
 prog_pasted_into_normal() { [ "$(e2e_ctl pastes normal)" = 1 ] && [ -n "$(e2e_text normal)" ] && [ "$(e2e_text normal)" != ';chao' ]; }
 
 E2E_PROGRAM_CASE_LIST+=(late_clipboard_owner restore_after_early_end restore_busy_target)
+
+# ---------- where text can be typed; secrets not flagged as passwords ----------
+
+# prog_posed EDIT NAME TYPE VALUE TEXT: the stand-in answers for EDIT as
+# control type TYPE with Value pattern VALUE and Text pattern TEXT (see
+# e2e_ctl uia-text), read afresh: the focus goes to the notes and back.
+prog_posed() {
+  prog_focus_settled memo Notes || return 1
+  prog_declare "$1" "$3" "$4" && e2e_ctl uia-text "$1" "$5" || { e2e_error "pose $*"; return 1; }
+  prog_focus_settled "$1" "$2"
+}
+
+prog_unposed() { prog_declare "$1" 0 0; e2e_ctl uia-text "$1" 0; }
+
+# Documents and combo boxes are composed only where text can be typed: not a
+# read-only document (a PDF viewer), a page root with nothing focused (no
+# caret), a caret in read-only text (Protected View) or a drop-down list.
+case_uneditable_documents() {
+  prog_config plain || return 1
+  local row rc=0 type value text want
+  for row in '50030 2 0|maatj ' '50030 3 2|maatj ' '50030 3 0|maatj ' '50030 3 3|maatj ' \
+    '50003 3 0|maatj ' '50003 2 0|maatj ' '50030 3 1|mật ' '50003 1 0|mật ' '50030 1 0|mật '; do
+    read -r type value text <<<"${row%%|*}"
+    want="${row#*|}"
+    e2e_clear normal
+    prog_posed normal Text "$type" "$value" "$text" || { rc=1; break; }
+    e2e_type 'maatj ' && e2e_expect_text normal "$want" &&
+      e2e_expect_text_stays normal "$want" 0.3 ||
+      { e2e_error "type $type, value $value, text $text"; rc=1; }
+  done
+  prog_unposed normal
+  return "$rc"
+}
+
+# A console (a document with a caret, never IsPassword): after a password
+# question the keys stay as typed; after a shell prompt they are composed.
+case_console_password_prompt() {
+  prog_config plain || return 1
+  local row rc=0 prompt want
+  for row in '[sudo] password for minh: |maatj ' "minh@host's password: |maatj " \
+    "Password for 'https://minh@git.example.com': |maatj " 'Nhập mật khẩu: |maatj ' \
+    'C:\Users\minh> |mật '; do
+    prompt="${row%%|*}"
+    want="$prompt${row#*|}"
+    prog_focus_settled memo Notes || { rc=1; break; }
+    e2e_ctl set-text normal "$prompt" || { e2e_error "set-text"; rc=1; break; }
+    prog_posed normal Text 50030 3 1 || { rc=1; break; }
+    e2e_type 'maatj ' && e2e_expect_text normal "$want" &&
+      e2e_expect_text_stays normal "$want" 0.3 || { e2e_error "after [$prompt]"; rc=1; }
+  done
+  prog_unposed normal
+  return "$rc"
+}
+
+# A password input shown as plain text by its "show" button (which takes the
+# focus and gives it back): it stays raw. So does a field named "Password".
+case_revealed_password() {
+  prog_config plain || return 1
+  local rc=0
+  e2e_clear normal && e2e_ctl password-char normal 42 || return 1
+  prog_focus_settled memo Notes && prog_focus_settled normal Text || rc=1
+  [ "$rc" = 0 ] && { e2e_type 'maatj ' && e2e_expect_text normal 'maatj ' || rc=1; }
+  if [ "$rc" = 0 ]; then
+    e2e_focus_edit memo && e2e_ctl password-char normal 0 && prog_focus_settled normal Text &&
+      e2e_type 'khaaur ' && e2e_expect_text normal 'maatj khaaur ' &&
+      e2e_expect_text_stays normal 'maatj khaaur ' 0.3 || { e2e_error "revealed"; rc=1; }
+  fi
+  e2e_ctl password-char normal 0
+  if [ "$rc" = 0 ]; then
+    e2e_clear password && e2e_ctl password-char password 0 &&
+      prog_focus_settled password Password && e2e_type 'maatj ' &&
+      e2e_expect_text password 'maatj ' && e2e_expect_text_stays password 'maatj ' 0.3 ||
+      { e2e_error "named Password"; rc=1; }
+  fi
+  e2e_ctl password-char password 42
+  # The program remembers the revealed field while the target stays in front.
+  e2e_program_stop
+  E2E_CONFIG=""
+  return "$rc"
+}
+
+E2E_PROGRAM_CASE_LIST+=(uneditable_documents console_password_prompt revealed_password)
