@@ -37,6 +37,10 @@ inline constexpr UINT msgConvertClipboard = 0x8020;
 // 1 = Vietnamese, 0 = English. Every start begins in Vietnamese; never stored.
 inline std::atomic<uint8_t> vietnameseMode{1};
 
+// 1 while the Text Services Framework has a Vietnamese text service active
+// (another input method at work); kept up to date by the UI thread.
+inline std::atomic<uint8_t> vietnameseTextService{0};
+
 // The options the hook thread reads (hook_settings.h), copied from the UI
 // thread's settings record (library/settings.h) when it is loaded and
 // whenever it changes, in one word.
