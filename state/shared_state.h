@@ -33,6 +33,9 @@ inline constexpr UINT msgFieldRead = 0x800D;
 inline constexpr UINT msgStatus = 0x800E;
 // Hook thread -> main window (no payload): the clipboard shortcut was pressed.
 inline constexpr UINT msgConvertClipboard = 0x8020;
+// Any -> main window: lParam std::wstring*, a notice that leaves the
+// foreground where it is (a tray balloon, else the status line).
+inline constexpr UINT msgQuietNotice = 0x8031;
 
 // 1 = Vietnamese, 0 = English. Every start begins in Vietnamese; never stored.
 inline std::atomic<uint8_t> vietnameseMode{1};
@@ -105,11 +108,12 @@ struct PayloadRegistry {
   }
 };
 
-inline PayloadRegistry noticePayloads;  // msgNotice
-inline PayloadRegistry expandPayloads;  // msgExpandTemplate
-inline PayloadRegistry pastePayloads;   // msgPasteRequest
-inline PayloadRegistry pickerPayloads;  // msgOpenPicker
-inline PayloadRegistry statusPayloads;  // msgStatus
+inline PayloadRegistry noticePayloads;       // msgNotice
+inline PayloadRegistry quietNoticePayloads;  // msgQuietNotice
+inline PayloadRegistry expandPayloads;       // msgExpandTemplate
+inline PayloadRegistry pastePayloads;        // msgPasteRequest
+inline PayloadRegistry pickerPayloads;       // msgOpenPicker
+inline PayloadRegistry statusPayloads;       // msgStatus
 
 // Private messages whose lParam this program never handed out (ignored).
 inline std::atomic<uint32_t> forgedMessages{0};
@@ -118,6 +122,8 @@ inline PayloadRegistry* payloadRegistry(UINT message) {
   switch (message) {
     case msgNotice:
       return &noticePayloads;
+    case msgQuietNotice:
+      return &quietNoticePayloads;
     case msgExpandTemplate:
       return &expandPayloads;
     case msgPasteRequest:
@@ -169,6 +175,15 @@ inline bool postNotice(std::wstring_view text) {
   if (!target) return false;  // a null window would post to this thread's own queue
   auto owned = std::make_unique<std::wstring>(text);
   return postPayload(target, 0, msgNotice, owned);
+}
+
+// A notice about the application being typed in: told without taking the
+// foreground from it.
+inline bool postQuietNotice(std::wstring_view text) {
+  HWND target = mainWindow.load();
+  if (!target) return false;
+  auto owned = std::make_unique<std::wstring>(text);
+  return postPayload(target, 0, msgQuietNotice, owned);
 }
 
 // The receiving side of msgNotice: takes ownership of the posted text; null

@@ -369,15 +369,14 @@ E2E_PROGRAM_CASE_LIST+=(uneditable_documents console_password_prompt revealed_pa
 
 # ---------- notices and rules across a restart ----------
 
-# A start with "Vi,NoQR" for the target (its QR notice shown once), then a
+# A start with "Vi,NoQR" for the target (its QR notice told once), then a
 # restart with "En" and codes in English mode: the code still pastes, the
 # rest stays as typed.
 case_rule_restart_codes_in_en() {
   prog_rules_config rule_vi_noqr 0 "$TARGET_EXE=Vi,NoQR" || return 1
   e2e_wait_composing normal && prog_typed normal 'vieejt ' 'việt ' || return 1
-  e2e_clear normal && e2e_type ';qr '
-  e2e_wait_until "$E2E_TIMEOUT" prog_notice_shown || { e2e_error "no QR notice"; return 1; }
-  e2e_ctl click =Quillmar OK
+  e2e_clear normal && e2e_type ';qr ' && e2e_expect_text_stays normal ';qr ' 1 || return 1
+  prog_notice_shown && e2e_ctl click =Quillmar OK
   # A restart keeps what the program wrote to its data folder.
   local keep
   keep="$(declare -f e2e_reset_data)"
