@@ -187,16 +187,14 @@ constexpr bool elementAcceptsComposition(const ElementFacts& e) {
   return e.valuePattern && !e.valueReadOnly;
 }
 
-// Spreadsheet cells, web editors and AutoComplete fields show the rest of a
-// remembered entry selected after each typed character, and answer no
-// question about it: a Backspace there deletes the suggestion, not the letter.
-// Edit and ComboBox fields get Windows' own inline AutoComplete (file dialogs,
-// the Run box, SHAutoComplete) and ARIA comboboxes select the rest of a word
-// too, so only documents go without the guard.
-constexpr bool mayShowInlineSuggestion(const ElementFacts& e) {
-  const bool document = e.typeRead && e.controlType == kDocumentControlType;
-  return !document || e.className.starts_with(L"EXCEL");
-}
+// An inline suggestion (the rest of a word selected from the caret to the
+// end of the text after a typed letter) can show in any field that takes
+// typing: Windows' own AutoComplete in edits and combo boxes, ARIA comboboxes,
+// spreadsheet cells, web editors, rich documents; none of them answers a
+// question about it in time. A Backspace there deletes the suggestion, not the
+// letter, so every correction in such a field first replaces the selection:
+// the guard costs one character typed and erased where nothing was selected.
+constexpr bool guardsSelection(FieldVerdict verdict) { return verdict == FieldVerdict::yes; }
 
 // Elements that answered IsPassword while one window was in front: a
 // password input whose "show" button turned it into plain text stays a secret

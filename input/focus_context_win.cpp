@@ -219,7 +219,8 @@ Reading readFocusedElement(IUIAutomation* automation, IUIAutomationCacheRequest*
   }
   if (needsTextPattern(facts) && !facts.isPassword) readTextFacts(automation, facts, beforeCaret);
   const bool accepts = elementAcceptsComposition(facts);
-  return {accepts ? ReadResult::yes : ReadResult::no, accepts && mayShowInlineSuggestion(facts)};
+  const FieldVerdict verdict = accepts ? FieldVerdict::yes : FieldVerdict::no;
+  return {accepts ? ReadResult::yes : ReadResult::no, guardsSelection(verdict)};
 }
 
 bool answered(uint64_t word, HWND window, uint32_t request) {

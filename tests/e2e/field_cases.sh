@@ -390,3 +390,25 @@ case_rule_restart_codes_in_en() {
 }
 
 E2E_PROGRAM_CASE_LIST+=(rule_restart_codes_in_en)
+
+# ---------- inline AutoComplete in any kind of field ----------
+
+# A field that appends the rest of its only remembered word, selected from
+# the caret to the end, after each typed letter ("tie[pth]"): the correction
+# after the next letter is not eaten by that selection, whatever the field
+# says it is (an edit, a rich document, a combo box).
+case_inline_autocomplete_any_type() {
+  prog_config plain || return 1
+  local row rc=0 type value
+  for row in '0 0' '50030 1' '50003 1'; do
+    read -r type value <<<"$row"
+    prog_focus_settled memo Notes && prog_declare cell "$type" "$value" &&
+      prog_focus_settled cell Cell || { rc=1; break; }
+    prog_typed cell 'tiee' 'tiê' && e2e_expect_text_stays cell 'tiê' 0.3 ||
+      { e2e_error "as type $type"; rc=1; }
+  done
+  prog_declare cell 0 0
+  return "$rc"
+}
+
+E2E_PROGRAM_CASE_LIST+=(inline_autocomplete_any_type)

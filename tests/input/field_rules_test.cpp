@@ -294,17 +294,6 @@ TEST(FieldRules, VerdictOnlyForTheFocusItRead) {
   }
 }
 
-TEST(FieldRules, InlineSuggestionsExpectedOutsideDocuments) {
-  EXPECT_TRUE(mayShowInlineSuggestion(field(kEditControlType)));      // the Run box, file dialogs
-  EXPECT_TRUE(mayShowInlineSuggestion(field(kComboBoxControlType)));  // an ARIA combobox
-  EXPECT_FALSE(mayShowInlineSuggestion(field(kDocumentControlType)));
-  EXPECT_TRUE(mayShowInlineSuggestion(withValue(field(kDataItem), false)));  // a spreadsheet cell
-  EXPECT_TRUE(mayShowInlineSuggestion(withValue(field(kGroup), false)));     // a web editor
-  ElementFacts cellEditor = field(kEditControlType);
-  cellEditor.className = L"EXCEL6";
-  EXPECT_TRUE(mayShowInlineSuggestion(cellEditor));
-}
-
 TEST(FieldRules, FocusMovedByTheLetterJustTyped) {
   EXPECT_TRUE(focusMovedByLetter(1000, 1040, true));
   EXPECT_TRUE(focusMovedByLetter(1000, 1000 + kLetterMovesFocusMs, true));
