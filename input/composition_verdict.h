@@ -221,6 +221,27 @@ constexpr bool recallPassword(PasswordMemory& m, uint32_t window, uint64_t eleme
   return true;
 }
 
+// Focus moves are told by UI Automation's focus-changed events (which follow
+// the system focus into any thread or process, a UWP app's CoreWindow
+// included) and by Win32 focus events; most moves by both, in either order.
+// An event of the other source about the same focus window soon after a
+// counted one is that same move.
+enum class FocusSource : uint8_t { win32, automation };
+
+struct CountedFocusEvent {
+  FocusSource source = FocusSource::win32;
+  uint64_t tick = 0;  // 0: none yet
+  uint32_t focus = 0;
+};
+
+inline constexpr uint64_t kSameFocusMoveMs = 250;
+
+constexpr bool repeatsOtherSource(const CountedFocusEvent& last, FocusSource source, uint64_t tick,
+                                  uint32_t focus) {
+  return last.tick != 0 && last.source != source && last.focus == focus &&
+         tick - last.tick <= kSameFocusMoveMs;
+}
+
 // A focus event counts only when it comes from the application in front:
 // background programs move their own focus all the time. That is the thread
 // of the foreground window, or a window inside it from another thread or

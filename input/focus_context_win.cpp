@@ -115,23 +115,28 @@ constexpr int kBeforeCaretChars = 200;
 
 // The runtime id as one number (0 when not read): the same element inside
 // one window, such as an input of a web page, keeps it while it lives.
+uint64_t hashRuntimeId(SAFEARRAY* id) {
+  LONG low = 0;
+  LONG high = -1;
+  SafeArrayGetLBound(id, 1, &low);
+  SafeArrayGetUBound(id, 1, &high);
+  uint64_t hash = 14695981039346656037ull;
+  for (LONG i = low; i <= high; ++i) {
+    int part = 0;
+    if (SUCCEEDED(SafeArrayGetElement(id, &i, &part))) {
+      hash = (hash ^ static_cast<uint32_t>(part)) * 1099511628211ull;
+    }
+  }
+  return hash;
+}
+
 uint64_t runtimeIdHash(IUIAutomationElement* element) {
   VARIANT value;
   VariantInit(&value);
   uint64_t hash = 0;
   if (SUCCEEDED(element->GetCachedPropertyValue(UIA_RuntimeIdPropertyId, &value)) &&
       value.vt == (VT_ARRAY | VT_I4) && value.parray) {
-    LONG low = 0;
-    LONG high = -1;
-    SafeArrayGetLBound(value.parray, 1, &low);
-    SafeArrayGetUBound(value.parray, 1, &high);
-    hash = 14695981039346656037ull;
-    for (LONG i = low; i <= high; ++i) {
-      int part = 0;
-      if (SUCCEEDED(SafeArrayGetElement(value.parray, &i, &part))) {
-        hash = (hash ^ static_cast<uint32_t>(part)) * 1099511628211ull;
-      }
-    }
+    hash = hashRuntimeId(value.parray);
   }
   VariantClear(&value);
   return hash;
@@ -319,6 +324,41 @@ void inspect(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
   }
 }
 
+// UI Automation's focus-changed events, on its own worker threads: they
+// only tell the hook thread, which decides as for a Win32 focus event.
+// Static: it lives as long as the process, so no count keeps it alive.
+class FocusChangedHandler final : public IUIAutomationFocusChangedEventHandler {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) ||
+        IsEqualIID(riid, IID_IUIAutomationFocusChangedEventHandler)) {
+      *out = static_cast<IUIAutomationFocusChangedEventHandler*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  // The element's runtime id tells moves inside one window apart (a UWP
+  // app's or a web page's elements share their window).
+  HRESULT STDMETHODCALLTYPE HandleFocusChangedEvent(IUIAutomationElement* sender) override {
+    uint32_t element = 0;
+    SAFEARRAY* id = nullptr;
+    if (sender && SUCCEEDED(sender->GetRuntimeId(&id)) && id) {
+      element = static_cast<uint32_t>(hashRuntimeId(id));
+      SafeArrayDestroy(id);
+    }
+    if (const DWORD hook = hookThreadId.load()) {
+      PostThreadMessageW(hook, msgAutomationFocus, element, 0);
+    }
+    return S_OK;
+  }
+};
+
+FocusChangedHandler focusChangedHandler;
+
 }  // namespace
 
 FocusRecord captureFocus() {
@@ -375,7 +415,12 @@ void runInspectionThread() noexcept {
   if (!request) {
     postNotice(L"Không đọc được trạng thái ô nhập. Bộ gõ đang nhường phím; thử mở lại ứng dụng.");
   } else {
+    // Where UI Automation cannot tell focus moves (Windows 7's older
+    // class may refuse), the Win32 focus events alone do.
+    const bool events =
+        SUCCEEDED(automation->AddFocusChangedEventHandler(nullptr, &focusChangedHandler));
     inspect(automation.get(), request.get());
+    if (events) automation->RemoveFocusChangedEventHandler(&focusChangedHandler);
   }
 }
 

@@ -294,6 +294,20 @@ TEST(FieldRules, VerdictOnlyForTheFocusItRead) {
   }
 }
 
+// One move told by both sources counts once; moves told by one source all count.
+TEST(FieldRules, FocusMoveToldByBothSourcesCountsOnce) {
+  using enum FocusSource;
+  const CountedFocusEvent win32At1000{win32, 1000, 7};
+  const CountedFocusEvent uiaAt1000{automation, 1000, 7};
+  EXPECT_TRUE(repeatsOtherSource(win32At1000, automation, 1040, 7));
+  EXPECT_TRUE(repeatsOtherSource(uiaAt1000, win32, 1000 + kSameFocusMoveMs, 7));
+  EXPECT_FALSE(repeatsOtherSource(win32At1000, win32, 1040, 7));  // a second move, same source
+  EXPECT_FALSE(repeatsOtherSource(uiaAt1000, automation, 1040, 7));
+  EXPECT_FALSE(repeatsOtherSource(win32At1000, automation, 1040, 8));  // another focus window
+  EXPECT_FALSE(repeatsOtherSource(win32At1000, automation, 1001 + kSameFocusMoveMs, 7));
+  EXPECT_FALSE(repeatsOtherSource(CountedFocusEvent{}, automation, 40, 0));  // none counted yet
+}
+
 TEST(FieldRules, FocusMovedByTheLetterJustTyped) {
   EXPECT_TRUE(focusMovedByLetter(1000, 1040, true));
   EXPECT_TRUE(focusMovedByLetter(1000, 1000 + kLetterMovesFocusMs, true));
