@@ -867,6 +867,7 @@ DWORD WINAPI watchFocus(void*) {
     if (SUCCEEDED(newElement(now, &element, true))) {
       gFocusEvents.handler->lpVtbl->HandleFocusChangedEvent(gFocusEvents.handler, element);
       element->lpVtbl->Release(element);
+      if (gCalls) InterlockedIncrement(&gCalls->focusEvents);
     }
   }
   return 0;

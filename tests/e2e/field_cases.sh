@@ -412,3 +412,23 @@ case_inline_autocomplete_any_type() {
 }
 
 E2E_PROGRAM_CASE_LIST+=(inline_autocomplete_any_type)
+
+# ---------- focus moves told by UI Automation ----------
+
+# The program listens to UI Automation's focus-changed events (the stand-in
+# hands them over), and a move told by both them and Win32 counts once: the
+# word ends in the field it was typed in, the next field starts afresh.
+case_automation_focus_events() {
+  prog_config plain || return 1
+  local before after
+  before="$(e2e_ctl uia-focus-events QuillmarRevuzeverarWindows)" || before=0
+  e2e_clear normal && e2e_clear memo
+  prog_focus_settled normal Text && e2e_type 'vie' && e2e_expect_text normal 'vie' || return 1
+  prog_focus_settled memo Notes && e2e_type 'es ' || return 1
+  e2e_expect_text memo 'es ' && e2e_expect_text_stays normal 'vie' 0.3 || return 1
+  after="$(e2e_ctl uia-focus-events QuillmarRevuzeverarWindows)" || after=0
+  [ "$after" -gt "$before" ] ||
+    { e2e_error "no focus-changed event reached the program ($before, then $after)"; return 1; }
+}
+
+E2E_PROGRAM_CASE_LIST+=(automation_focus_events)
