@@ -413,7 +413,8 @@ void runInspectionThread() noexcept {
   const ComPtr<IUIAutomationCacheRequest> request =
       automation ? createRequest(automation.get()) : ComPtr<IUIAutomationCacheRequest>();
   if (!request) {
-    postNotice(L"Không đọc được trạng thái ô nhập. Bộ gõ đang nhường phím; thử mở lại ứng dụng.");
+    postQuietNotice(
+        L"Không đọc được trạng thái ô nhập. Bộ gõ đang nhường phím; thử mở lại ứng dụng.");
   } else {
     // Where UI Automation cannot tell focus moves (Windows 7's older
     // class may refuse), the Win32 focus events alone do.
