@@ -187,6 +187,17 @@ constexpr bool elementAcceptsComposition(const ElementFacts& e) {
   return e.valuePattern && !e.valueReadOnly;
 }
 
+// A console asks for a password after the command that wants it, often well
+// after the Enter that asked for the last reading (ssh connects first): a
+// field composed on its Text pattern alone is read again while it stays in
+// front, so the question is seen before the password is typed.
+inline constexpr uint32_t kReadAgainMs = 300;
+
+constexpr bool readAgainWhileInFront(const ElementFacts& e) {
+  return needsTextPattern(e) && !e.valuePattern && e.textPattern && e.caretSelection &&
+         elementAcceptsComposition(e);
+}
+
 // An inline suggestion (the rest of a word selected from the caret to the
 // end of the text after a typed letter) can show in any field that takes
 // typing: Windows' own AutoComplete in edits and combo boxes, ARIA comboboxes,
@@ -219,27 +230,6 @@ constexpr bool recallPassword(PasswordMemory& m, uint32_t window, uint64_t eleme
   m.next = static_cast<uint8_t>((m.next + 1) % m.elements.size());
   if (m.count < m.elements.size()) ++m.count;
   return true;
-}
-
-// Focus moves are told by UI Automation's focus-changed events (which follow
-// the system focus into any thread or process, a UWP app's CoreWindow
-// included) and by Win32 focus events; most moves by both, in either order.
-// An event of the other source about the same focus window soon after a
-// counted one is that same move.
-enum class FocusSource : uint8_t { win32, automation };
-
-struct CountedFocusEvent {
-  FocusSource source = FocusSource::win32;
-  uint64_t tick = 0;  // 0: none yet
-  uint32_t focus = 0;
-};
-
-inline constexpr uint64_t kSameFocusMoveMs = 250;
-
-constexpr bool repeatsOtherSource(const CountedFocusEvent& last, FocusSource source, uint64_t tick,
-                                  uint32_t focus) {
-  return last.tick != 0 && last.source != source && last.focus == focus &&
-         tick - last.tick <= kSameFocusMoveMs;
 }
 
 // A focus event counts only when it comes from the application in front:

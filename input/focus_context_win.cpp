@@ -108,6 +108,7 @@ enum class ReadResult : uint8_t { no, yes, failed };
 struct Reading {
   ReadResult result = ReadResult::failed;
   bool guardSelection = false;
+  bool readAgain = false;  // readAgainWhileInFront
 };
 
 // A console's prompt, a chat box's last line: enough to see a password question.
@@ -225,7 +226,8 @@ Reading readFocusedElement(IUIAutomation* automation, IUIAutomationCacheRequest*
   if (needsTextPattern(facts) && !facts.isPassword) readTextFacts(automation, facts, beforeCaret);
   const bool accepts = elementAcceptsComposition(facts);
   const FieldVerdict verdict = accepts ? FieldVerdict::yes : FieldVerdict::no;
-  return {accepts ? ReadResult::yes : ReadResult::no, guardsSelection(verdict)};
+  return {accepts ? ReadResult::yes : ReadResult::no, guardsSelection(verdict),
+          readAgainWhileInFront(facts)};
 }
 
 bool answered(uint64_t word, HWND window, uint32_t request) {
@@ -257,6 +259,7 @@ bool applicationCaughtUp(HWND window) {
 struct Published {
   FieldReading field;
   HWND focus = nullptr;
+  bool readAgain = false;
 };
 
 // One reading of the focused element; nullopt when the context changed
@@ -277,7 +280,7 @@ std::optional<Published> readOnce(IUIAutomation* automation, IUIAutomationCacheR
     return std::nullopt;
   }
   const bool yes = r.result == ReadResult::yes;
-  return Published{{handleBits(window), yes, yes && r.guardSelection, asked}, focus};
+  return Published{{handleBits(window), yes, yes && r.guardSelection, asked}, focus, r.readAgain};
 }
 
 // After a Tab, Enter or click, while the focus is where that input found it:
@@ -295,7 +298,8 @@ void awaitFocusMove(HWND window, HWND focusAtInput, uint32_t generation) {
 
 void inspect(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
   bool woken = false;
-  bool first = true;  // read once at start, whatever is in front
+  bool first = true;       // read once at start, whatever is in front
+  bool readAgain = false;  // the field read last is a console-like one
   uint32_t inputsAnswered = inputRequests.load();
   PasswordMemory passwords;
   while (runFlag.load()) {
@@ -317,47 +321,15 @@ void inspect(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
       fieldState.store(packFieldState(p->field));
       inputsAnswered = inputs;
       first = false;
+      readAgain = p->readAgain;
       if (const DWORD hook = hookThreadId.load()) PostThreadMessageW(hook, msgFieldRead, 0, 0);
       continue;
     }
-    woken = WaitForSingleObject(wakeEvent(), kWatchForegroundMs) == WAIT_OBJECT_0;
+    woken = WaitForSingleObject(wakeEvent(), readAgain ? kReadAgainMs : kWatchForegroundMs) ==
+            WAIT_OBJECT_0;
+    if (!woken && readAgain) first = true;  // the same field, read afresh
   }
 }
-
-// UI Automation's focus-changed events, on its own worker threads: they
-// only tell the hook thread, which decides as for a Win32 focus event.
-// Static: it lives as long as the process, so no count keeps it alive.
-class FocusChangedHandler final : public IUIAutomationFocusChangedEventHandler {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) ||
-        IsEqualIID(riid, IID_IUIAutomationFocusChangedEventHandler)) {
-      *out = static_cast<IUIAutomationFocusChangedEventHandler*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  // The element's runtime id tells moves inside one window apart (a UWP
-  // app's or a web page's elements share their window).
-  HRESULT STDMETHODCALLTYPE HandleFocusChangedEvent(IUIAutomationElement* sender) override {
-    uint32_t element = 0;
-    SAFEARRAY* id = nullptr;
-    if (sender && SUCCEEDED(sender->GetRuntimeId(&id)) && id) {
-      element = static_cast<uint32_t>(hashRuntimeId(id));
-      SafeArrayDestroy(id);
-    }
-    if (const DWORD hook = hookThreadId.load()) {
-      PostThreadMessageW(hook, msgAutomationFocus, element, 0);
-    }
-    return S_OK;
-  }
-};
-
-FocusChangedHandler focusChangedHandler;
 
 }  // namespace
 
@@ -416,12 +388,7 @@ void runInspectionThread() noexcept {
     postQuietNotice(
         L"Không đọc được trạng thái ô nhập. Bộ gõ đang nhường phím; thử mở lại ứng dụng.");
   } else {
-    // Where UI Automation cannot tell focus moves (Windows 7's older
-    // class may refuse), the Win32 focus events alone do.
-    const bool events =
-        SUCCEEDED(automation->AddFocusChangedEventHandler(nullptr, &focusChangedHandler));
     inspect(automation.get(), request.get());
-    if (events) automation->RemoveFocusChangedEventHandler(&focusChangedHandler);
   }
 }
 

@@ -260,9 +260,6 @@ void runHooks() {
       const FocusRecord now = captureFocus();
       adoptFocus(state, now);
       startPaste(state.paste, std::move(request), now);
-    } else if (msg.message == msgAutomationFocus && msg.hwnd == nullptr) {
-      // Anyone may post it: a word reset at worst.
-      onAutomationFocusEvent(state, static_cast<uint32_t>(msg.wParam));
     } else if (msg.message == msgFieldRead && msg.hwnd == nullptr) {
       settleUnconfirmedWord(state);  // anyone may post it: it only looks
     } else if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == installed.timer) {

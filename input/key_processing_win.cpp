@@ -166,44 +166,23 @@ LRESULT onMouse(HookState& s, int code, WPARAM message, LPARAM data) {
   return CallNextHookEx(nullptr, code, message, data);
 }
 
-// The last focus event that counted, of either source (hook thread only).
-CountedFocusEvent lastCountedFocus;
-
-// A focus move from the application in front, told by `source`.
-void onCountedFocusEvent(HookState& s, FocusSource source, HWND window, LONG objectId,
-                         LONG childId) {
-  const FocusRecord now = captureFocus();
-  const uint64_t tick = GetTickCount64();
-  const auto focus = static_cast<uint32_t>(bits(now.focus));
-  if (repeatsOtherSource(lastCountedFocus, source, tick, focus)) return;
-  lastCountedFocus = {source, tick, focus};
-  noticeIfForegroundElevated(now.foreground);
+void onFocusEvent(HookState& s, HWND window, LONG objectId, LONG childId, DWORD thread) {
   FocusEventFacts f;
+  const HWND foreground = GetForegroundWindow();
+  f.counts = focusEventCounts(thread, GetWindowThreadProcessId(foreground, nullptr),
+                              window && (window == foreground || IsChild(foreground, window)));
+  if (!f.counts) return;
+  const FocusRecord now = captureFocus();
+  noticeIfForegroundElevated(now.foreground);
   f.window = bits(window);
   f.objectId = objectId;
   f.childId = childId;
   f.now = pairOf(now);
   f.generation = focusGeneration.load();
-  f.tick = tick;
+  f.tick = GetTickCount64();
   s.actions.clear();
   decideFocusEvent(s.core, f, s.actions);
   carryOut(s, s.actions);
-}
-
-void onFocusEvent(HookState& s, HWND window, LONG objectId, LONG childId, DWORD thread) {
-  const HWND foreground = GetForegroundWindow();
-  if (!focusEventCounts(thread, GetWindowThreadProcessId(foreground, nullptr),
-                        window && (window == foreground || IsChild(foreground, window)))) {
-    return;
-  }
-  onCountedFocusEvent(s, FocusSource::win32, window, objectId, childId);
-}
-
-// It names the element with the system focus: always in the application in front.
-void onAutomationFocusEvent(HookState& s, uint32_t element) {
-  const FocusRecord now = captureFocus();
-  onCountedFocusEvent(s, FocusSource::automation, now.focus ? now.focus : now.foreground,
-                      OBJID_CLIENT, static_cast<LONG>(element));
 }
 
 void settleUnconfirmedWord(HookState& s) {

@@ -36,9 +36,6 @@ inline constexpr UINT msgConvertClipboard = 0x8020;
 // Any -> main window: lParam std::wstring*, a notice that leaves the
 // foreground where it is (a tray balloon, else the status line).
 inline constexpr UINT msgQuietNotice = 0x8031;
-// Inspection thread's UI Automation handler -> hook thread (no payload): the
-// system focus moved.
-inline constexpr UINT msgAutomationFocus = 0x8032;
 
 // 1 = Vietnamese, 0 = English. Every start begins in Vietnamese; never stored.
 inline std::atomic<uint8_t> vietnameseMode{1};

@@ -14,8 +14,6 @@
 //   z-order (how Windows names unlabelled edits in dialogs), otherwise the
 //   window's own text. Read with InternalGetWindowText: it sends no message, so
 //   a busy target cannot hang the caller's polling thread.
-// Focus-changed event handlers are called from a thread that watches the
-// focused window.
 // Setting QUILLMAR_E2E_UIA_LOG to a file path appends one line whenever the
 // answer for a caller changes (the end-to-end tests wait on it).
 //
@@ -847,58 +845,6 @@ HRESULT focusedElement(IUIAutomation* self, IUIAutomationElement** out, bool cac
   return hr;
 }
 
-// Focus-changed events: a thread looks at the focused window every 15 ms and
-// calls the handler on each change, from its own thread as UI Automation does.
-struct FocusEvents {
-  IUIAutomationFocusChangedEventHandler* handler = nullptr;
-  HANDLE thread = nullptr;
-  volatile LONG stop = 0;
-};
-FocusEvents gFocusEvents;
-
-DWORD WINAPI watchFocus(void*) {
-  HWND last = focusedWindow();
-  while (!InterlockedCompareExchange(&gFocusEvents.stop, 0, 0)) {
-    Sleep(15);
-    const HWND now = focusedWindow();
-    if (!now || now == last) continue;
-    last = now;
-    IUIAutomationElement* element = nullptr;
-    if (SUCCEEDED(newElement(now, &element, true))) {
-      gFocusEvents.handler->lpVtbl->HandleFocusChangedEvent(gFocusEvents.handler, element);
-      element->lpVtbl->Release(element);
-      if (gCalls) InterlockedIncrement(&gCalls->focusEvents);
-    }
-  }
-  return 0;
-}
-
-HRESULT STDMETHODCALLTYPE auAddFocusHandler(IUIAutomation*, IUIAutomationCacheRequest*,
-                                            IUIAutomationFocusChangedEventHandler* handler) {
-  if (!handler) return E_POINTER;
-  if (gFocusEvents.handler) return E_FAIL;  // one caller in the program
-  handler->lpVtbl->AddRef(handler);
-  gFocusEvents.handler = handler;
-  gFocusEvents.stop = 0;
-  gFocusEvents.thread = CreateThread(nullptr, 0, watchFocus, nullptr, 0, nullptr);
-  if (gFocusEvents.thread) return S_OK;
-  handler->lpVtbl->Release(handler);
-  gFocusEvents.handler = nullptr;
-  return E_FAIL;
-}
-
-HRESULT STDMETHODCALLTYPE auRemoveFocusHandler(IUIAutomation*,
-                                               IUIAutomationFocusChangedEventHandler* handler) {
-  if (!gFocusEvents.handler || handler != gFocusEvents.handler) return E_INVALIDARG;
-  InterlockedExchange(&gFocusEvents.stop, 1);
-  WaitForSingleObject(gFocusEvents.thread, INFINITE);
-  CloseHandle(gFocusEvents.thread);
-  gFocusEvents.thread = nullptr;
-  gFocusEvents.handler->lpVtbl->Release(gFocusEvents.handler);
-  gFocusEvents.handler = nullptr;
-  return S_OK;
-}
-
 HRESULT STDMETHODCALLTYPE auGetFocusedElement(IUIAutomation* self, IUIAutomationElement** out) {
   return focusedElement(self, out, false);
 }
@@ -990,8 +936,6 @@ const IUIAutomationVtbl* automationVtbl() {
     v.GetFocusedElementBuildCache = auGetFocusedElementBuildCache;
     v.CreateCacheRequest = auCreateCacheRequest;
     v.ElementFromHandle = auElementFromHandle;
-    v.AddFocusChangedEventHandler = auAddFocusHandler;
-    v.RemoveFocusChangedEventHandler = auRemoveFocusHandler;
     return v;
   }();
   return &vtbl;

@@ -89,9 +89,6 @@
 //                       prints "ready" once shown
 //   title TEXT          set the target window's title (as a browser's tab switch does)
 //   program-mode        text of the program's "Vi / En" button: its mode now
-//   uia-focus-events CLASS
-//                       focus-changed events the stand-in handed to the process
-//                       of the window of CLASS
 //   uia-text EDIT MODE  the stand-in gives EDIT a Text pattern (1: caret in
 //                       writable text, 2: no selection, 3: read-only text, 0: none)
 //   set-text EDIT TEXT  EDIT holds TEXT, the caret at its end (a console's prompt)
@@ -220,29 +217,6 @@ int cmdUiaLast() {
   UnmapViewOfFile(table);
   CloseHandle(map);
   return 0;
-}
-
-// `field` of the slot of the process that owns the window of class `cls`.
-int printUiaSlot(const wchar_t* cls, LONG quillmar::UiaCallSlot::*field) {
-  HWND hwnd = FindWindowW(cls, nullptr);
-  DWORD pid = 0;
-  if (!hwnd || !GetWindowThreadProcessId(hwnd, &pid)) return 1;
-  HANDLE map = OpenFileMappingW(FILE_MAP_READ, FALSE, quillmar::kUiaCallTableName);
-  if (!map) return 1;
-  const auto* table = static_cast<const quillmar::UiaCallTable*>(
-      MapViewOfFile(map, FILE_MAP_READ, 0, 0, sizeof(quillmar::UiaCallTable)));
-  int rc = 1;
-  if (table) {
-    for (const quillmar::UiaCallSlot& slot : table->slots) {
-      if (slot.pid != static_cast<LONG>(pid)) continue;
-      print(std::to_wstring(slot.*field));
-      rc = 0;
-      break;
-    }
-    UnmapViewOfFile(table);
-  }
-  CloseHandle(map);
-  return rc;
 }
 
 int cmdUiaCalls(const wchar_t* cls) {
@@ -887,7 +861,6 @@ int run(int argc, wchar_t** argv) {
     print(windowText(button));
     return 0;
   }
-  if (cmd == L"uia-focus-events") return printUiaSlot(arg, &quillmar::UiaCallSlot::focusEvents);
   if (cmd == L"uia-text" && argc > 3) {
     HWND edit = targetEdit(arg);
     if (!edit) return 1;

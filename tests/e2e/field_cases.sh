@@ -365,7 +365,25 @@ case_revealed_password() {
   return "$rc"
 }
 
+# The question comes a while after the field was read (ssh connects first):
+# the console is read again while it is in front, and the password stays raw.
+case_console_prompt_comes_later() {
+  prog_config plain || return 1
+  local rc=0
+  prog_focus_settled memo Notes && e2e_ctl set-text normal '$ ' &&
+    prog_posed normal Text 50030 3 1 || return 1
+  e2e_type 'ls ' && e2e_expect_text normal '$ ls ' || rc=1
+  if [ "$rc" = 0 ]; then
+    e2e_ctl set-text normal "minh@host's password: " && sleep 1 && e2e_type 'maatj ' &&
+      e2e_expect_text normal "minh@host's password: maatj " &&
+      e2e_expect_text_stays normal "minh@host's password: maatj " 0.3 || rc=1
+  fi
+  prog_unposed normal
+  return "$rc"
+}
+
 E2E_PROGRAM_CASE_LIST+=(uneditable_documents console_password_prompt revealed_password)
+E2E_PROGRAM_CASE_LIST+=(console_prompt_comes_later)
 
 # ---------- notices and rules across a restart ----------
 
@@ -412,23 +430,3 @@ case_inline_autocomplete_any_type() {
 }
 
 E2E_PROGRAM_CASE_LIST+=(inline_autocomplete_any_type)
-
-# ---------- focus moves told by UI Automation ----------
-
-# The program listens to UI Automation's focus-changed events (the stand-in
-# hands them over), and a move told by both them and Win32 counts once: the
-# word ends in the field it was typed in, the next field starts afresh.
-case_automation_focus_events() {
-  prog_config plain || return 1
-  local before after
-  before="$(e2e_ctl uia-focus-events QuillmarRevuzeverarWindows)" || before=0
-  e2e_clear normal && e2e_clear memo
-  prog_focus_settled normal Text && e2e_type 'vie' && e2e_expect_text normal 'vie' || return 1
-  prog_focus_settled memo Notes && e2e_type 'es ' || return 1
-  e2e_expect_text memo 'es ' && e2e_expect_text_stays normal 'vie' 0.3 || return 1
-  after="$(e2e_ctl uia-focus-events QuillmarRevuzeverarWindows)" || after=0
-  [ "$after" -gt "$before" ] ||
-    { e2e_error "no focus-changed event reached the program ($before, then $after)"; return 1; }
-}
-
-E2E_PROGRAM_CASE_LIST+=(automation_focus_events)

@@ -147,6 +147,17 @@ TEST(FieldRules, ConsolePasswordQuestions) {
   }
 }
 
+// A console's password question may come after the reading: a document
+// composed on its caret alone is read again while it stays in front.
+TEST(FieldRules, ConsoleLikeFieldsReadAgain) {
+  const ElementFacts doc = field(kDocumentControlType);
+  EXPECT_TRUE(readAgainWhileInFront(withText(doc, true, L"C:\\> ")));
+  EXPECT_FALSE(readAgainWhileInFront(withText(doc, true, L"Password: ")));  // already raw
+  EXPECT_FALSE(readAgainWhileInFront(withValue(doc, false)));  // an editor with a Value pattern
+  EXPECT_FALSE(readAgainWhileInFront(withText(doc, false)));
+  EXPECT_FALSE(readAgainWhileInFront(withText(field(kEditControlType), true)));
+}
+
 TEST(FieldRules, SecretsByIdNameOrAnEarlierPasswordAnswer) {
   const struct {
     const wchar_t* automationId;
@@ -292,20 +303,6 @@ TEST(FieldRules, VerdictOnlyForTheFocusItRead) {
     EXPECT_EQ(v.verdict, c.verdict) << c.name;
     EXPECT_EQ(v.askAgain, c.askAgain) << c.name;
   }
-}
-
-// One move told by both sources counts once; moves told by one source all count.
-TEST(FieldRules, FocusMoveToldByBothSourcesCountsOnce) {
-  using enum FocusSource;
-  const CountedFocusEvent win32At1000{win32, 1000, 7};
-  const CountedFocusEvent uiaAt1000{automation, 1000, 7};
-  EXPECT_TRUE(repeatsOtherSource(win32At1000, automation, 1040, 7));
-  EXPECT_TRUE(repeatsOtherSource(uiaAt1000, win32, 1000 + kSameFocusMoveMs, 7));
-  EXPECT_FALSE(repeatsOtherSource(win32At1000, win32, 1040, 7));  // a second move, same source
-  EXPECT_FALSE(repeatsOtherSource(uiaAt1000, automation, 1040, 7));
-  EXPECT_FALSE(repeatsOtherSource(win32At1000, automation, 1040, 8));  // another focus window
-  EXPECT_FALSE(repeatsOtherSource(win32At1000, automation, 1001 + kSameFocusMoveMs, 7));
-  EXPECT_FALSE(repeatsOtherSource(CountedFocusEvent{}, automation, 40, 0));  // none counted yet
 }
 
 TEST(FieldRules, FocusMovedByTheLetterJustTyped) {
