@@ -378,7 +378,10 @@ case_console_prompt_comes_later() {
       e2e_expect_text normal "minh@host's password: maatj " &&
       e2e_expect_text_stays normal "minh@host's password: maatj " 0.3 || rc=1
   fi
+  # Raw until the next reading: a focus move (or an Enter) brings it.
   prog_unposed normal
+  e2e_clear normal
+  prog_focus_settled memo Notes && prog_focus_settled normal Text || rc=1
   return "$rc"
 }
 
