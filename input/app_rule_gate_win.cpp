@@ -16,7 +16,7 @@ bool templateAllowedIn(HWND window, const Snippet& snippet) {
     case TemplateGate::nothing:
       return false;
     case TemplateGate::qrNotice:
-      postNotice(L"Ứng dụng này có quy tắc không dán QR chuyển khoản.");
+      postQuietNotice(L"Ứng dụng này có quy tắc không dán QR chuyển khoản.");
       return false;
   }
   return false;

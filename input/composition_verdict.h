@@ -4,8 +4,11 @@
 // Platform-free: window handles enter as integers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "input/password_prompt.h"
 
 namespace quillmar {
 
@@ -122,6 +125,14 @@ struct ElementFacts {
   std::wstring_view className;     // UI Automation class name, not always a window class
   std::wstring_view automationId;  // empty when unread
   std::wstring_view lowerName;     // accessible name, lower-cased
+  // The Text pattern, read only for documents and combo boxes.
+  bool textPattern = false;       // available, and its selection was read
+  bool caretSelection = false;    // the selection is one empty range: a caret
+  bool textReadOnly = false;      // the text at the caret says it is read-only
+  std::wstring_view beforeCaret;  // the end of the text before the caret
+  // The same element answered IsPassword earlier while this window was in
+  // front: a password input whose "show" button made it plain text.
+  bool wasPassword = false;
 };
 
 inline constexpr int kComboBoxControlType = 50003;
@@ -142,27 +153,83 @@ constexpr bool isAddressBar(const ElementFacts& e) {
          isAddressBarName(e.lowerName);
 }
 
+// The Text pattern is worth a call only where the control type alone says
+// nothing about whether text can be typed.
+constexpr bool needsTextPattern(const ElementFacts& e) {
+  return e.typeRead &&
+         (e.controlType == kComboBoxControlType || e.controlType == kDocumentControlType);
+}
+
+// A document or combo box takes typing only when it says so: a writable Value
+// pattern, or (without one) a Text pattern whose selection is a caret in
+// writable text. A page root with nothing focused, a PDF viewer, a document in
+// Protected View and a drop-down list do not.
+constexpr bool textCanBeTyped(const ElementFacts& e) {
+  if (e.valuePattern) return !e.valueReadOnly;
+  return e.textPattern && e.caretSelection && !e.textReadOnly;
+}
+
+// A secret by what the element says about itself, beyond IsPassword.
+constexpr bool looksLikeSecret(const ElementFacts& e) {
+  return e.wasPassword || idNamesPassword(e.automationId) || namesSecret(e.lowerName) ||
+         endsInPasswordQuestion(e.beforeCaret);
+}
+
 // Passwords and address bars first. Then the text control types; spreadsheet
 // cells (DataItem before editing starts) and web editors (Group, custom roles)
 // only show themselves as text fields by a writable Value pattern.
 constexpr bool elementAcceptsComposition(const ElementFacts& e) {
-  if (!e.passwordRead || e.isPassword || !e.enabled || isAddressBar(e)) return false;
-  if (e.typeRead && (e.controlType == kComboBoxControlType || e.controlType == kEditControlType ||
-                     e.controlType == kDocumentControlType)) {
-    return true;
+  if (!e.passwordRead || e.isPassword || !e.enabled || isAddressBar(e) || looksLikeSecret(e)) {
+    return false;
   }
+  if (e.typeRead && e.controlType == kEditControlType) return true;
+  if (needsTextPattern(e)) return textCanBeTyped(e);
   return e.valuePattern && !e.valueReadOnly;
 }
 
-// Spreadsheet cells, web editors and AutoComplete fields show the rest of a
-// remembered entry selected after each typed character, and answer no
-// question about it: a Backspace there deletes the suggestion, not the letter.
-// Edit and ComboBox fields get Windows' own inline AutoComplete (file dialogs,
-// the Run box, SHAutoComplete) and ARIA comboboxes select the rest of a word
-// too, so only documents go without the guard.
-constexpr bool mayShowInlineSuggestion(const ElementFacts& e) {
-  const bool document = e.typeRead && e.controlType == kDocumentControlType;
-  return !document || e.className.starts_with(L"EXCEL");
+// A console asks for a password after the command that wants it, often well
+// after the Enter that asked for the last reading (ssh connects first): a
+// field composed on its Text pattern alone is read again while it stays in
+// front, so the question is seen before the password is typed.
+inline constexpr uint32_t kReadAgainMs = 300;
+
+constexpr bool readAgainWhileInFront(const ElementFacts& e) {
+  return needsTextPattern(e) && !e.valuePattern && e.textPattern && e.caretSelection &&
+         elementAcceptsComposition(e);
+}
+
+// An inline suggestion (the rest of a word selected from the caret to the
+// end of the text after a typed letter) can show in any field that takes
+// typing: Windows' own AutoComplete in edits and combo boxes, ARIA comboboxes,
+// spreadsheet cells, web editors, rich documents; none of them answers a
+// question about it in time. A Backspace there deletes the suggestion, not the
+// letter, so every correction in such a field first replaces the selection:
+// the guard costs one character typed and erased where nothing was selected.
+constexpr bool guardsSelection(FieldVerdict verdict) { return verdict == FieldVerdict::yes; }
+
+// Elements that answered IsPassword while one window was in front: a
+// password input whose "show" button turned it into plain text stays a secret
+// (the button takes the focus and gives it back; the element is the same).
+struct PasswordMemory {
+  uint32_t window = 0;
+  std::array<uint64_t, 8> elements{};
+  uint8_t count = 0;
+  uint8_t next = 0;
+};
+
+// Records this reading of `element` in `window` and tells whether that
+// element is, or was while the window stayed in front, a password.
+constexpr bool recallPassword(PasswordMemory& m, uint32_t window, uint64_t element,
+                              bool isPassword) {
+  if (m.window != window) m = PasswordMemory{window};
+  for (uint8_t i = 0; i < m.count; ++i) {
+    if (m.elements[i] == element) return true;
+  }
+  if (!isPassword) return false;
+  m.elements[m.next] = element;
+  m.next = static_cast<uint8_t>((m.next + 1) % m.elements.size());
+  if (m.count < m.elements.size()) ++m.count;
+  return true;
 }
 
 // A focus event counts only when it comes from the application in front:

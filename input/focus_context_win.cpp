@@ -11,6 +11,7 @@
 
 #include "base/owners_win.h"
 #include "input/composition_verdict.h"
+#include "input/uia_text_win.h"
 #include "state/shared_state.h"
 
 namespace quillmar {
@@ -78,10 +79,10 @@ ComPtr<IUIAutomation> createAutomation() {
 ComPtr<IUIAutomationCacheRequest> createRequest(IUIAutomation* automation) {
   ComPtr<IUIAutomationCacheRequest> request;
   if (FAILED(automation->CreateCacheRequest(request.put())) || !request) return {};
-  for (PROPERTYID id :
-       {UIA_IsPasswordPropertyId, UIA_ControlTypePropertyId, UIA_IsEnabledPropertyId,
-        UIA_IsValuePatternAvailablePropertyId, UIA_ValueIsReadOnlyPropertyId,
-        UIA_ClassNamePropertyId, UIA_AutomationIdPropertyId, UIA_NamePropertyId}) {
+  for (PROPERTYID id : {UIA_IsPasswordPropertyId, UIA_ControlTypePropertyId,
+                        UIA_IsEnabledPropertyId, UIA_IsValuePatternAvailablePropertyId,
+                        UIA_ValueIsReadOnlyPropertyId, UIA_ClassNamePropertyId,
+                        UIA_AutomationIdPropertyId, UIA_NamePropertyId, UIA_RuntimeIdPropertyId}) {
     if (FAILED(request->AddProperty(id))) return {};
   }
   request->put_TreeScope(TreeScope_Element);
@@ -107,9 +108,90 @@ enum class ReadResult : uint8_t { no, yes, failed };
 struct Reading {
   ReadResult result = ReadResult::failed;
   bool guardSelection = false;
+  bool readAgain = false;  // readAgainWhileInFront
 };
 
-Reading readFocusedElement(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
+// A console's prompt, a chat box's last line: enough to see a password question.
+constexpr int kBeforeCaretChars = 200;
+
+// The runtime id as one number (0 when not read): the same element inside
+// one window, such as an input of a web page, keeps it while it lives.
+uint64_t hashRuntimeId(SAFEARRAY* id) {
+  LONG low = 0;
+  LONG high = -1;
+  SafeArrayGetLBound(id, 1, &low);
+  SafeArrayGetUBound(id, 1, &high);
+  uint64_t hash = 14695981039346656037ull;
+  for (LONG i = low; i <= high; ++i) {
+    int part = 0;
+    if (SUCCEEDED(SafeArrayGetElement(id, &i, &part))) {
+      hash = (hash ^ static_cast<uint32_t>(part)) * 1099511628211ull;
+    }
+  }
+  return hash;
+}
+
+uint64_t runtimeIdHash(IUIAutomationElement* element) {
+  VARIANT value;
+  VariantInit(&value);
+  uint64_t hash = 0;
+  if (SUCCEEDED(element->GetCachedPropertyValue(UIA_RuntimeIdPropertyId, &value)) &&
+      value.vt == (VT_ARRAY | VT_I4) && value.parray) {
+    hash = hashRuntimeId(value.parray);
+  }
+  VariantClear(&value);
+  return hash;
+}
+
+// The Text pattern of the focused element (read live: the cached element
+// holds no connection): is the selection a caret, is the text there
+// read-only, and what comes before it. Any failure leaves the facts unread.
+void readTextFacts(IUIAutomation* automation, ElementFacts& facts, Bstr& beforeCaret) {
+  ComPtr<IUIAutomationElement> live;
+  if (FAILED(automation->GetFocusedElement(live.put())) || !live) return;
+  CONTROLTYPEID type = 0;
+  if (FAILED(live->get_CurrentControlType(&type)) || type != facts.controlType) return;
+  ComPtr<uia::TextPattern> pattern;
+  if (FAILED(
+          live->GetCurrentPatternAs(UIA_TextPatternId, uia::kIidTextPattern, pattern.putVoid())) ||
+      !pattern) {
+    return;
+  }
+  ComPtr<uia::TextRangeArray> ranges;
+  int count = 0;
+  if (FAILED(pattern->GetSelection(ranges.put())) || !ranges ||
+      FAILED(ranges->get_Length(&count))) {
+    return;
+  }
+  facts.textPattern = true;
+  ComPtr<uia::TextRange> range;
+  int order = 1;
+  if (count != 1 || FAILED(ranges->GetElement(0, range.put())) || !range ||
+      FAILED(
+          range->CompareEndpoints(uia::kEndpointStart, range.get(), uia::kEndpointEnd, &order))) {
+    return;
+  }
+  facts.caretSelection = order == 0;
+  if (!facts.caretSelection) return;
+  VARIANT readOnly;
+  VariantInit(&readOnly);
+  if (SUCCEEDED(range->GetAttributeValue(uia::kIsReadOnlyAttribute, &readOnly)) &&
+      readOnly.vt == VT_BOOL) {
+    facts.textReadOnly = readOnly.boolVal != VARIANT_FALSE;
+  }
+  VariantClear(&readOnly);
+  ComPtr<uia::TextRange> before;
+  int moved = 0;
+  if (SUCCEEDED(range->Clone(before.put())) && before &&
+      SUCCEEDED(before->MoveEndpointByUnit(uia::kEndpointStart, uia::kUnitCharacter,
+                                           -kBeforeCaretChars, &moved)) &&
+      SUCCEEDED(before->GetText(kBeforeCaretChars, beforeCaret.put()))) {
+    facts.beforeCaret = view(beforeCaret);
+  }
+}
+
+Reading readFocusedElement(IUIAutomation* automation, IUIAutomationCacheRequest* request,
+                           PasswordMemory& passwords, HWND window, HWND focus) {
   ComPtr<IUIAutomationElement> element;
   if (FAILED(automation->GetFocusedElementBuildCache(request, element.put())) || !element) {
     return {};
@@ -118,6 +200,9 @@ Reading readFocusedElement(IUIAutomation* automation, IUIAutomationCacheRequest*
   BOOL isPassword = TRUE;
   facts.passwordRead = SUCCEEDED(element->get_CachedIsPassword(&isPassword));
   facts.isPassword = isPassword != FALSE;
+  const uint64_t identity = runtimeIdHash(element.get()) ^ handleBits(focus);
+  facts.wasPassword = facts.passwordRead &&
+                      recallPassword(passwords, handleBits(window), identity, facts.isPassword);
   CONTROLTYPEID controlType = 0;
   facts.typeRead = SUCCEEDED(element->get_CachedControlType(&controlType));
   facts.controlType = controlType;
@@ -129,6 +214,7 @@ Reading readFocusedElement(IUIAutomation* automation, IUIAutomationCacheRequest*
   Bstr className;
   Bstr automationId;
   Bstr name;
+  Bstr beforeCaret;
   if (SUCCEEDED(element->get_CachedClassName(className.put()))) facts.className = view(className);
   if (SUCCEEDED(element->get_CachedAutomationId(automationId.put()))) {
     facts.automationId = view(automationId);
@@ -137,8 +223,11 @@ Reading readFocusedElement(IUIAutomation* automation, IUIAutomationCacheRequest*
     for (wchar_t* c = name.get(); *c; ++c) *c = static_cast<wchar_t>(towlower(*c));
     facts.lowerName = view(name);
   }
+  if (needsTextPattern(facts) && !facts.isPassword) readTextFacts(automation, facts, beforeCaret);
   const bool accepts = elementAcceptsComposition(facts);
-  return {accepts ? ReadResult::yes : ReadResult::no, accepts && mayShowInlineSuggestion(facts)};
+  const FieldVerdict verdict = accepts ? FieldVerdict::yes : FieldVerdict::no;
+  return {accepts ? ReadResult::yes : ReadResult::no, guardsSelection(verdict),
+          readAgainWhileInFront(facts)};
 }
 
 bool answered(uint64_t word, HWND window, uint32_t request) {
@@ -170,25 +259,28 @@ bool applicationCaughtUp(HWND window) {
 struct Published {
   FieldReading field;
   HWND focus = nullptr;
+  bool readAgain = false;
 };
 
 // One reading of the focused element; nullopt when the context changed
 // meanwhile (read again). A reading that failed is a "no".
 std::optional<Published> readOnce(IUIAutomation* automation, IUIAutomationCacheRequest* request,
-                                  HWND window, uint32_t asked, uint32_t generation) {
+                                  PasswordMemory& passwords, HWND window, uint32_t asked,
+                                  uint32_t generation) {
   // This program's own windows handle their input at once, and a UI thread
   // that waits for this one at exit must not be asked.
   DWORD pid = 0;
   const bool own = window && GetWindowThreadProcessId(window, &pid) && pid == GetCurrentProcessId();
   const bool caughtUp = !window || own || applicationCaughtUp(window);
   const HWND focus = focusOf(window);
-  const Reading r = caughtUp ? readFocusedElement(automation, request) : Reading{};
+  const Reading r =
+      caughtUp ? readFocusedElement(automation, request, passwords, window, focus) : Reading{};
   if (GetForegroundWindow() != window || focusGeneration.load() != generation ||
       focusOf(window) != focus) {
     return std::nullopt;
   }
   const bool yes = r.result == ReadResult::yes;
-  return Published{{handleBits(window), yes, yes && r.guardSelection, asked}, focus};
+  return Published{{handleBits(window), yes, yes && r.guardSelection, asked}, focus, r.readAgain};
 }
 
 // After a Tab, Enter or click, while the focus is where that input found it:
@@ -206,8 +298,10 @@ void awaitFocusMove(HWND window, HWND focusAtInput, uint32_t generation) {
 
 void inspect(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
   bool woken = false;
-  bool first = true;  // read once at start, whatever is in front
+  bool first = true;       // read once at start, whatever is in front
+  bool readAgain = false;  // the field read last is a console-like one
   uint32_t inputsAnswered = inputRequests.load();
+  PasswordMemory passwords;
   while (runFlag.load()) {
     if (woken) Sleep(kSettleMs);
     const uint32_t inputs = inputRequests.load();
@@ -219,17 +313,21 @@ void inspect(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
         awaitFocusMove(window, inputFocus.load(), generation);
         if (focusGeneration.load() != generation) continue;  // read about the new focus
       }
-      const std::optional<Published> p = readOnce(automation, request, window, asked, generation);
+      const std::optional<Published> p =
+          readOnce(automation, request, passwords, window, asked, generation);
       woken = true;  // a request that came meanwhile is given time to land too
       if (!p) continue;
       fieldFocus.store(packFocusState(handleBits(p->focus), asked));
       fieldState.store(packFieldState(p->field));
       inputsAnswered = inputs;
       first = false;
+      readAgain = p->readAgain;
       if (const DWORD hook = hookThreadId.load()) PostThreadMessageW(hook, msgFieldRead, 0, 0);
       continue;
     }
-    woken = WaitForSingleObject(wakeEvent(), kWatchForegroundMs) == WAIT_OBJECT_0;
+    woken = WaitForSingleObject(wakeEvent(), readAgain ? kReadAgainMs : kWatchForegroundMs) ==
+            WAIT_OBJECT_0;
+    if (!woken && readAgain) first = true;  // the same field, read afresh
   }
 }
 
@@ -287,7 +385,8 @@ void runInspectionThread() noexcept {
   const ComPtr<IUIAutomationCacheRequest> request =
       automation ? createRequest(automation.get()) : ComPtr<IUIAutomationCacheRequest>();
   if (!request) {
-    postNotice(L"Không đọc được trạng thái ô nhập. Bộ gõ đang nhường phím; thử mở lại ứng dụng.");
+    postQuietNotice(
+        L"Không đọc được trạng thái ô nhập. Bộ gõ đang nhường phím; thử mở lại ứng dụng.");
   } else {
     inspect(automation.get(), request.get());
   }

@@ -192,7 +192,7 @@ struct Installed {
     if (!keyboardHook || !mouseHook) {
       vietnameseMode.exchange(0);
       postStateChanged();
-      postNotice(L"Không cài được bộ nhận phím. Đóng ứng dụng rồi mở lại.");
+      postQuietNotice(L"Không cài được bộ nhận phím. Đóng ứng dụng rồi mở lại.");
     }
   }
 
@@ -208,13 +208,13 @@ struct Installed {
                    hotkeyKey(kHotkeyConvertClipboard));
     if (!RegisterHotKey(nullptr, kHotkeyToggle, kHotkeyModifiers, hotkeyKey(kHotkeyToggle)) &&
         report) {
-      postNotice(
+      postQuietNotice(
           L"Ctrl+Alt+0 đang được ứng dụng khác dùng. Có thể đổi Vi/En bằng biểu tượng ở khay hệ "
           L"thống.");
     }
     for (int id = kHotkeySlotFirst; id <= kHotkeySlotLast; ++id) {
       if (!RegisterHotKey(nullptr, id, kHotkeyModifiers, hotkeyKey(id)) && report) {
-        postNotice(L"Một phím Ctrl+Alt+1…9 đang bận. Dùng mã gõ tắt cho mẫu đó.");
+        postQuietNotice(L"Một phím Ctrl+Alt+1…9 đang bận. Dùng mã gõ tắt cho mẫu đó.");
       }
     }
   }

@@ -99,7 +99,9 @@ KeyFacts gatherKeyFacts(HookState& s, const KBDLLHOOKSTRUCT& key) {
   if (capsLockMayBeStale(s.core, f.focus.foreground, f.vk)) s.core.capsLock = systemCapsLock();
   const HKL layout = GetKeyboardLayout(GetWindowThreadProcessId(focus.foreground, nullptr));
   f.vietnamese = vietnameseMode.load() != 0;
-  f.otherKeyboard = isVietnameseLayout(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(layout)));
+  f.otherKeyboard =
+      isVietnameseLayout(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(layout))) ||
+      vietnameseTextService.load(std::memory_order_relaxed) != 0;
   f.rule = ruleFlagsFor(focus.foreground);
   f.ruleKnown = ruleKnownFor(focus.foreground);
   f.settings = currentHookSettings();

@@ -21,6 +21,17 @@ constexpr bool isVietnameseLayout(uint64_t layout) {
          (language == kVietnameseLanguage && (keyboard & 0xF000) == 0xE000);
 }
 
+// The active keyboard profile of the Text Services Framework: a Vietnamese
+// text service (a TIP profile of the Vietnamese language, as Windows' own
+// Vietnamese Telex keyboard is) composes by itself, whatever the HKL says.
+inline constexpr uint32_t kProfileTextService = 1;  // TF_PROFILETYPE_INPUTPROCESSOR
+inline constexpr uint32_t kProfileLayout = 2;       // TF_PROFILETYPE_KEYBOARDLAYOUT
+
+constexpr bool isVietnameseTextService(uint32_t profileType, uint16_t language, uint64_t layout) {
+  if (profileType == kProfileTextService) return language == kVietnameseLanguage;
+  return profileType == kProfileLayout && isVietnameseLayout(layout);
+}
+
 // A hook-based input method answers a letter it lets through with injected
 // Backspaces and Unicode characters a few milliseconds later. One such answer
 // may be a text expander; several within a minute are an input method.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/owners_win.h"
+#include "input/text_service.h"
 #include "library/settings.h"
 #include "library/text_encoding.h"
 #include "shell/tray.h"
@@ -126,10 +127,19 @@ void CALLBACK onTitleChange(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG
   }
 }
 
+// A Vietnamese text service switched on from the language bar shows in no
+// window event: it is asked about at each new front window and every second.
+constexpr int kTextServiceLooks = 5;
+int looksSinceTextService = 0;
+
 // The title is read only while the program in front has title rules.
 void CALLBACK lookAtFront(HWND, UINT, UINT_PTR, DWORD) noexcept {
   try {
     HWND front = GetForegroundWindow();
+    if (front != seenForeground || ++looksSinceTextService >= kTextServiceLooks) {
+      looksSinceTextService = 0;
+      refreshVietnameseTextService();
+    }
     if (front != seenForeground) {
       seenForeground = front;
       evaluate(front, true);
@@ -154,6 +164,7 @@ void startForegroundRules() {
                                        onForeground, 0, 0,
                                        WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS));
   seenForeground = GetForegroundWindow();
+  refreshVietnameseTextService();
   evaluate(seenForeground, true);
   lookTimer = SetTimer(nullptr, 0, kLookMs, lookAtFront);
 }

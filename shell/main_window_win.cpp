@@ -388,6 +388,11 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case msgStatus:
       if (const auto text = takePayload<std::wstring>(msgStatus, lParam)) setStatus(*text);
       return 0;
+    case msgQuietNotice:
+      if (const auto text = takePayload<std::wstring>(msgQuietNotice, lParam)) {
+        showQuietNotice(*text);
+      }
+      return 0;
     case msgExpandTemplate:
       if (auto request = takePayload<PasteRequest>(msgExpandTemplate, lParam))
         preparePaste(request.release());

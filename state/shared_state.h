@@ -35,9 +35,16 @@ inline constexpr UINT msgStatus = 0x800E;
 inline constexpr UINT msgConvertClipboard = 0x8021;
 // Team sync thread -> main window: lParam TeamReport* (shell/team_card.h), a round's outcome.
 inline constexpr UINT msgTeamReport = 0x8030;
+// Any -> main window: lParam std::wstring*, a notice that leaves the
+// foreground where it is (a tray balloon, else the status line).
+inline constexpr UINT msgQuietNotice = 0x8031;
 
 // 1 = Vietnamese, 0 = English. Every start begins in Vietnamese; never stored.
 inline std::atomic<uint8_t> vietnameseMode{1};
+
+// 1 while the Text Services Framework has a Vietnamese text service active
+// (another input method at work); kept up to date by the UI thread.
+inline std::atomic<uint8_t> vietnameseTextService{0};
 
 // The options the hook thread reads (hook_settings.h), copied from the UI
 // thread's settings record (library/settings.h) when it is loaded and
@@ -108,12 +115,13 @@ struct PayloadRegistry {
   }
 };
 
-inline PayloadRegistry noticePayloads;  // msgNotice
-inline PayloadRegistry expandPayloads;  // msgExpandTemplate
-inline PayloadRegistry pastePayloads;   // msgPasteRequest
-inline PayloadRegistry pickerPayloads;  // msgOpenPicker
-inline PayloadRegistry statusPayloads;  // msgStatus
-inline PayloadRegistry teamPayloads;    // msgTeamReport
+inline PayloadRegistry noticePayloads;       // msgNotice
+inline PayloadRegistry quietNoticePayloads;  // msgQuietNotice
+inline PayloadRegistry expandPayloads;       // msgExpandTemplate
+inline PayloadRegistry pastePayloads;        // msgPasteRequest
+inline PayloadRegistry pickerPayloads;       // msgOpenPicker
+inline PayloadRegistry statusPayloads;       // msgStatus
+inline PayloadRegistry teamPayloads;         // msgTeamReport
 
 // Private messages whose lParam this program never handed out (ignored).
 inline std::atomic<uint32_t> forgedMessages{0};
@@ -122,6 +130,8 @@ inline PayloadRegistry* payloadRegistry(UINT message) {
   switch (message) {
     case msgNotice:
       return &noticePayloads;
+    case msgQuietNotice:
+      return &quietNoticePayloads;
     case msgExpandTemplate:
       return &expandPayloads;
     case msgPasteRequest:
@@ -175,6 +185,15 @@ inline bool postNotice(std::wstring_view text) {
   if (!target) return false;  // a null window would post to this thread's own queue
   auto owned = std::make_unique<std::wstring>(text);
   return postPayload(target, 0, msgNotice, owned);
+}
+
+// A notice about the application being typed in: told without taking the
+// foreground from it.
+inline bool postQuietNotice(std::wstring_view text) {
+  HWND target = mainWindow.load();
+  if (!target) return false;
+  auto owned = std::make_unique<std::wstring>(text);
+  return postPayload(target, 0, msgQuietNotice, owned);
 }
 
 // The receiving side of msgNotice: takes ownership of the posted text; null

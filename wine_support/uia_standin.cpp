@@ -20,7 +20,9 @@
 // Tests make a window answer like a control of another application through
 // window properties (any process may set them): "QuillmarUiaControlType" (a
 // control type id), "QuillmarUiaValue" (1: writable Value pattern, 2: read-only,
-// 3: none), "QuillmarUiaClassName" and "QuillmarUiaAutomationId" (global atoms).
+// 3: none), "QuillmarUiaClassName" and "QuillmarUiaAutomationId" (global atoms),
+// "QuillmarUiaText" (a Text pattern over the window's text and, for an edit,
+// its selection; 1: writable, 2: no selection, 3: read-only text).
 //
 // Every call that would cross to the target process on Windows is counted per
 // calling process in the shared memory "Local\QuillmarWineUiaCalls"
@@ -40,6 +42,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <new>
+#include <string>
 
 #include "uia_calls.h"
 
@@ -197,6 +200,230 @@ BOOL hasKeyboardFocus(HWND hwnd) {
              ? TRUE
              : FALSE;
 }
+
+// ---- Text pattern (C++ classes: the headers only name these interfaces) ----
+
+// {A543CC6A-F4AE-494B-8239-C814481187A8}, {CE4AE76A-...}, {32EBA289-...}
+const IID kIidTextRange = {
+    0xa543cc6a, 0xf4ae, 0x494b, {0x82, 0x39, 0xc8, 0x14, 0x48, 0x11, 0x87, 0xa8}};
+const IID kIidTextRangeArray = {
+    0xce4ae76a, 0xe717, 0x4c98, {0x81, 0xea, 0x47, 0x37, 0x1d, 0x02, 0x8e, 0xb6}};
+const IID kIidTextPattern = {
+    0x32eba289, 0x3583, 0x42c9, {0x9c, 0x59, 0x3b, 0x6d, 0x9a, 0x1e, 0x9b, 0x6a}};
+
+// A window's text and selection, read with time-outs: a busy target fails the call.
+struct TextState {
+  std::wstring text;
+  int start = 0;
+  int end = 0;
+  bool selection = true;
+  bool readOnly = false;
+};
+
+bool readTextState(HWND hwnd, TextState& state) {
+  const LONG_PTR mode = declared(hwnd, L"QuillmarUiaText");
+  if (mode < 1 || mode > 3) return false;
+  wchar_t buffer[4096] = {};
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer),
+                           SMTO_ABORTIFHUNG, 500, &length)) {
+    return false;
+  }
+  state.text.assign(buffer, length < 4096 ? length : 4095);
+  state.start = state.end = static_cast<int>(state.text.size());
+  // Across processes only the packed return value carries the selection.
+  DWORD_PTR selection = 0;
+  if (classContainsEdit(hwnd) &&
+      SendMessageTimeoutW(hwnd, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 500, &selection)) {
+    state.start = LOWORD(selection);
+    state.end = HIWORD(selection);
+  }
+  state.selection = mode != 2;
+  state.readOnly = mode == 3;
+  return true;
+}
+
+struct StandInRange final {
+  explicit StandInRange(const TextState& s) : state(s) {}
+  TextState state;
+  LONG refs = 1;
+
+  virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, kIidTextRange)) return E_NOINTERFACE;
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  virtual ULONG STDMETHODCALLTYPE AddRef() { return InterlockedIncrement(&refs); }
+  virtual ULONG STDMETHODCALLTYPE Release() {
+    const LONG n = InterlockedDecrement(&refs);
+    if (n == 0) {
+      delete this;
+      InterlockedDecrement(&gObjects);
+    }
+    return n;
+  }
+  virtual HRESULT STDMETHODCALLTYPE Clone(StandInRange** out) {
+    if (!out) return E_POINTER;
+    *out = new (std::nothrow) StandInRange(state);
+    if (!*out) return E_OUTOFMEMORY;
+    InterlockedIncrement(&gObjects);
+    return S_OK;
+  }
+  virtual HRESULT STDMETHODCALLTYPE Compare(StandInRange*, BOOL*) { return E_NOTIMPL; }
+  int at(int endpoint) const { return endpoint == 0 ? state.start : state.end; }
+  virtual HRESULT STDMETHODCALLTYPE CompareEndpoints(int endpoint, StandInRange* other,
+                                                     int otherEndpoint, int* out) {
+    if (!other || !out) return E_POINTER;
+    countCall();
+    *out = at(endpoint) - other->at(otherEndpoint);
+    return S_OK;
+  }
+  virtual HRESULT STDMETHODCALLTYPE ExpandToEnclosingUnit(int) { return E_NOTIMPL; }
+  virtual HRESULT STDMETHODCALLTYPE FindAttribute(int, VARIANT, BOOL, StandInRange**) {
+    return E_NOTIMPL;
+  }
+  virtual HRESULT STDMETHODCALLTYPE FindText(BSTR, BOOL, BOOL, StandInRange**) { return E_NOTIMPL; }
+  virtual HRESULT STDMETHODCALLTYPE GetAttributeValue(int attribute, VARIANT* out) {
+    if (!out) return E_POINTER;
+    countCall();
+    VariantInit(out);
+    if (attribute != 40015) return S_OK;  // UIA_IsReadOnlyAttributeId
+    out->vt = VT_BOOL;
+    out->boolVal = state.readOnly ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  virtual HRESULT STDMETHODCALLTYPE GetBoundingRectangles(SAFEARRAY**) { return E_NOTIMPL; }
+  virtual HRESULT STDMETHODCALLTYPE GetEnclosingElement(IUIAutomationElement**) {
+    return E_NOTIMPL;
+  }
+  virtual HRESULT STDMETHODCALLTYPE GetText(int maxLength, BSTR* out) {
+    if (!out) return E_POINTER;
+    countCall();
+    int n = state.end - state.start;
+    if (maxLength >= 0 && n > maxLength) n = maxLength;
+    *out = SysAllocStringLen(state.text.data() + state.start, static_cast<UINT>(n));
+    return *out ? S_OK : E_OUTOFMEMORY;
+  }
+  virtual HRESULT STDMETHODCALLTYPE Move(int, int, int*) { return E_NOTIMPL; }
+  // Characters only.
+  virtual HRESULT STDMETHODCALLTYPE MoveEndpointByUnit(int endpoint, int unit, int count,
+                                                       int* moved) {
+    if (!moved) return E_POINTER;
+    if (unit != 0) return E_NOTIMPL;
+    countCall();
+    int& at = endpoint == 0 ? state.start : state.end;
+    const int from = at;
+    at += count;
+    if (at < 0) at = 0;
+    if (at > static_cast<int>(state.text.size())) at = static_cast<int>(state.text.size());
+    if (state.start > state.end) (endpoint == 0 ? state.end : state.start) = at;
+    *moved = at - from;
+    return S_OK;
+  }
+  virtual HRESULT STDMETHODCALLTYPE MoveEndpointByRange(int, StandInRange*, int) {
+    return E_NOTIMPL;
+  }
+  virtual HRESULT STDMETHODCALLTYPE Select() { return E_NOTIMPL; }
+  virtual HRESULT STDMETHODCALLTYPE AddToSelection() { return E_NOTIMPL; }
+  virtual HRESULT STDMETHODCALLTYPE RemoveFromSelection() { return E_NOTIMPL; }
+  virtual HRESULT STDMETHODCALLTYPE ScrollIntoView(BOOL) { return E_NOTIMPL; }
+  virtual HRESULT STDMETHODCALLTYPE GetChildren(IUnknown**) { return E_NOTIMPL; }
+};
+
+struct StandInRangeArray final {
+  StandInRange* range = nullptr;  // owned; none when nothing is selected
+  LONG refs = 1;
+
+  virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, kIidTextRangeArray)) {
+      return E_NOINTERFACE;
+    }
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  virtual ULONG STDMETHODCALLTYPE AddRef() { return InterlockedIncrement(&refs); }
+  virtual ULONG STDMETHODCALLTYPE Release() {
+    const LONG n = InterlockedDecrement(&refs);
+    if (n == 0) {
+      if (range) range->Release();
+      delete this;
+      InterlockedDecrement(&gObjects);
+    }
+    return n;
+  }
+  virtual HRESULT STDMETHODCALLTYPE get_Length(int* out) {
+    if (!out) return E_POINTER;
+    *out = range ? 1 : 0;
+    return S_OK;
+  }
+  virtual HRESULT STDMETHODCALLTYPE GetElement(int index, StandInRange** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (index != 0 || !range) return E_INVALIDARG;
+    range->AddRef();
+    *out = range;
+    return S_OK;
+  }
+};
+
+struct StandInTextPattern final {
+  explicit StandInTextPattern(HWND h) : hwnd(h) {}
+  HWND hwnd;
+  LONG refs = 1;
+
+  virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, kIidTextPattern)) {
+      return E_NOINTERFACE;
+    }
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  virtual ULONG STDMETHODCALLTYPE AddRef() { return InterlockedIncrement(&refs); }
+  virtual ULONG STDMETHODCALLTYPE Release() {
+    const LONG n = InterlockedDecrement(&refs);
+    if (n == 0) {
+      delete this;
+      InterlockedDecrement(&gObjects);
+    }
+    return n;
+  }
+  virtual HRESULT STDMETHODCALLTYPE RangeFromPoint(POINT, StandInRange**) { return E_NOTIMPL; }
+  virtual HRESULT STDMETHODCALLTYPE RangeFromChild(IUIAutomationElement*, StandInRange**) {
+    return E_NOTIMPL;
+  }
+  virtual HRESULT STDMETHODCALLTYPE GetSelection(StandInRangeArray** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    countCall();
+    TextState state;
+    if (!readTextState(hwnd, state)) return static_cast<HRESULT>(0x80040201);
+    StandInRangeArray* ranges = new (std::nothrow) StandInRangeArray{};
+    if (!ranges) return E_OUTOFMEMORY;
+    InterlockedIncrement(&gObjects);
+    if (state.selection) {
+      ranges->range = new (std::nothrow) StandInRange(state);
+      if (ranges->range) InterlockedIncrement(&gObjects);
+    }
+    *out = ranges;
+    return S_OK;
+  }
+  virtual HRESULT STDMETHODCALLTYPE GetVisibleRanges(StandInRangeArray**) { return E_NOTIMPL; }
+  virtual HRESULT STDMETHODCALLTYPE get_DocumentRange(StandInRange**) { return E_NOTIMPL; }
+  virtual HRESULT STDMETHODCALLTYPE get_SupportedTextSelection(int* out) {
+    if (!out) return E_POINTER;
+    *out = 1;
+    return S_OK;
+  }
+};
 
 // ---- IUIAutomationElement ----
 
@@ -377,6 +604,24 @@ HRESULT STDMETHODCALLTYPE elPropertyValueEx(IUIAutomationElement* self, PROPERTY
   return elPropertyValue(self, id, out);
 }
 
+// Only the Text pattern, and only where a test declared one; an unsupported
+// pattern is S_OK with no object, as UI Automation answers.
+HRESULT STDMETHODCALLTYPE elPatternAs(IUIAutomationElement* self, PATTERNID id, REFIID riid,
+                                      void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  countCall();
+  const HWND hwnd = asElement(self)->hwnd;
+  if (!IsWindow(hwnd)) return static_cast<HRESULT>(0x80040201);
+  if (id != 10014 || !declared(hwnd, L"QuillmarUiaText")) return S_OK;  // UIA_TextPatternId
+  StandInTextPattern* pattern = new (std::nothrow) StandInTextPattern(hwnd);
+  if (!pattern) return E_OUTOFMEMORY;
+  InterlockedIncrement(&gObjects);
+  const HRESULT hr = pattern->QueryInterface(riid, out);
+  pattern->Release();
+  return hr;
+}
+
 // Cached reads answer from the snapshot taken when the element was built.
 #define CACHED_GETTER(name, Type, expr)                                     \
   HRESULT STDMETHODCALLTYPE name(IUIAutomationElement* self, Type* out) {   \
@@ -452,6 +697,7 @@ const IUIAutomationElementVtbl* elementVtbl() {
     v.Release = elRelease;
     v.GetCurrentPropertyValue = elPropertyValue;
     v.GetCurrentPropertyValueEx = elPropertyValueEx;
+    v.GetCurrentPatternAs = elPatternAs;
     v.get_CurrentProcessId = elProcessId;
     v.get_CurrentControlType = elControlType;
     v.get_CurrentLocalizedControlType = elLocalizedControlType;

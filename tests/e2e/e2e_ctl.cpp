@@ -93,6 +93,12 @@
 //                       as a word processor's AutoCorrect does
 //   limit-text N        the target's "normal" edit takes at most N characters
 //                       (EM_LIMITTEXT; 0: the default)
+//   uia-text EDIT MODE  the stand-in gives EDIT a Text pattern (1: caret in
+//                       writable text, 2: no selection, 3: read-only text, 0: none)
+//   set-text EDIT TEXT  EDIT holds TEXT, the caret at its end (a console's prompt)
+//   password-char EDIT CODE
+//                       EDIT masks with character CODE; 0 shows the text (a
+//                       password input's "show" button)
 
 // initguid.h must come right before the header whose GUIDs it defines.
 // clang-format off
@@ -861,6 +867,25 @@ int run(int argc, wchar_t** argv) {
   }
   if (cmd == L"autocorrect") return sendTarget(kMsgAutoCorrect, _wtoi(arg), &ok) == 1 && ok ? 0 : 1;
   if (cmd == L"limit-text") return sendTarget(kMsgLimitText, _wtoi(arg), &ok) == 1 && ok ? 0 : 1;
+  if (cmd == L"uia-text" && argc > 3) {
+    HWND edit = targetEdit(arg);
+    if (!edit) return 1;
+    declare(edit, L"QuillmarUiaText", _wtoi(argv[3]));
+    return 0;
+  }
+  if (cmd == L"set-text" && argc > 3) {
+    HWND edit = targetEdit(arg);
+    if (!edit || !SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]))) return 1;
+    SendMessageW(edit, EM_SETSEL, lstrlenW(argv[3]), lstrlenW(argv[3]));
+    return 0;
+  }
+  if (cmd == L"password-char" && argc > 3) {
+    HWND edit = targetEdit(arg);
+    if (!edit) return 1;
+    SendMessageW(edit, EM_SETPASSWORDCHAR, _wtoi(argv[3]), 0);
+    InvalidateRect(edit, nullptr, TRUE);
+    return 0;
+  }
   return 2;
 }
 

@@ -342,3 +342,152 @@ case_keyboard_hook_gone_mouse_moving() {
 }
 
 E2E_PROGRAM_CASE_LIST+=(keyboard_hook_gone_mouse_moving)
+
+# ---------- where text can be typed; secrets not flagged as passwords ----------
+
+# prog_posed EDIT NAME TYPE VALUE TEXT: the stand-in answers for EDIT as
+# control type TYPE with Value pattern VALUE and Text pattern TEXT (see
+# e2e_ctl uia-text), read afresh: the focus goes to the notes and back.
+prog_posed() {
+  prog_focus_settled memo Notes || return 1
+  prog_declare "$1" "$3" "$4" && e2e_ctl uia-text "$1" "$5" || { e2e_error "pose $*"; return 1; }
+  prog_focus_settled "$1" "$2"
+}
+
+prog_unposed() { prog_declare "$1" 0 0; e2e_ctl uia-text "$1" 0; }
+
+# Documents and combo boxes are composed only where text can be typed: not a
+# read-only document (a PDF viewer), a page root with nothing focused (no
+# caret), a caret in read-only text (Protected View) or a drop-down list.
+case_uneditable_documents() {
+  prog_config plain || return 1
+  local row rc=0 type value text want
+  for row in '50030 2 0|maatj ' '50030 3 2|maatj ' '50030 3 0|maatj ' '50030 3 3|maatj ' \
+    '50003 3 0|maatj ' '50003 2 0|maatj ' '50030 3 1|mật ' '50003 1 0|mật ' '50030 1 0|mật '; do
+    read -r type value text <<<"${row%%|*}"
+    want="${row#*|}"
+    e2e_clear normal
+    prog_posed normal Text "$type" "$value" "$text" || { rc=1; break; }
+    e2e_type 'maatj ' && e2e_expect_text normal "$want" &&
+      e2e_expect_text_stays normal "$want" 0.3 ||
+      { e2e_error "type $type, value $value, text $text"; rc=1; }
+  done
+  prog_unposed normal
+  return "$rc"
+}
+
+# A console (a document with a caret, never IsPassword): after a password
+# question the keys stay as typed; after a shell prompt they are composed.
+case_console_password_prompt() {
+  prog_config plain || return 1
+  local row rc=0 prompt want
+  for row in '[sudo] password for minh: |maatj ' "minh@host's password: |maatj " \
+    "Password for 'https://minh@git.example.com': |maatj " 'Nhập mật khẩu: |maatj ' \
+    'C:\Users\minh> |mật '; do
+    prompt="${row%%|*}"
+    want="$prompt${row#*|}"
+    prog_focus_settled memo Notes || { rc=1; break; }
+    e2e_ctl set-text normal "$prompt" || { e2e_error "set-text"; rc=1; break; }
+    prog_posed normal Text 50030 3 1 || { rc=1; break; }
+    e2e_type 'maatj ' && e2e_expect_text normal "$want" &&
+      e2e_expect_text_stays normal "$want" 0.3 || { e2e_error "after [$prompt]"; rc=1; }
+  done
+  prog_unposed normal
+  return "$rc"
+}
+
+# A password input shown as plain text by its "show" button (which takes the
+# focus and gives it back): it stays raw. So does a field named "Password".
+case_revealed_password() {
+  prog_config plain || return 1
+  local rc=0
+  e2e_clear normal && e2e_ctl password-char normal 42 || return 1
+  prog_focus_settled memo Notes && prog_focus_settled normal Text || rc=1
+  [ "$rc" = 0 ] && { e2e_type 'maatj ' && e2e_expect_text normal 'maatj ' || rc=1; }
+  if [ "$rc" = 0 ]; then
+    e2e_focus_edit memo && e2e_ctl password-char normal 0 && prog_focus_settled normal Text &&
+      e2e_type 'khaaur ' && e2e_expect_text normal 'maatj khaaur ' &&
+      e2e_expect_text_stays normal 'maatj khaaur ' 0.3 || { e2e_error "revealed"; rc=1; }
+  fi
+  e2e_ctl password-char normal 0
+  if [ "$rc" = 0 ]; then
+    e2e_clear password && e2e_ctl password-char password 0 &&
+      prog_focus_settled password Password && e2e_type 'maatj ' &&
+      e2e_expect_text password 'maatj ' && e2e_expect_text_stays password 'maatj ' 0.3 ||
+      { e2e_error "named Password"; rc=1; }
+  fi
+  e2e_ctl password-char password 42
+  # The program remembers the revealed field while the target stays in front.
+  e2e_program_stop
+  E2E_CONFIG=""
+  return "$rc"
+}
+
+# The question comes a while after the field was read (ssh connects first):
+# the console is read again while it is in front, and the password stays raw.
+case_console_prompt_comes_later() {
+  prog_config plain || return 1
+  local rc=0
+  prog_focus_settled memo Notes && e2e_ctl set-text normal '$ ' &&
+    prog_posed normal Text 50030 3 1 || return 1
+  e2e_type 'ls ' && e2e_expect_text normal '$ ls ' || rc=1
+  if [ "$rc" = 0 ]; then
+    e2e_ctl set-text normal "minh@host's password: " && sleep 1 && e2e_type 'maatj ' &&
+      e2e_expect_text normal "minh@host's password: maatj " &&
+      e2e_expect_text_stays normal "minh@host's password: maatj " 0.3 || rc=1
+  fi
+  # Raw until the next reading: a focus move (or an Enter) brings it.
+  prog_unposed normal
+  e2e_clear normal
+  prog_focus_settled memo Notes && prog_focus_settled normal Text || rc=1
+  return "$rc"
+}
+
+E2E_PROGRAM_CASE_LIST+=(uneditable_documents console_password_prompt revealed_password)
+E2E_PROGRAM_CASE_LIST+=(console_prompt_comes_later)
+
+# ---------- notices and rules across a restart ----------
+
+# A start with "Vi,NoQR" for the target (its QR notice told once), then a
+# restart with "En" and codes in English mode: the code still pastes, the
+# rest stays as typed.
+case_rule_restart_codes_in_en() {
+  prog_rules_config rule_vi_noqr 0 "$TARGET_EXE=Vi,NoQR" || return 1
+  e2e_wait_composing normal && prog_typed normal 'vieejt ' 'việt ' || return 1
+  e2e_clear normal && e2e_type ';qr ' && e2e_expect_text_stays normal ';qr ' 1 || return 1
+  prog_notice_shown && e2e_ctl click =Quillmar OK
+  # A restart keeps what the program wrote to its data folder.
+  local keep
+  keep="$(declare -f e2e_reset_data)"
+  e2e_reset_data() { :; }
+  prog_rules_config rule_en_codes 1 "$TARGET_EXE=En"
+  local started=$?
+  eval "$keep"
+  [ "$started" = 0 ] || return 1
+  prog_mode_is En || return 1
+  prog_typed normal 'vieejt ;chao ' 'vieejt Xin chào quý khách' && prog_pastes_are normal 1
+}
+
+E2E_PROGRAM_CASE_LIST+=(rule_restart_codes_in_en)
+
+# ---------- inline AutoComplete in any kind of field ----------
+
+# A field that appends the rest of its only remembered word, selected from
+# the caret to the end, after each typed letter ("tie[pth]"): the correction
+# after the next letter is not eaten by that selection, whatever the field
+# says it is (an edit, a rich document, a combo box).
+case_inline_autocomplete_any_type() {
+  prog_config plain || return 1
+  local row rc=0 type value
+  for row in '0 0' '50030 1' '50003 1'; do
+    read -r type value <<<"$row"
+    prog_focus_settled memo Notes && prog_declare cell "$type" "$value" &&
+      prog_focus_settled cell Cell || { rc=1; break; }
+    prog_typed cell 'tiee' 'tiê' && e2e_expect_text_stays cell 'tiê' 0.3 ||
+      { e2e_error "as type $type"; rc=1; }
+  done
+  prog_declare cell 0 0
+  return "$rc"
+}
+
+E2E_PROGRAM_CASE_LIST+=(inline_autocomplete_any_type)

@@ -1291,23 +1291,22 @@ case_rule_no_templates() {
 }
 
 # No QR in the target: a QR template gives a notice and pastes nothing; other
-# templates paste as before.
+# templates paste as before. The notice leaves the target in front (a tray
+# balloon, no box), so typing goes on at once.
 case_rule_no_qr() {
   prog_rules_config rule_no_qr 0 "$TARGET_EXE=NoQR" || return 1
   e2e_wait_composing normal || return 1
   e2e_clear normal
   e2e_type ';qr '
-  e2e_wait_until "$E2E_TIMEOUT" prog_notice_shown || { e2e_error "no notice"; return 1; }
-  local text
-  text="$(e2e_ctl texts =Quillmar | tr -d '\r')"
-  e2e_ctl click =Quillmar OK
-  case "$text" in *'không dán QR'*) ;; *) e2e_error "notice: $text"; return 1 ;; esac
-  e2e_expect_text normal ';qr ' && prog_pastes_are normal 0 || return 1
-  # The box's owner takes the front as it closes; the target comes back after it.
-  e2e_wait_until "$E2E_TIMEOUT" e2e_ctl_fails rect-of =Quillmar
-  sleep 1
-  e2e_focus_edit normal && e2e_wait_composing normal && e2e_focus_edit normal &&
-    prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' && prog_pastes_are normal 1
+  e2e_expect_text_stays normal ';qr ' 1 && prog_pastes_are normal 0 || return 1
+  if prog_notice_shown; then
+    e2e_error "the notice took the front: $(e2e_ctl texts =Quillmar | tr -d '\r')"
+    e2e_ctl click =Quillmar OK
+    return 1
+  fi
+  prog_foreground_title 'Quillmar E2E Target' ||
+    { e2e_error "the target lost the front: $(e2e_ctl foreground)"; return 1; }
+  prog_typed normal 'abc ;chao ' 'abc Xin chào quý khách' && prog_pastes_are normal 1
 }
 
 # "Gõ tắt cả khi đang ở En": on, a code typed in English mode pastes and

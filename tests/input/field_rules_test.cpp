@@ -52,8 +52,8 @@ TEST(FieldRules, ElementAcceptsComposition) {
     bool accepts;
   } cases[] = {
       {"edit", field(kEditControlType), true},
-      {"document", field(kDocumentControlType), true},
-      {"combo box", field(kComboBoxControlType), true},
+      {"document, nothing read beyond its type", field(kDocumentControlType), false},
+      {"combo box, nothing read beyond its type", field(kComboBoxControlType), false},
       {"spreadsheet cell before typing", field(kDataItem), false},
       {"spreadsheet cell with writable value", withValue(field(kDataItem), false), true},
       {"spreadsheet cell with read-only value", withValue(field(kDataItem), true), false},
@@ -73,6 +73,137 @@ TEST(FieldRules, ElementAcceptsComposition) {
       {"nothing read", ElementFacts{}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(elementAcceptsComposition(c.facts), c.accepts) << c.name;
+}
+
+ElementFacts withText(ElementFacts e, bool caret, std::wstring_view before = L"") {
+  e.textPattern = true;
+  e.caretSelection = caret;
+  e.beforeCaret = before;
+  return e;
+}
+
+// Documents and combo boxes are composed only where text can be typed.
+TEST(FieldRules, DocumentsAndComboBoxesOnlyWhenEditable) {
+  const ElementFacts doc = field(kDocumentControlType);
+  const ElementFacts combo = field(kComboBoxControlType);
+  ElementFacts protectedView = withText(doc, true);
+  protectedView.textReadOnly = true;
+  const struct {
+    const char* name;
+    ElementFacts facts;
+    bool accepts;
+  } cases[] = {
+      {"editable document: writable value", withValue(doc, false), true},
+      {"rich editor: no value, caret in its text", withText(doc, true), true},
+      {"page root with nothing focused: no caret", withText(doc, false), false},
+      {"page root without a text pattern", doc, false},
+      {"pdf viewer: read-only value", withValue(doc, true), false},
+      {"read-only value wins over a caret", withText(withValue(doc, true), true), false},
+      {"protected view: caret in read-only text", protectedView, false},
+      {"editable combo box", withValue(combo, false), true},
+      {"drop-down list: read-only value", withValue(combo, true), false},
+      {"drop-down list: no value, no text", combo, false},
+      {"combo box with a caret", withText(combo, true), true},
+      {"edit needs neither", field(kEditControlType), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(elementAcceptsComposition(c.facts), c.accepts) << c.name;
+  EXPECT_TRUE(needsTextPattern(doc));
+  EXPECT_TRUE(needsTextPattern(combo));
+  EXPECT_FALSE(needsTextPattern(field(kEditControlType)));
+}
+
+TEST(FieldRules, ConsolePasswordQuestions) {
+  const struct {
+    const wchar_t* before;
+    bool question;
+  } cases[] = {
+      {L"user@host's password: ", true},
+      {L"[sudo] password for minh: ", true},
+      {L"Password for 'https://minh@git.example.com':", true},
+      {L"Enter passphrase for key '/home/minh/.ssh/id_ed25519': ", true},
+      {L"Enter the password for ADMIN\\minh:", true},
+      {L"PIN:", true},
+      {L"Enter PIN:  \t", true},
+      {L"PASSWORD:", true},
+      {L"Nhập mật khẩu:", true},
+      {L"MẬT KHẨU: ", true},
+      {L"C:\\> ssh host\r\nminh@host's password: ", true},
+      {L"Password：", true},  // full-width colon
+      // Not a question, or not the last line.
+      {L"", false},
+      {L"C:\\Users\\minh> ", false},
+      {L"$ git commit -m 'password:'\r\n$ ", false},
+      {L"Password for x:\r\nLogin incorrect\r\nlogin:", false},
+      {L"$ echo password", false},
+      {L"spinning:", false},
+      {L"Opinion:", false},
+      {L"mật khẩu đã đổi.", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(endsInPasswordQuestion(c.before), c.question)
+        << testing::PrintToString(std::wstring(c.before));
+    ElementFacts console = withText(field(kDocumentControlType), true, c.before);
+    EXPECT_EQ(elementAcceptsComposition(console), !c.question);
+  }
+}
+
+// A console's password question may come after the reading: a document
+// composed on its caret alone is read again while it stays in front.
+TEST(FieldRules, ConsoleLikeFieldsReadAgain) {
+  const ElementFacts doc = field(kDocumentControlType);
+  EXPECT_TRUE(readAgainWhileInFront(withText(doc, true, L"C:\\> ")));
+  EXPECT_FALSE(readAgainWhileInFront(withText(doc, true, L"Password: ")));  // already raw
+  EXPECT_FALSE(readAgainWhileInFront(withValue(doc, false)));  // an editor with a Value pattern
+  EXPECT_FALSE(readAgainWhileInFront(withText(doc, false)));
+  EXPECT_FALSE(readAgainWhileInFront(withText(field(kEditControlType), true)));
+}
+
+TEST(FieldRules, SecretsByIdNameOrAnEarlierPasswordAnswer) {
+  const struct {
+    const wchar_t* automationId;
+    const wchar_t* lowerName;
+    bool secret;
+  } cases[] = {
+      {L"txtPwd", L"", true},
+      {L"login-PASSWORD", L"", true},
+      {L"user_passwd", L"", true},
+      {L"MatKhau", L"", true},
+      {L"", L"password", true},
+      {L"", L"mật khẩu", true},
+      {L"", L"enter pin", true},
+      {L"", L"pwd", true},
+      {L"txtUser", L"tên đăng nhập", false},
+      {L"", L"dung lượng", false},
+      {L"", L"spinner", false},
+  };
+  for (const auto& c : cases) {
+    ElementFacts e = field(kEditControlType);
+    e.automationId = c.automationId;
+    e.lowerName = c.lowerName;
+    EXPECT_EQ(elementAcceptsComposition(e), !c.secret)
+        << testing::PrintToString(std::wstring(c.automationId)) << " "
+        << testing::PrintToString(std::wstring(c.lowerName));
+  }
+  ElementFacts revealed = field(kEditControlType);
+  revealed.wasPassword = true;
+  EXPECT_FALSE(elementAcceptsComposition(revealed));
+}
+
+// The "show" eye: the same element stays a secret after it stops saying
+// IsPassword, as long as its window stays in front.
+TEST(FieldRules, PasswordRememberedWhileTheWindowStaysInFront) {
+  PasswordMemory m;
+  EXPECT_FALSE(recallPassword(m, 1, 10, false));
+  EXPECT_TRUE(recallPassword(m, 1, 20, true));
+  EXPECT_TRUE(recallPassword(m, 1, 20, false));   // revealed
+  EXPECT_FALSE(recallPassword(m, 1, 10, false));  // another field of the window
+  EXPECT_FALSE(recallPassword(m, 2, 20, false));  // another window: forgotten
+  EXPECT_FALSE(recallPassword(m, 1, 20, false));  // and not recalled on return
+  for (uint64_t e = 100; e < 100 + m.elements.size(); ++e) recallPassword(m, 1, e, true);
+  EXPECT_TRUE(recallPassword(m, 1, 100, false));
+  recallPassword(m, 1, 999, true);  // the oldest makes room
+  EXPECT_FALSE(recallPassword(m, 1, 100, false));
+  EXPECT_TRUE(recallPassword(m, 1, 101, false));
 }
 
 TEST(FieldRules, AddressBarsByClassIdThenName) {
@@ -172,17 +303,6 @@ TEST(FieldRules, VerdictOnlyForTheFocusItRead) {
     EXPECT_EQ(v.verdict, c.verdict) << c.name;
     EXPECT_EQ(v.askAgain, c.askAgain) << c.name;
   }
-}
-
-TEST(FieldRules, InlineSuggestionsExpectedOutsideDocuments) {
-  EXPECT_TRUE(mayShowInlineSuggestion(field(kEditControlType)));      // the Run box, file dialogs
-  EXPECT_TRUE(mayShowInlineSuggestion(field(kComboBoxControlType)));  // an ARIA combobox
-  EXPECT_FALSE(mayShowInlineSuggestion(field(kDocumentControlType)));
-  EXPECT_TRUE(mayShowInlineSuggestion(withValue(field(kDataItem), false)));  // a spreadsheet cell
-  EXPECT_TRUE(mayShowInlineSuggestion(withValue(field(kGroup), false)));     // a web editor
-  ElementFacts cellEditor = field(kEditControlType);
-  cellEditor.className = L"EXCEL6";
-  EXPECT_TRUE(mayShowInlineSuggestion(cellEditor));
 }
 
 TEST(FieldRules, FocusMovedByTheLetterJustTyped) {

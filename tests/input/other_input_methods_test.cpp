@@ -20,6 +20,17 @@ TEST(OtherInputMethods, VietnameseLayouts) {
   EXPECT_FALSE(isVietnameseLayout(0));
 }
 
+// What the Text Services Framework says is active: a text service of the
+// Vietnamese language, or a keyboard-layout profile of the Vietnamese keyboard.
+TEST(OtherInputMethods, VietnameseTextServices) {
+  EXPECT_TRUE(isVietnameseTextService(kProfileTextService, 0x042A, 0));  // Vietnamese Telex TIP
+  EXPECT_TRUE(isVietnameseTextService(kProfileTextService, 0x042A, 0x04090409));
+  EXPECT_FALSE(isVietnameseTextService(kProfileTextService, 0x0411, 0));  // a Japanese TIP
+  EXPECT_TRUE(isVietnameseTextService(kProfileLayout, 0x042A, 0x042A042A));
+  EXPECT_FALSE(isVietnameseTextService(kProfileLayout, 0x042A, 0x0409042A));  // US keyboard
+  EXPECT_FALSE(isVietnameseTextService(0, 0x042A, 0));                        // nothing read
+}
+
 // Events every 10 ms unless a gap is written: p = a key we let through,
 // b = another program's Backspace, u = its Unicode character, o = another key
 // it injected, '.' = 100 ms of nothing, '|' = 70 s of nothing.
