@@ -339,7 +339,9 @@ case_uia_calls() {
   read -r c1 r1 <<<"$(prog_uia_calls)"
   t1=$(date +%s%N)
   local i
-  for i in 1 2 3 4 5; do e2e_keys Return && e2e_type 'xin ' && sleep 0.3; done
+  # Each Enter waits for its own reading: a reading waits up to 0.75 s for the
+  # application to move the focus, and Enters within that time share one.
+  for i in 1 2 3 4 5; do e2e_keys Return && e2e_type 'xin ' && sleep 1; done
   read -r c2 r2 <<<"$(prog_uia_calls)"
   sleep 4
   read -r c3 r3 <<<"$(prog_uia_calls)"
