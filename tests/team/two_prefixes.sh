@@ -5,30 +5,16 @@
 #   bash tests/team/two_prefixes.sh build/windows/bin/quillmar-cli.exe
 set -euo pipefail
 cli="$(realpath "$1")"
-work="$(mktemp -d /tmp/quillmar-team-wine.XXXXXX)"
-cleanup() {
-  WINEPREFIX="$work/b" wineserver -k >/dev/null 2>&1 || true
-  if [ -n "${own_a:-}" ]; then WINEPREFIX="$work/a" wineserver -k >/dev/null 2>&1 || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-prefix_a="${WINEPREFIX:-}"
-if [ -z "$prefix_a" ] || [ ! -f "$prefix_a/system.reg" ]; then
-  prefix_a="$work/a"
-  own_a=1
-  WINEPREFIX="$prefix_a" wineboot -i >/dev/null 2>&1
-fi
-prefix_b="$work/b"
-WINEPREFIX="$prefix_b" wineboot -i >/dev/null 2>&1
-WINEPREFIX="$prefix_b" wineserver -w || true
+# shellcheck source=two_prefixes_env.sh
+. "$(dirname "$0")/two_prefixes_env.sh"
+team_prefixes_up /tmp/quillmar-team-wine.XXXXXX
 
 shared="$work/shared"
 mkdir -p "$shared"
 data_a="$prefix_a/drive_c/quillmar-team-test-$$"
 data_b="$prefix_b/drive_c/quillmar-team-test-$$"
 mkdir -p "$data_a" "$data_b"
-trap 'rm -rf "$data_a"; cleanup' EXIT
+trap 'rm -rf "$data_a"; team_prefixes_down' EXIT
 
 sync() {  # sync PREFIX DATA NAME TIME
   WINEPREFIX="$1" wine "$cli" team-sync --folder "Z:${shared//\//\\}" --data "$2" \

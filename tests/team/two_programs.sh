@@ -8,23 +8,9 @@
 set -euo pipefail
 driver="$(realpath "$1")"
 library="$(realpath "$2")"
-work="$(mktemp -d /tmp/quillmar-team-programs.XXXXXX)"
-cleanup() {
-  WINEPREFIX="$work/b" wineserver -k >/dev/null 2>&1 || true
-  if [ -n "${own_a:-}" ]; then WINEPREFIX="$work/a" wineserver -k >/dev/null 2>&1 || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-prefix_a="${WINEPREFIX:-}"
-if [ -z "$prefix_a" ] || [ ! -f "$prefix_a/system.reg" ]; then
-  prefix_a="$work/a"
-  own_a=1
-  WINEPREFIX="$prefix_a" wineboot -i >/dev/null 2>&1
-fi
-prefix_b="$work/b"
-WINEPREFIX="$prefix_b" wineboot -i >/dev/null 2>&1
-WINEPREFIX="$prefix_b" wineserver -w || true
+# shellcheck source=two_prefixes_env.sh
+. "$(dirname "$0")/two_prefixes_env.sh"
+team_prefixes_up /tmp/quillmar-team-programs.XXXXXX
 
 shared="$work/shared"
 late="$work/late"  # B's folder: appears only at the end
