@@ -212,18 +212,15 @@ constexpr uint16_t classesOf(char32_t ch) {
   return 0;
 }
 
-constexpr std::size_t kClassCount = 9;
-
 constexpr uint64_t bitAt(std::size_t i) { return uint64_t{1} << i; }
 int lowest(uint64_t m) { return std::countr_zero(m); }
 int highest(uint64_t m) { return 63 - std::countl_zero(m); }
 
-// Flips letter i in the masks of `classes`; all masks, so that the letter
-// decides no branch.
+// Flips letter i in the masks of `classes`, one scalar store per class (most
+// letters have none or two): a vectorised pass over all nine masks read them
+// back 16 bytes at a time from 8-byte stores and waited on the forwarding.
 void flipClasses(ComposeLoop& s, uint16_t classes, std::size_t i) {
-  for (std::size_t c = 0; c < kClassCount; ++c) {
-    s.masks[c] ^= (uint64_t{(classes >> c) & 1u}) << i;
-  }
+  for (unsigned m = classes; m != 0; m &= m - 1) s.masks[std::countr_zero(m)] ^= bitAt(i);
 }
 
 // Sets letter i without logging it.

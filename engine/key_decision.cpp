@@ -1,5 +1,6 @@
 #include "engine/key_decision.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/word_change.h"
@@ -263,7 +264,12 @@ KeyOutcome decideTypedKey(TypingState& state, const TypingOptions& options, Type
       out.newWord = out.oldWord;
       out.newWord.push_back(ch);
     } else {
-      out.newWord = c.word;
+      // The old copy, and letter by letter those the key rewrote: a block read
+      // of c.word would wait for the single stores that just wrote it.
+      out.newWord = out.oldWord;
+      out.newWord.len = c.word.len;
+      for (std::size_t i = std::min<std::size_t>(c.changedFrom, n); i < c.word.size(); ++i)
+        out.newWord[i] = c.word[i];
       out.inject = true;
       out.swallow = true;
     }
