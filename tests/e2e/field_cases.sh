@@ -7,7 +7,11 @@
 prog_uia_delay() { e2e_ctl uia-delay "$1" || { e2e_error "uia-delay $1"; return 1; }; }
 
 # prog_declare EDIT TYPE VALUE: the stand-in answers for EDIT like that control.
-prog_declare() { e2e_ctl uia-declare "$@" || { e2e_error "uia-declare $*"; return 1; }; }
+# Setting the window properties is tried twice: a fresh-clone run saw it fail once,
+# with no message and the target on screen.
+prog_declare() {
+  e2e_ctl uia-declare "$@" || e2e_ctl uia-declare "$@" || { e2e_error "uia-declare $*"; return 1; }
+}
 
 # A chat box: the word typed right after Enter is composed although the field
 # is read again after Enter and the reading is slow; the keys typed before it
