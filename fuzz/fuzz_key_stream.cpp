@@ -89,7 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KeyDownFacts facts;
     facts.focusChanged = (b & 0xF0) == 0x10;
     facts.shortcutModifier = (b & 0xF0) == 0x20;
-    facts.composing = (b & 0xF0) != 0x30;
+    // 0x70: the field's reading is still to come, keys are kept.
+    facts.pending = (b & 0xF0) == 0x70;
+    facts.composing = (b & 0xF0) != 0x30 && !facts.pending;
     if ((b & 0xF0) == 0x40) abandonWord(state);  // another program typed
     if ((b & 0xF0) == 0x50) options.modernTone = !options.modernTone;
     if ((b & 0xF0) == 0x60) options.vniInput = !options.vniInput;
@@ -106,6 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     KeyOutcome out;
     bool composedLetter = false;
+    // The reading says yes at the next composing key: what the kept keys
+    // left becomes what composing them gives.
+    if (facts.composing && state.unconfirmed && !facts.focusChanged) {
+      const KeyOutcome fix = confirmField(state, options);
+      if (fix.inject) applyChange(box, fix, change);
+    }
     switch (decideKeyDown(state, facts, group)) {
       case KeyDownStep::pass:
         typedByApplication(key.ch, key.count);
@@ -117,6 +125,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
           typedByApplication(8, 1);
         }
+        break;
+      case KeyDownStep::unconfirmedBackspace:
+        decideUnconfirmedBackspace(state);
+        typedByApplication(8, 1);
+        break;
+      case KeyDownStep::unconfirmedTranslate:
+        decideUnconfirmedKey(state, options, group, key.count, key.ch);
+        typedByApplication(key.ch, key.count);
         break;
       case KeyDownStep::translate:
         out = decideTranslatedKey(state, options, group, key.count, key.ch);

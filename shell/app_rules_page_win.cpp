@@ -55,13 +55,22 @@ int positionOf(const AppRule& rule) {
 
 // The form for one rule; the rule as the user left it, or nothing when cancelled.
 std::optional<AppRule> askRule(const AppRule& start) {
-  std::vector<FormField> fields(6);
-  fields[0] = {L"Chương trình (tên file, ví dụ zalo.exe)", toWide(start.program)};
-  fields[1] = {L"Một phần tên cửa sổ (để trống: mọi cửa sổ)", toWide(start.titlePiece)};
-  fields[2] = {L"Luôn gõ tiếng Việt (Vi)", start.mode == RuleMode::vietnamese ? L"1" : L"0", true};
-  fields[3] = {L"Luôn gõ tiếng Anh (En)", start.mode == RuleMode::english ? L"1" : L"0", true};
-  fields[4] = {L"Không dùng mẫu trả lời ở đây", start.noTemplates ? L"1" : L"0", true};
-  fields[5] = {L"Không dán QR chuyển khoản ở đây", start.noQr ? L"1" : L"0", true};
+  auto field = [](const wchar_t* label, std::wstring value, bool isCheckBox) {
+    FormField f;
+    f.label = label;
+    f.value = std::move(value);
+    f.isCheckBox = isCheckBox;
+    return f;
+  };
+  auto tick = [](bool on) { return std::wstring(on ? L"1" : L"0"); };
+  std::vector<FormField> fields = {
+      field(L"Chương trình (tên file, ví dụ zalo.exe)", toWide(start.program), false),
+      field(L"Một phần tên cửa sổ (để trống: mọi cửa sổ)", toWide(start.titlePiece), false),
+      field(L"Luôn gõ tiếng Việt (Vi)", tick(start.mode == RuleMode::vietnamese), true),
+      field(L"Luôn gõ tiếng Anh (En)", tick(start.mode == RuleMode::english), true),
+      field(L"Không dùng mẫu trả lời ở đây", tick(start.noTemplates), true),
+      field(L"Không dán QR chuyển khoản ở đây", tick(start.noQr), true),
+  };
   if (!runFormDialog(L"Quy tắc cho ứng dụng", fields, L"Lưu", L"")) return std::nullopt;
   // The line the file will hold, read as the file is read.
   std::u16string line = fromWide(fields[0].value);
