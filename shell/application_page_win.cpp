@@ -154,11 +154,11 @@ void build(int page) {
   addPageControl(page, {kOpenGuide, L"BUTTON", L"Mở hướng dẫn", kButton, 234, 468, 180, 36});
   addPageControl(
       page, {kTaskbarSettings, L"BUTTON", L"Cài đặt thanh tác vụ…", kButton, 426, 468, 220, 36});
-  addPageControl(page, {kInstallLine, L"STATIC", L"", 0, 234, 512, 610, 36});
+  addPageControl(page, {kInstallLine, L"STATIC", L"", SS_PATHELLIPSIS, 234, 510, 610, 24});
   addPageControl(page,
                  {kCountUses, L"BUTTON", L"Tìm mẫu (Ctrl+Alt+K): mẫu hay dùng trên máy này lên đầu",
-                  kButton | BS_CHECKBOX, 234, 556, 420, 28, Role::card});
-  addPageControl(page, {kClearUses, L"BUTTON", L"Xóa số lần dùng", kButton, 666, 552, 180, 36});
+                  kButton | BS_CHECKBOX, 234, 540, 420, 28, Role::card});
+  addPageControl(page, {kClearUses, L"BUTTON", L"Xóa số lần dùng", kButton, 666, 538, 180, 32});
 }
 
 void onCommand(int id, int) {

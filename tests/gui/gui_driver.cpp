@@ -429,6 +429,26 @@ struct Driver {
       PostMessageW(main, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
       return true;
     }
+    if (c == "hide-balloons") {  // hide-balloons: a tray balloon of any program leaves the screen
+      struct Found {
+        bool any = false;
+      } found;
+      const bool hidden = waitFor([&] {
+        EnumWindows(
+            [](HWND w, LPARAM seen) -> BOOL {
+              wchar_t name[32] = {};
+              GetClassNameW(w, name, 32);
+              if (IsWindowVisible(w) && std::wstring_view(name) == L"tooltips_class32") {
+                ShowWindow(w, SW_HIDE);
+                reinterpret_cast<Found*>(seen)->any = true;
+              }
+              return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found.any;
+      });
+      return hidden ? true : fail("no tray balloon showed");
+    }
     if (c == "front-window") {  // front-window: a window of the driver's own takes the front
       static HWND own = nullptr;
       if (!own) {
