@@ -559,7 +559,14 @@ Word finishWord(Composer& c) {
   Word result = c.word;
   if (c.restoreEnglish && !(c.rawKeys == c.word)) {
     const bool listed = isEnglishPacked(c.listedKeys);
-    if (!rawKeysUndone(c, listed) && (listed || !isValidSyllable(c.word.view()))) {
+    // A word composed from the loop has its vowels where the loop's letters
+    // do (the passes keep vowels vowels); taken before rawKeysUndone, which
+    // rebuilds the loop after a style change.
+    const bool fromLoop = c.wordSource == Composer::Source::loop;
+    const uint64_t vowels = c.loop.masks[kVowel];
+    if (!rawKeysUndone(c, listed) &&
+        (listed || !(fromLoop ? isValidSyllable(c.word.view(), vowels)
+                              : isValidSyllable(c.word.view())))) {
       result = c.rawKeys;
     }
   }
