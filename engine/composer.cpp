@@ -542,7 +542,14 @@ ComposeResult compose(const Composer& c, std::u32string_view keys) {
 void typeKey(Composer& c, char32_t key) {
   c.listedKeys = packListed(c.listedKeys, c.rawKeys.size(), key);
   c.rawKeys.push_back(key);
-  syncLoop(c);
+  const uint8_t style = (c.vniInput ? kVniStyle : 0) | (c.modernTone ? kModernStyle : 0);
+  if (style == c.loopStyle && c.loopKeys + 1 == c.rawKeys.size()) {
+    // The loop holds every key but this one: one step, with the key at hand.
+    stepLoop(c.loop, key, c.vniInput, c.modernTone);
+    ++c.loopKeys;
+  } else {
+    syncLoop(c);
+  }
   if (isEnglishPacked(c.listedKeys)) {
     showKeys(c);
   } else {
@@ -564,9 +571,8 @@ Word finishWord(Composer& c) {
     // rebuilds the loop after a style change.
     const bool fromLoop = c.wordSource == Composer::Source::loop;
     const uint64_t vowels = c.loop.masks[kVowel];
-    if (!rawKeysUndone(c, listed) &&
-        (listed || !(fromLoop ? isValidSyllable(c.word.view(), vowels)
-                              : isValidSyllable(c.word.view())))) {
+    if (!rawKeysUndone(c, listed) && (listed || !(fromLoop ? isValidSyllable(c.word.view(), vowels)
+                                                           : isValidSyllable(c.word.view())))) {
       result = c.rawKeys;
     }
   }
