@@ -543,7 +543,7 @@ void typeKey(Composer& c, char32_t key) {
   c.listedKeys = packListed(c.listedKeys, c.rawKeys.size(), key);
   c.rawKeys.push_back(key);
   const uint8_t style = (c.vniInput ? kVniStyle : 0) | (c.modernTone ? kModernStyle : 0);
-  if (style == c.loopStyle && c.loopKeys + 1 == c.rawKeys.size()) {
+  if (style == c.loopStyle && std::size_t{c.loopKeys} + 1 == c.rawKeys.size()) {
     // The loop holds every key but this one: one step, with the key at hand.
     stepLoop(c.loop, key, c.vniInput, c.modernTone);
     ++c.loopKeys;
