@@ -542,7 +542,14 @@ ComposeResult compose(const Composer& c, std::u32string_view keys) {
 void typeKey(Composer& c, char32_t key) {
   c.listedKeys = packListed(c.listedKeys, c.rawKeys.size(), key);
   c.rawKeys.push_back(key);
-  syncLoop(c);
+  const uint8_t style = (c.vniInput ? kVniStyle : 0) | (c.modernTone ? kModernStyle : 0);
+  if (style == c.loopStyle && std::size_t{c.loopKeys} + 1 == c.rawKeys.size()) {
+    // The loop holds every key but this one: one step, with the key at hand.
+    stepLoop(c.loop, key, c.vniInput, c.modernTone);
+    ++c.loopKeys;
+  } else {
+    syncLoop(c);
+  }
   if (isEnglishPacked(c.listedKeys)) {
     showKeys(c);
   } else {
@@ -559,7 +566,13 @@ Word finishWord(Composer& c) {
   Word result = c.word;
   if (c.restoreEnglish && !(c.rawKeys == c.word)) {
     const bool listed = isEnglishPacked(c.listedKeys);
-    if (!rawKeysUndone(c, listed) && (listed || !isValidSyllable(c.word.view()))) {
+    // A word composed from the loop has its vowels where the loop's letters
+    // do (the passes keep vowels vowels); taken before rawKeysUndone, which
+    // rebuilds the loop after a style change.
+    const bool fromLoop = c.wordSource == Composer::Source::loop;
+    const uint64_t vowels = c.loop.masks[kVowel];
+    if (!rawKeysUndone(c, listed) && (listed || !(fromLoop ? isValidSyllable(c.word.view(), vowels)
+                                                           : isValidSyllable(c.word.view())))) {
       result = c.rawKeys;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "engine/vowel_table.h"
@@ -43,27 +44,24 @@ constexpr uint64_t pack(std::u32string_view word) {
   return key;
 }
 
-// Open addressing over the packed words, a quarter full and without wrapping
-// around: every word lies within kWindow slots of its hash slot, so a lookup
-// is a multiply and kWindow compares, with no branch on the keys.
-constexpr std::size_t kSlots = 512;
-constexpr std::size_t kWindow = 4;
-constexpr std::size_t slotOf(uint64_t key) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 55);  // top 9 bits
-}
+// A quarter full: a lookup is a multiply and kEnglishWindow compares, with no
+// branch on the keys.
+using detail::englishSlotOf;
+using detail::kEnglishSlots;
+using detail::kEnglishWindow;
 
-constexpr std::array<uint64_t, kSlots + kWindow - 1> makeWordSlots() {
-  std::array<uint64_t, kSlots + kWindow - 1> slots{};  // 0: empty (no word packs to 0)
+constexpr std::array<uint64_t, kEnglishSlots + kEnglishWindow - 1> makeWordSlots() {
+  std::array<uint64_t, kEnglishSlots + kEnglishWindow - 1>
+      slots{};  // 0: empty (no word packs to 0)
   for (std::u32string_view word : kEnglishWords) {
-    const std::size_t home = slotOf(pack(word));
+    const std::size_t home = englishSlotOf(pack(word));
     std::size_t i = home;
     while (slots[i] != 0) ++i;
-    if (i - home >= kWindow) throw "a listed word lies outside its window";
+    if (i - home >= kEnglishWindow) throw "a listed word lies outside its window";
     slots[i] = pack(word);
   }
   return slots;
 }
-constexpr auto kWordSlots = makeWordSlots();
 
 constexpr bool allFit() {
   for (auto w : kEnglishWords) {
@@ -80,35 +78,91 @@ constexpr std::array<std::u32string_view, 29> kOnsets = {
 constexpr std::array<std::u32string_view, 9> kCodas = {U"",   U"c",  U"ch", U"m", U"n",
                                                        U"ng", U"nh", U"p",  U"t"};
 
-// Onsets and codas as integers: 16 bits a letter above the length, so a
-// lookup compares integers (a letter past U+FFFF is in neither set).
-constexpr uint64_t packLetters(const char32_t* letters, std::size_t n) {
-  uint64_t key = n;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (letters[i] > 0xFFFF) return ~uint64_t{0};
-    key |= uint64_t{letters[i]} << (16 * (i + 1));
+// Onsets and codas by length, each letter a code 1..27 (a..z, đ; 0 for any
+// other letter, which no onset or coda holds): one bit test per lookup.
+constexpr unsigned letterCode(char32_t ch) {
+  if ((ch | 0x20) - U'a' < 26) return (ch | 0x20) - U'a' + 1;  // A..Z lower to a..z
+  if ((ch | 1) == kLowerDd) return 27;                         // đ, Đ
+  return 0;
+}
+
+struct LetterSet {
+  uint32_t one = 0;                 // bit c: the letter of code c
+  std::array<uint32_t, 28> two{};   // two[c0] bit c1
+  std::array<uint16_t, 2> three{};  // c0 | c1 << 5 | c2 << 10, 0 for none
+};
+
+template <std::size_t N>
+constexpr LetterSet makeLetterSet(const std::array<std::u32string_view, N>& set) {
+  LetterSet s;
+  std::size_t threes = 0;
+  for (std::u32string_view item : set) {
+    unsigned c[3] = {};
+    for (std::size_t i = 0; i < item.size(); ++i) {
+      c[i] = letterCode(item[i]);
+      if (c[i] == 0) throw "a listed letter has no code";
+    }
+    switch (item.size()) {
+      case 0:
+        break;
+      case 1:
+        s.one |= 1u << c[0];
+        break;
+      case 2:
+        s.two[c[0]] |= 1u << c[1];
+        break;
+      case 3:
+        if (threes == s.three.size()) throw "too many three-letter items";
+        s.three[threes++] = static_cast<uint16_t>(c[0] | c[1] << 5 | c[2] << 10);
+        break;
+      default:
+        throw "an item longer than three letters";
+    }
   }
-  return key;
+  if (!set[0].empty()) throw "contains() takes the empty item as listed";
+  return s;
+}
+constexpr LetterSet kOnsetSet = makeLetterSet(kOnsets);
+constexpr LetterSet kCodaSet = makeLetterSet(kCodas);
+
+// Both sets hold the empty item; code 0 is no member (bit 0 is never set).
+bool contains(const LetterSet& set, const char32_t* letters, std::size_t n) {
+  switch (n) {
+    case 0:
+      return true;
+    case 1:
+      return (set.one >> letterCode(letters[0])) & 1;
+    case 2:
+      return (set.two[letterCode(letters[0])] >> letterCode(letters[1])) & 1;
+    case 3: {
+      const unsigned c0 = letterCode(letters[0]), c1 = letterCode(letters[1]),
+                     c2 = letterCode(letters[2]);
+      if (c0 == 0 || c1 == 0 || c2 == 0) return false;
+      const auto key = static_cast<uint16_t>(c0 | c1 << 5 | c2 << 10);
+      return key == set.three[0] || key == set.three[1];
+    }
+    default:
+      return false;
+  }
 }
 
-template <std::size_t N>
-constexpr std::array<uint64_t, N> packAll(const std::array<std::u32string_view, N>& set) {
-  std::array<uint64_t, N> keys{};
-  for (std::size_t i = 0; i < N; ++i) keys[i] = packLetters(set[i].data(), set[i].size());
-  return keys;
-}
-constexpr auto kOnsetKeys = packAll(kOnsets);
-constexpr auto kCodaKeys = packAll(kCodas);
-
-template <std::size_t N>
-bool contains(const std::array<uint64_t, N>& keys, const char32_t* letters, std::size_t n) {
-  const uint64_t key = packLetters(letters, n);
-  bool found = false;
-  for (uint64_t k : keys) found |= k == key;
-  return found;
+// Onset (first vowel at `first`) and coda (after the vowel at `last`) of a
+// word with one unbroken run of at most three vowels.
+bool onsetAndCodaListed(std::u32string_view word, std::size_t first, std::size_t last) {
+  if (last - first > 2) return false;
+  // Onsets have at most 3 and codas at most 2 letters; anything longer fails.
+  const std::size_t codaLen = word.size() - last - 1;
+  if (first > 3 || codaLen > 2) return false;
+  return contains(kOnsetSet, word.data(), first) &&
+         contains(kCodaSet, word.data() + last + 1, codaLen);
 }
 
 }  // namespace
+
+namespace detail {
+constexpr std::array<uint64_t, kEnglishSlots + kEnglishWindow - 1> kEnglishWordSlots =
+    makeWordSlots();
+}  // namespace detail
 
 bool isEnglishWord(std::u32string_view keys) {
   if (keys.empty() || keys.size() > kLongestWord) return false;
@@ -122,13 +176,6 @@ bool isEnglishWord(std::u32string_view keys) {
   return isEnglishPacked(key);
 }
 
-bool isEnglishPacked(uint64_t packed) {
-  const uint64_t* slot = &kWordSlots[slotOf(packed)];
-  bool found = false;
-  for (std::size_t i = 0; i < kWindow; ++i) found |= slot[i] == packed;
-  return found && packed != 0;
-}
-
 bool isValidSyllable(std::u32string_view word) {
   if (word.empty() || hasVowelGap(word)) return false;
   std::size_t first = word.size(), last = 0;
@@ -138,14 +185,16 @@ bool isValidSyllable(std::u32string_view word) {
       last = i;
     }
   }
-  if (first == word.size() || last - first > 2) return false;
-  // Onsets have at most 3 and codas at most 2 letters; anything longer fails.
-  const std::size_t codaLen = word.size() - last - 1;
-  if (first > 3 || codaLen > 2) return false;
-  char32_t onset[3], coda[2];
-  for (std::size_t i = 0; i < first; ++i) onset[i] = toLowerLetter(word[i]);
-  for (std::size_t i = 0; i < codaLen; ++i) coda[i] = toLowerLetter(word[last + 1 + i]);
-  return contains(kOnsetKeys, onset, first) && contains(kCodaKeys, coda, codaLen);
+  if (first == word.size()) return false;
+  return onsetAndCodaListed(word, first, last);
+}
+
+bool isValidSyllable(std::u32string_view word, uint64_t vowels) {
+  if (vowels == 0) return false;
+  const int first = std::countr_zero(vowels);
+  const uint64_t run = vowels >> first;
+  if ((run & (run + 1)) != 0) return false;  // a consonant between two vowels
+  return onsetAndCodaListed(word, first, 63 - std::countl_zero(vowels));
 }
 
 }  // namespace quillmar

@@ -6,6 +6,7 @@
 
 #include "engine/composer.h"
 #include "engine/english_words.h"
+#include "engine/vowel_table.h"
 #include "test_text.h"
 
 namespace quillmar {
@@ -97,14 +98,20 @@ TEST(Restore, EnglishListIsExactlyTheListedWords) {
 }
 
 TEST(Restore, SyllableShape) {
+  // From ça on: letters beside a..z and đ in an onset or coda, none listed.
   const std::pair<std::u32string_view, bool> cases[] = {
-      {U"tiếng", true},   {U"nghiêng", true}, {U"đường", true}, {U"a", true},
-      {U"khuỷu", true},   {U"Trường", true},  {U"oaia", false}, {U"", false},
-      {U"zôm", false},    {U"fĩ", false},     {U"str", false},  {U"anhs", false},
-      {U"baogio", false}, {U"nh", false},     {U"quý", true},   {U"gì", true}};
+      {U"tiếng", true},  {U"nghiêng", true}, {U"đường", true},   {U"a", true},     {U"khuỷu", true},
+      {U"Trường", true}, {U"oaia", false},   {U"", false},       {U"zôm", false},  {U"fĩ", false},
+      {U"str", false},   {U"anhs", false},   {U"baogio", false}, {U"nh", false},   {U"quý", true},
+      {U"gì", true},     {U"NGHĨA", true},   {U"Đi", true},      {U"ngka", false}, {U"anp", false},
+      {U"ça", false},    {U"[a", false},     {U"@a", false},     {U"a1", false}};
   for (auto [word, valid] : cases) {
     SCOPED_TRACE(test::u8(word));
     EXPECT_EQ(isValidSyllable(word), valid);
+    // The composer's form, with the vowels given as a mask.
+    uint64_t vowels = 0;
+    for (std::size_t i = 0; i < word.size(); ++i) vowels |= uint64_t{isVowel(word[i])} << i;
+    EXPECT_EQ(isValidSyllable(word, vowels), valid);
   }
 }
 
