@@ -67,6 +67,9 @@ class LineReader {
     ++number_;
   }
 
+  // The text from the next line on.
+  std::string_view rest() const { return text_.substr(std::min(pos_, text_.size())); }
+
   std::size_t offsetOf(std::string_view part) const {
     return static_cast<std::size_t>(part.data() - text_.data());
   }
