@@ -167,10 +167,16 @@ Collector::Made Collector::makeOnce(const MakeText& makeText, std::size_t budget
   // A text's line breaks are stored as 4 bytes at most: one over the budget
   // by its raw length already is not made at all by readers that can stop.
   made.notes.limit = std::min(kMaxTextBytes, budgetLeft);
+  made.notes.storedLimit = budgetLeft;
   std::string raw = makeText(made.notes);
   if (made.notes.skipReason.empty() && raw.size() > made.notes.limit) made.notes.overLimit = true;
+  const std::optional<TextMeasure>& measured = made.notes.measured;
   if (made.notes.overLimit) {
-    made.tooLong = made.notes.limit == kMaxTextBytes;
+    // Past the raw limit: too long when that limit was the text's own; a
+    // measured text within it is too long once CR LF, or over the budget.
+    made.tooLong = measured && measured->bytes <= made.notes.limit
+                       ? measured->bytes + measured->loneBreaks > kMaxTextBytes
+                       : made.notes.limit == kMaxTextBytes;
     made.overBudget = !made.tooLong;
     return made;
   }
@@ -178,7 +184,7 @@ Collector::Made Collector::makeOnce(const MakeText& makeText, std::size_t budget
   // Kept with its line breaks as made until the reading ends (take): the
   // file's bytes are gone by then, so a text of line breaks never stands
   // twice its size beside the whole file. What it will be is counted now.
-  TextMeasure measure = measureText(raw);
+  TextMeasure measure = measured ? *measured : measureText(raw);
   if (measure.nulBytes > 0) {
     std::erase(raw, '\0');
     measure = measureText(raw);

@@ -28,6 +28,11 @@ struct TextNotes {
   // file (repeat counts) stops there and sets overLimit instead.
   std::size_t limit = kMaxTextBytes;
   bool overLimit = false;
+  // Such a reader measures the text before it makes it, and also stops when
+  // it is too long once CR LF or past `storedLimit`, the library file's bytes
+  // left; what it measured saves the collector a look at the text.
+  std::size_t storedLimit = kMaxFileBytes;
+  std::optional<TextMeasure> measured;
 };
 
 using MakeText = std::function<std::string(TextNotes& notes)>;

@@ -2,10 +2,12 @@
 // ":options:abbr::text", with continuation sections; the rest of a script is
 // not read.
 #include <algorithm>
+#include <charconv>
 #include <unordered_set>
 
 #include "engine/word_change.h"
 #include "import/formats.h"
+#include "import/import_budget.h"
 #include "library/library_file.h"
 #include "library/text_encoding.h"
 
@@ -111,16 +113,14 @@ std::optional<char32_t> unicodeKey(std::string_view key) {
 // a count ("{Enter 2}"). A key that moves the cursor or holds a modifier
 // makes the entry skipped; other braced words stay as written, so
 // "{ten_khach}" becomes a placeholder.
-// `out` null: only measured, into `length`, so that a text its counts make
-// too long is never made.
+// `out` null: only measured, into `measure`, so that a text its counts make
+// too long for the text or the library file is never made.
 void ahkText(std::string_view text, bool raw, TextNotes& notes, std::string* out,
-             std::size_t& length) {
-  length = 0;
+             TextMeasurer& measure) {
   // Whole runs at a time: a count appends its key's bytes in one go, the
   // text between escapes and keys is copied as one piece.
   auto put = [&](std::string_view typed, std::size_t times = 1) {
-    length += typed.size() * times;
-    if (!out) return;
+    if (!out) return measure.put(typed, times);
     if (typed.size() == 1) {
       out->append(times, typed[0]);
     } else {
@@ -154,7 +154,7 @@ void ahkText(std::string_view text, bool raw, TextNotes& notes, std::string* out
         const bool numeric =
             !arg.empty() && arg.size() <= 4 &&
             std::all_of(arg.begin(), arg.end(), [](char d) { return d >= '0' && d <= '9'; });
-        if (numeric) count = static_cast<std::size_t>(std::stoul(std::string(arg)));
+        if (numeric) std::from_chars(arg.data(), arg.data() + arg.size(), count);
         std::string typed;
         if (key == "raw" || key == "text") {
           putRun(i);
@@ -198,16 +198,20 @@ void ahkText(std::string_view text, bool raw, TextNotes& notes, std::string* out
 
 // Measured first, then made when it fits.
 std::string ahkText(std::string_view text, bool raw, TextNotes& notes) {
-  std::size_t length = 0;
-  ahkText(text, raw, notes, nullptr, length);
+  TextMeasurer measurer;
+  ahkText(text, raw, notes, nullptr, measurer);
   if (!notes.skipReason.empty()) return {};
-  if (length > notes.limit) {
+  const TextMeasure m = measurer.done();
+  notes.measured = m;
+  // NULs are taken out of a made text: with them only the raw limit is sure.
+  if (m.bytes > notes.limit || (m.nulBytes == 0 && (m.bytes + m.loneBreaks > kMaxTextBytes ||
+                                                    m.storedBytes > notes.storedLimit))) {
     notes.overLimit = true;
     return {};
   }
   std::string out;
-  out.reserve(length);
-  ahkText(text, raw, notes, &out, length);
+  out.reserve(m.bytes);
+  ahkText(text, raw, notes, &out, measurer);
   return out;
 }
 

@@ -51,6 +51,7 @@ std::size_t storedJsonBytes(std::string_view text) {
 
 TextMeasure measureText(std::string_view text) {
   TextMeasure m;
+  m.bytes = text.size();
   m.storedBytes = text.size();
   const std::size_t n = text.size();
   auto one = [&](std::size_t i) {
@@ -73,6 +74,42 @@ TextMeasure measureText(std::string_view text) {
   }
   for (; i < n; ++i) one(i);
   m.storedBytes += 2 * m.loneBreaks;  // "\n" -> "\r\n"
+  return m;
+}
+
+void TextMeasurer::putOnce(std::string_view piece) {
+  m_.bytes += piece.size();
+  for (const char c : piece) {
+    m_.storedBytes += 1 + kEscapeExtra[static_cast<unsigned char>(c)];
+    if (c == '\n') {
+      m_.loneBreaks += last_ != '\r';
+    } else if (c == '\0') {
+      ++m_.nulBytes;
+    }
+    if (last_ == '\r' && c != '\n') ++m_.loneBreaks;
+    last_ = c;
+  }
+}
+
+void TextMeasurer::put(std::string_view piece, std::size_t times) {
+  if (times == 0 || piece.empty()) return;
+  putOnce(piece);
+  if (times == 1) return;
+  // From the second on every copy starts after the same last character, so
+  // each adds what the second did.
+  const TextMeasure before = m_;
+  putOnce(piece);
+  const std::size_t more = times - 2;
+  m_.bytes += (m_.bytes - before.bytes) * more;
+  m_.nulBytes += (m_.nulBytes - before.nulBytes) * more;
+  m_.loneBreaks += (m_.loneBreaks - before.loneBreaks) * more;
+  m_.storedBytes += (m_.storedBytes - before.storedBytes) * more;
+}
+
+TextMeasure TextMeasurer::done() const {
+  TextMeasure m = m_;
+  if (last_ == '\r') ++m.loneBreaks;
+  m.storedBytes += 2 * m.loneBreaks;
   return m;
 }
 

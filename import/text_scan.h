@@ -90,7 +90,7 @@ class NextMark {
   std::size_t from(std::size_t start) {
     if (next_ == npos && searched_) return npos;
     if (!searched_ || next_ < start) {
-      next_ = text_.find(mark_, start);
+      next_ = mark_.size() == 1 ? text_.find(mark_[0], start) : text_.find(mark_, start);
       searched_ = true;
     }
     return next_;

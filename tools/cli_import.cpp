@@ -24,6 +24,7 @@ struct OneLine {
 std::ostream& operator<<(std::ostream& out, OneLine line) {
   constexpr std::size_t kPiece = 1 << 16;
   const std::string_view text = line.text;
+  std::string piece;  // written out whenever it holds kPiece bytes
   for (std::size_t from = 0; from < text.size();) {
     const std::size_t lineBreak = std::min(text.find("\r\n", from), text.size());
     std::string_view run = text.substr(from, lineBreak - from);
@@ -34,14 +35,18 @@ std::ostream& operator<<(std::ostream& out, OneLine line) {
         --cut;
       }
       if (cut == 0) cut = std::min(run.size(), kPiece);
-      out << terminalSafeText(run.substr(0, cut));
+      piece += terminalSafeText(run.substr(0, cut));
       run.remove_prefix(cut);
+      if (piece.size() >= kPiece) {
+        out << piece;
+        piece.clear();
+      }
     }
     if (lineBreak == text.size()) break;
-    out << "\u23CE";
+    piece += "\u23CE";
     from = lineBreak + 2;
   }
-  return out;
+  return out << piece;
 }
 
 }  // namespace

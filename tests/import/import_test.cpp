@@ -585,6 +585,17 @@ TEST(ToolImport, TheBudgetCountsWhatTheLibraryFileWillHold) {
   EXPECT_EQ(parseToolFile(ahk, {}, nullptr, {.fileBytes = 2200}).templates.size(), 0u);
   EXPECT_EQ(parseToolFile(ahk, {}, nullptr, {.fileBytes = 2203}).templates.size(), 1u);
   EXPECT_EQ(parseToolFile(ahk, {}, nullptr, {.fileBytes = 4406}).templates.size(), 2u);
+  // Counts are measured as they will be stored before they are made: "x" and
+  // 400 line breaks, lone or in pairs, are 1601 bytes and 801 of text.
+  for (const std::string_view keys : {"{Enter 400}", "`r`n{Enter 399}", "`r{Enter 400}",
+                                      "{Enter 199}`r{Enter 201}", "{Enter 398}`r`r"}) {
+    SCOPED_TRACE(keys);
+    const std::string counts = "::a::x" + std::string(keys) + "\n";
+    EXPECT_EQ(parseToolFile(counts, {}, nullptr, {.fileBytes = 1803}).templates.size(), 0u);
+    const ToolImport found = parseToolFile(counts, {}, nullptr, {.fileBytes = 1804});
+    ASSERT_EQ(found.templates.size(), 1u);
+    EXPECT_EQ(found.templates[0].record.text, "x" + repeated("\r\n", 400));
+  }
 
   // The estimate never falls below the writer's bytes, nor far above.
   LibraryDocument document;
@@ -651,6 +662,19 @@ TEST(ToolImport, ATextIsMeasuredAsTheLibraryFileWillHoldIt) {
       }
     }
     const TextMeasure m = measureText(text);
+    // Piece by piece, each piece once or repeated, the same as the whole text.
+    TextMeasurer pieces;
+    for (std::size_t i = 0; i < text.size(); i += 3) pieces.put(text.substr(i, 3));
+    EXPECT_EQ(pieces.done().storedBytes, m.storedBytes);
+    EXPECT_EQ(pieces.done().loneBreaks, m.loneBreaks);
+    TextMeasurer repeated;
+    repeated.put(text, 4);
+    const TextMeasure four = measureText(text + text + text + text);
+    EXPECT_EQ(repeated.done().bytes, four.bytes);
+    EXPECT_EQ(repeated.done().storedBytes, four.storedBytes);
+    EXPECT_EQ(repeated.done().loneBreaks, four.loneBreaks);
+    EXPECT_EQ(repeated.done().nulBytes, four.nulBytes);
+    EXPECT_EQ(m.bytes, text.size());
     EXPECT_EQ(m.storedBytes, nlohmann::json(crLf).dump().size() - 2);
     EXPECT_EQ(m.storedBytes, storedJsonBytes(crLf));
     EXPECT_EQ(text.size() + m.loneBreaks, crLf.size());
