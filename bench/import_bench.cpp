@@ -148,7 +148,7 @@ std::string plainEntries(std::string_view head, std::string_view before, std::st
 constexpr std::size_t kSequenceItems = kMaxBlockNodes - 10;
 
 void BM_HostileEspansoSequence(benchmark::State& state) {
-  parseAny(state, "matches:\n" + repeated("- 1\n", kSequenceItems));
+  parseAny(state, "matches:\n" + repeated("- 1\n", 4 * kSequenceItems));
 }
 void BM_PlainEspansoSequence(benchmark::State& state) {
   parseAny(state, plainEntries("matches:\n", "  - trigger: \":m", "\"\n    replace: \"", "\"\n", "",
