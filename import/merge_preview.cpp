@@ -49,7 +49,9 @@ void convertPictures(
     CancelFlag cancel) {
   std::vector<FoundTemplate> kept;
   kept.reserve(found.templates.size());
-  // Each shared picture converted once; null where it failed.
+  // Each shared picture converted once; null where it failed. Keyed by the
+  // original's address: every original lives, held by its entries, until
+  // the last of them takes the converted one.
   std::map<const std::string*, std::shared_ptr<const std::string>> converted;
   for (FoundTemplate& t : found.templates) {
     if (cancel && cancel->load()) throw ImportCancelled();

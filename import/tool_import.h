@@ -137,13 +137,12 @@ std::optional<std::string> codeFromTool(std::string_view written);
 // Recognises the format from the content and reads the entries, in linear
 // time and within `limits`: at most that many templates (then
 // moreThanLibrary), the library file's size and the pictures' total (the
-// entries over them skipped), a picture file named by many entries read once. Entries that cannot
-// become a template are skipped with a reason; texts get CR LF line breaks; a code a second time in
-// the file (exactly, letter case counts) is skipped. Lines may end in LF, CR LF or CR alone. Raises
-// the decoding messages, kUnknownFormatMessage, the YAML/JSON library's error of a recognised file
-// that does not parse, kTooDeepMessage,
-// kTooManyNodesMessage (past kMaxDocumentNodes or kMaxBlockNodes), kOutOfMemoryMessage, or
-// ImportCancelled.
+// entries over them skipped), a picture file named by many entries read once and held once. Entries
+// that cannot become a template are skipped with a reason; texts get CR LF line breaks; a code a
+// second time in the file (exactly, letter case counts) is skipped. Lines may end in LF, CR LF or
+// CR alone. Raises the decoding messages, kUnknownFormatMessage, the YAML/JSON library's error of a
+// recognised file that does not parse, kTooDeepMessage, kTooManyNodesMessage (past
+// kMaxDocumentNodes or kMaxBlockNodes), kOutOfMemoryMessage, or ImportCancelled.
 ToolImport parseToolFile(std::string_view bytes, const PictureLoader& loadPicture = {},
                          CancelFlag cancel = nullptr, const ImportLimits& limits = {});
 
