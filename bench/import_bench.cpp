@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "import/import_budget.h"
 #include "import/tool_import.h"
 
 namespace quillmar {
@@ -143,12 +144,44 @@ std::string plainEntries(std::string_view head, std::string_view before, std::st
   return file + std::string(tail);
 }
 
+// Under the limit of block nodes, the most such a file may hold.
+constexpr std::size_t kSequenceItems = kMaxBlockNodes - 10;
+
 void BM_HostileEspansoSequence(benchmark::State& state) {
-  parseAny(state, "matches:\n" + repeated("- 1\n", kRowBytes / 4));  // under the node limit
+  parseAny(state, "matches:\n" + repeated("- 1\n", 4 * kSequenceItems));
 }
 void BM_PlainEspansoSequence(benchmark::State& state) {
   parseAny(state, plainEntries("matches:\n", "  - trigger: \":m", "\"\n    replace: \"", "\"\n", "",
-                               kRowBytes / 4 - 160'000));
+                               4 * kSequenceItems - 160'000));
+}
+// Texts of line breaks, each 4 bytes in library.json, up to a budget of a
+// tenth of the library's, beside texts of letters of the same size.
+constexpr std::size_t kBudgetTexts = 4998;
+constexpr ImportLimits kTenthOfTheLibrary{.fileBytes = kMaxFileBytes / 10};
+
+std::string budgetFile(char fill) {
+  std::string text = "x" + std::string(kMaxFileBytes / 10 / kBudgetTexts, fill);
+  std::string file = "A\tB\n";
+  file.reserve(kBudgetTexts * (text.size() + 16));
+  for (std::size_t i = 0; i < kBudgetTexts; ++i) {
+    file.append("c").append(std::to_string(i)).append("\t\"").append(text).append("\"\n");
+  }
+  return file;
+}
+
+void parseWithin(benchmark::State& state, const std::string& file, const ImportLimits& limits) {
+  for (auto _ : state) {
+    const ToolImport found = parseToolFile(file, {}, nullptr, limits);
+    benchmark::DoNotOptimize(found.templates.data());
+  }
+  state.counters["bytes"] = static_cast<double>(file.size());
+}
+
+void BM_HostileBudgetLineBreaks(benchmark::State& state) {
+  parseWithin(state, budgetFile('\n'), kTenthOfTheLibrary);
+}
+void BM_PlainBudgetLetters(benchmark::State& state) {
+  parseWithin(state, budgetFile('a'), kTenthOfTheLibrary);
 }
 void BM_HostileBeeftextEmptyCombos(benchmark::State& state) {
   parseAny(state, "{\"combos\": [" + repeated("{},", kRowBytes / 4) + "{}]}");
@@ -217,6 +250,8 @@ void BM_PlainEspansoSixtyEntries(benchmark::State& state) {
   parseAny(state, file);
 }
 
+BENCHMARK(BM_HostileBudgetLineBreaks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBudgetLetters)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileEspansoSequence)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainEspansoSequence)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileBeeftextEmptyCombos)->Unit(benchmark::kMillisecond);

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           r.trigger.empty() ||
           (r.trigger.size() >= 2 && r.trigger.size() <= 64 && r.trigger.front() == ';' &&
            std::all_of(r.trigger.begin() + 1, r.trigger.end(), codeChar));
-      const bool hasContent = !r.text.empty() || !r.imageData.empty();
+      const bool hasContent = !r.text.empty() || t.picture;
       if (!codeOk || !hasContent || r.title.empty() || r.text.size() > 1'000'000) __builtin_trap();
     }
     (void)quillmar::importPreviewText(found);

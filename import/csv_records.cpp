@@ -65,9 +65,13 @@ std::string csvValue(std::string_view field) {
   if (field.ends_with('"')) field.remove_suffix(1);
   std::string out;
   out.reserve(field.size());
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    out += field[i];
-    if (field[i] == '"' && i + 1 < field.size() && field[i + 1] == '"') ++i;
+  // Runs up to each quote copied whole; of a doubled quote one stays.
+  for (std::size_t from = 0; from < field.size();) {
+    const std::size_t quote = std::min(field.find('"', from), field.size());
+    out.append(field.substr(from, quote - from));
+    if (quote == field.size()) break;
+    out += '"';
+    from = quote + (quote + 1 < field.size() && field[quote + 1] == '"' ? 2 : 1);
   }
   return out;
 }

@@ -158,6 +158,9 @@ ToolImport parseText(std::string text, const PictureLoader& loadPicture, CancelF
   } catch (const LibraryFull&) {
     // The rest of the file could not be taken anyway.
   }
+  // The file's text goes before the texts found are made CR LF: the two
+  // never stand whole side by side.
+  std::string().swap(text);
   return out.take();
 }
 

@@ -1,5 +1,7 @@
 #include "import/entry_collector.h"
 
+#include <algorithm>
+
 #include "engine/text_conversion.h"
 #include "engine/vowel_table.h"
 #include "import/text_scan.h"
@@ -52,26 +54,29 @@ std::optional<std::string> codeFromTool(std::string_view written) {
 namespace import_detail {
 namespace {
 
-// Lone LF or CR -> CR LF, as a multi-line edit box holds them.
-std::string withCrLf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') {
-      out += "\r\n";
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += "\r\n";
-    } else {
-      out += c;
-    }
+// Lone LF or CR -> CR LF, as a multi-line edit box holds them; `size` is
+// the result's, so it is made in one allocation, the runs between breaks
+// copied whole.
+std::string withCrLf(std::string_view text, std::size_t size) {
+  std::string out(size, '\0');
+  char* to = out.data();
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  while (from < end) {
+    const char* run = from;
+    while (run < end && *run != '\r' && *run != '\n') ++run;
+    to = std::copy(from, run, to);
+    if (run == end) break;
+    *to++ = '\r';
+    *to++ = '\n';
+    from = run + (*run == '\r' && run + 1 < end && run[1] == '\n' ? 2 : 1);
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 
 std::string withoutNul(std::string text) {
-  std::erase(text, '\0');
+  if (text.find('\0') != npos) std::erase(text, '\0');
   return text;
 }
 
@@ -141,7 +146,7 @@ void Collector::add(const Pending& entry, const MakeText& makeText, std::string_
   budget_.take(recordBytes, picture ? picture->bytes : 0);
 
   std::string text = shared.empty() ? std::move(made.text) : made.text;
-  FoundTemplate found{entry.position, {}, {}};
+  FoundTemplate found{entry.position, {}, {}, {}};
   const std::string writtenTrigger = written.starts_with(';') ? written : ";" + written;
   if (!trigger.empty() && trigger != writtenTrigger) found.writtenCode = written;
   found.record.title = std::move(title);
@@ -149,11 +154,12 @@ void Collector::add(const Pending& entry, const MakeText& makeText, std::string_
   found.record.text = std::move(text);
   if (picture) {
     found.record.fileExtension = picture->extension;
-    found.record.imageData = picture->base64;
+    found.picture = picture->base64;
   }
   if (!trigger.empty()) codes_.insert(trigger);
   if (made.notes.cursorMarkRemoved) ++result_.cursorMarksRemoved;
   result_.templates.push_back(std::move(found));
+  crLfBytes_.push_back(made.crLfBytes);
 }
 
 Collector::Made Collector::makeOnce(const MakeText& makeText, std::size_t budgetLeft) {
@@ -161,20 +167,46 @@ Collector::Made Collector::makeOnce(const MakeText& makeText, std::size_t budget
   // A text's line breaks are stored as 4 bytes at most: one over the budget
   // by its raw length already is not made at all by readers that can stop.
   made.notes.limit = std::min(kMaxTextBytes, budgetLeft);
+  made.notes.storedLimit = budgetLeft;
   std::string raw = makeText(made.notes);
   if (made.notes.skipReason.empty() && raw.size() > made.notes.limit) made.notes.overLimit = true;
+  const std::optional<TextMeasure>& measured = made.notes.measured;
   if (made.notes.overLimit) {
-    made.tooLong = made.notes.limit == kMaxTextBytes;
+    // Past the raw limit: too long when that limit was the text's own; a
+    // measured text within it is too long once CR LF, or over the budget.
+    made.tooLong = measured && measured->bytes <= made.notes.limit
+                       ? measured->bytes + measured->loneBreaks > kMaxTextBytes
+                       : made.notes.limit == kMaxTextBytes;
     made.overBudget = !made.tooLong;
     return made;
   }
   if (!made.notes.skipReason.empty()) return made;
-  made.text = withCrLf(withoutNul(std::move(raw)));
+  // Kept with its line breaks as made until the reading ends (take): the
+  // file's bytes are gone by then, so a text of line breaks never stands
+  // twice its size beside the whole file. What it will be is counted now.
+  TextMeasure measure = measured ? *measured : measureText(raw);
+  if (measure.nulBytes > 0) {
+    std::erase(raw, '\0');
+    measure = measureText(raw);
+  }
+  made.text = std::move(raw);
+  made.crLfBytes = made.text.size() + measure.loneBreaks;
   made.blank = made.text.find_first_not_of(" \t\r\n") == npos;
-  made.tooLong = made.text.size() > kMaxTextBytes;
+  made.tooLong = made.crLfBytes > kMaxTextBytes;
+  // Placeholders end at a line break, so they read the same before CR LF.
   made.tooManyFields = !made.tooLong && tooManyPlaceholders(made.text);
-  made.storedBytes = storedJsonBytes(made.text);
+  made.storedBytes = measure.storedBytes;
   return made;
+}
+
+ToolImport Collector::take() {
+  made_ = {};
+  for (std::size_t i = 0; i < result_.templates.size(); ++i) {
+    std::string& text = result_.templates[i].record.text;
+    if (crLfBytes_[i] != text.size()) text = withCrLf(text, crLfBytes_[i]);
+  }
+  crLfBytes_ = {};
+  return std::move(result_);
 }
 
 const Collector::Picture* Collector::pictureOf(const PictureFile& file) {
@@ -185,7 +217,8 @@ const Collector::Picture* Collector::pictureOf(const PictureFile& file) {
     if (const auto bytes = loadPicture_.read(file)) {
       const std::string_view extension = pictureExtension(*bytes);
       if (!extension.empty()) {
-        picture = Picture{base64Encode(*bytes), bytes->size(), std::string(extension)};
+        picture = Picture{std::make_shared<const std::string>(base64Encode(*bytes)), bytes->size(),
+                          std::string(extension)};
       }
     }
     it = pictures_.emplace(file.key, std::move(picture)).first;

@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "import/import_budget.h"
 #include "import/tool_import.h"
@@ -26,6 +28,11 @@ struct TextNotes {
   // file (repeat counts) stops there and sets overLimit instead.
   std::size_t limit = kMaxTextBytes;
   bool overLimit = false;
+  // Such a reader measures the text before it makes it, and also stops when
+  // it is too long once CR LF or past `storedLimit`, the library file's bytes
+  // left; what it measured saves the collector a look at the text.
+  std::size_t storedLimit = kMaxFileBytes;
+  std::optional<TextMeasure> measured;
 };
 
 using MakeText = std::function<std::string(TextNotes& notes)>;
@@ -77,13 +84,16 @@ class Collector {
   // reader calls it when the memory behind its last shared text is reused.
   void forgetShared() { made_ = {}; }
 
-  ToolImport take() { return std::move(result_); }
+  // What was found, texts with CR LF line breaks. Called once the reader
+  // is done with the file's text, which the caller may free before.
+  ToolImport take();
 
  private:
   // An entry's text with what the checks found in it.
   struct Made {
     std::string_view from;
-    std::string text;             // CR LF line breaks, no NUL
+    std::string text;             // no NUL; line breaks as made, CR LF only in take()
+    std::size_t crLfBytes = 0;    // the text's once CR LF
     std::size_t storedBytes = 0;  // the text's in library.json
     TextNotes notes;
     bool blank = false;
@@ -94,7 +104,7 @@ class Collector {
   static Made makeOnce(const MakeText& makeText, std::size_t budgetLeft);
 
   struct Picture {
-    std::string base64;
+    std::shared_ptr<const std::string> base64;  // shared by the entries that name it
     std::size_t bytes = 0;
     std::string extension;
   };
@@ -109,6 +119,7 @@ class Collector {
   std::unordered_set<std::string> codes_;
   std::unordered_map<std::string, std::optional<Picture>> pictures_;  // by PictureFile::key
   Made made_;                                                         // of the last shared text
+  std::vector<std::size_t> crLfBytes_;  // each template's text once CR LF
 };
 
 }  // namespace quillmar::import_detail

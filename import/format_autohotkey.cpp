@@ -2,10 +2,12 @@
 // ":options:abbr::text", with continuation sections; the rest of a script is
 // not read.
 #include <algorithm>
+#include <charconv>
 #include <unordered_set>
 
 #include "engine/word_change.h"
 #include "import/formats.h"
+#include "import/import_budget.h"
 #include "library/library_file.h"
 #include "library/text_encoding.h"
 
@@ -111,24 +113,33 @@ std::optional<char32_t> unicodeKey(std::string_view key) {
 // a count ("{Enter 2}"). A key that moves the cursor or holds a modifier
 // makes the entry skipped; other braced words stay as written, so
 // "{ten_khach}" becomes a placeholder.
-// `out` null: only measured, into `length`, so that a text its counts make
-// too long is never made.
+// `out` null: only measured, into `measure`, so that a text its counts make
+// too long for the text or the library file is never made.
 void ahkText(std::string_view text, bool raw, TextNotes& notes, std::string* out,
-             std::size_t& length) {
-  length = 0;
+             TextMeasurer& measure) {
+  // Whole runs at a time: a count appends its key's bytes in one go, the
+  // text between escapes and keys is copied as one piece.
   auto put = [&](std::string_view typed, std::size_t times = 1) {
-    length += typed.size() * times;
-    if (out) {
-      for (std::size_t k = 0; k < times; ++k) *out += typed;
+    if (!out) return measure.put(typed, times);
+    if (typed.size() == 1) {
+      out->append(times, typed[0]);
+    } else {
+      for (std::size_t k = 0; k < times; ++k) out->append(typed);
     }
+  };
+  std::size_t run = 0;  // where the text not yet put starts
+  auto putRun = [&](std::size_t upTo) {
+    if (upTo > run) put(text.substr(run, upTo - run));
   };
   NextMark close(text, "}");
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '`' && i + 1 < text.size()) {
+      putRun(i);
       const char e = text[++i];
       const char typed = e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
       put(std::string_view(&typed, 1));
+      run = i + 1;
       continue;
     }
     if (!raw && c == '{') {
@@ -143,11 +154,13 @@ void ahkText(std::string_view text, bool raw, TextNotes& notes, std::string* out
         const bool numeric =
             !arg.empty() && arg.size() <= 4 &&
             std::all_of(arg.begin(), arg.end(), [](char d) { return d >= '0' && d <= '9'; });
-        if (numeric) count = static_cast<std::size_t>(std::stoul(std::string(arg)));
+        if (numeric) std::from_chars(arg.data(), arg.data() + arg.size(), count);
         std::string typed;
         if (key == "raw" || key == "text") {
+          putRun(i);
           raw = true;  // the rest is sent as written
           i = end;
+          run = end + 1;
           continue;
         }
         if (key.size() == 1 && !isCodeChar(key[0])) {
@@ -171,28 +184,34 @@ void ahkText(std::string_view text, bool raw, TextNotes& notes, std::string* out
             notes.skipReason = std::string(kSkipKeys) + "{" + std::string(inner) + "}";
             return;
           }
+          putRun(i);
           put(typed, count);
           i = end;
+          run = end + 1;
           continue;
         }
       }
     }
-    put(std::string_view(&c, 1));
   }
+  putRun(text.size());
 }
 
 // Measured first, then made when it fits.
 std::string ahkText(std::string_view text, bool raw, TextNotes& notes) {
-  std::size_t length = 0;
-  ahkText(text, raw, notes, nullptr, length);
+  TextMeasurer measurer;
+  ahkText(text, raw, notes, nullptr, measurer);
   if (!notes.skipReason.empty()) return {};
-  if (length > notes.limit) {
+  const TextMeasure m = measurer.done();
+  notes.measured = m;
+  // NULs are taken out of a made text: with them only the raw limit is sure.
+  if (m.bytes > notes.limit || (m.nulBytes == 0 && (m.bytes + m.loneBreaks > kMaxTextBytes ||
+                                                    m.storedBytes > notes.storedLimit))) {
     notes.overLimit = true;
     return {};
   }
   std::string out;
-  out.reserve(length);
-  ahkText(text, raw, notes, &out, length);
+  out.reserve(m.bytes);
+  ahkText(text, raw, notes, &out, measurer);
   return out;
 }
 
@@ -270,8 +289,17 @@ void parseAutoHotkey(LineReader lines, Collector& out) {
 }
 
 bool looksLikeAutoHotkey(LineReader lines) {
-  for (Line line; lines.next(line);) {
-    if (splitHotstring(trimmed(line.text))) return true;
+  // A hotstring holds "::" after its abbreviation: only the lines holding
+  // one are looked at, each once.
+  const std::string_view text = lines.rest();
+  for (std::size_t at = text.find("::"); at != npos;) {
+    const std::size_t lineStart = text.rfind('\n', at) + 1;  // npos + 1 == 0
+    const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (splitHotstring(trimmed(line))) return true;
+    if (lineEnd == text.size()) break;
+    at = text.find("::", lineEnd + 1);
   }
   return false;
 }

@@ -183,12 +183,12 @@ class MatchEvents : public YAML::EventHandler {
     }
   }
   void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
-                       YAML::EmitterStyle::value) override {
-    push(node(mark, Kind::sequence, anchor), anchor);
+                       YAML::EmitterStyle::value style) override {
+    push(node(mark, Kind::sequence, anchor), anchor, style);
   }
   void OnSequenceEnd() override { pop(); }
   void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
-                  YAML::EmitterStyle::value) override {
+                  YAML::EmitterStyle::value style) override {
     const Role role = node(mark, Kind::map, anchor);
     if (role == Role::match) {
       match_ = Match{};
@@ -196,7 +196,7 @@ class MatchEvents : public YAML::EventHandler {
     } else if (role == Role::var) {
       var_ = Var{};
     }
-    push(role, anchor);
+    push(role, anchor, style);
   }
   void OnMapEnd() override {
     const Frame frame = frames_.back();
@@ -238,6 +238,7 @@ class MatchEvents : public YAML::EventHandler {
     YAML::anchor_t anchor = 0;
     bool atKey = true;  // a map's next node is a key
     std::string key;    // of the value that follows, in a map
+    bool flow = false;  // inside a "[...]" or "{...}", which costs the parser nothing per node
   };
 
   static std::size_t line(const YAML::Mark& mark) {
@@ -247,6 +248,9 @@ class MatchEvents : public YAML::EventHandler {
   // What a new node is, from where it stands; a map's keys are noted here.
   Role node(const YAML::Mark& mark, Kind kind, YAML::anchor_t) {
     if (++events_ > kMaxDocumentNodes) throw std::runtime_error(kTooManyNodesMessage);
+    if ((frames_.empty() || !frames_.back().flow) && ++blockNodes_ > kMaxBlockNodes) {
+      throw std::runtime_error(kTooManyNodesMessage);
+    }
     if (events_ % kCancelEvery == 0) out_.checkCancel();
     pendingKey_ = false;
     if (frames_.empty()) {
@@ -341,9 +345,11 @@ class MatchEvents : public YAML::EventHandler {
     }
   }
 
-  void push(Role role, YAML::anchor_t anchor) {
+  void push(Role role, YAML::anchor_t anchor, YAML::EmitterStyle::value style) {
     if (frames_.size() >= kMaxDepth) throw std::runtime_error(kTooDeepMessage);
-    frames_.push_back({role, anchor, true, {}});
+    const bool flow =
+        style == YAML::EmitterStyle::Flow || (!frames_.empty() && frames_.back().flow);
+    frames_.push_back({role, anchor, true, {}, flow});
   }
   void pop() {
     if (!frames_.empty()) frames_.pop_back();
@@ -357,6 +363,7 @@ class MatchEvents : public YAML::EventHandler {
   bool pendingKey_ = false;
   bool sawMatches_ = false;
   std::size_t events_ = 0;
+  std::size_t blockNodes_ = 0;
   Match match_;
   Var var_;
   std::unordered_map<YAML::anchor_t, std::string> anchored_;
@@ -398,8 +405,11 @@ void parseEspanso(std::string_view text, Collector& out) {
 }
 
 bool looksLikeEspanso(LineReader lines) {
-  for (Line line; lines.next(line);) {
-    if (line.text.starts_with("matches:")) return true;
+  // Searched for, not read line by line: a file of millions of empty lines
+  // is told as quickly as any other.
+  const std::string_view text = lines.rest();
+  for (std::size_t at = text.find("matches:"); at != npos; at = text.find("matches:", at + 1)) {
+    if (at == 0 || text[at - 1] == '\n') return true;
   }
   return false;
 }

@@ -1,24 +1,116 @@
 #include "import/import_budget.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "library/text_encoding.h"
 
 namespace quillmar {
 
-std::size_t storedJsonBytes(std::string_view text) {
-  std::size_t bytes = 0;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') {
-      bytes += 2;
-    } else if (u < 0x20) {
-      bytes += 6;  // \u00XX
-    } else {
-      ++bytes;
-    }
+namespace {
+
+// Bytes each byte adds to itself between the quotes: 1 for the escapes of
+// two characters, 5 for \u00XX. One table look per byte keeps a text of
+// hundreds of megabytes quick to count.
+constexpr std::array<std::uint8_t, 256> kEscapeExtra = [] {
+  std::array<std::uint8_t, 256> extra{};
+  for (int c = 0; c < 0x20; ++c) extra[c] = 5;
+  for (const char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'}) {
+    extra[static_cast<unsigned char>(c)] = 1;
   }
+  return extra;
+}();
+
+// Whether any of the 8 bytes in `w` is below 0x20, a quote or a backslash.
+constexpr bool mayEscape(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = 0x8080808080808080ULL;
+  const auto hasZero = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+  return ((w - ones * 0x20) & ~w & highs) != 0 || hasZero(w ^ (ones * '"')) ||
+         hasZero(w ^ (ones * '\\'));
+}
+
+}  // namespace
+
+std::size_t storedJsonBytes(std::string_view text) {
+  std::size_t bytes = text.size();
+  std::size_t i = 0;
+  // Eight bytes at a time where none needs an escape, as in most texts.
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (!mayEscape(w)) continue;
+    for (std::size_t k = i; k < i + 8; ++k)
+      bytes += kEscapeExtra[static_cast<unsigned char>(text[k])];
+  }
+  for (; i < text.size(); ++i) bytes += kEscapeExtra[static_cast<unsigned char>(text[i])];
   return bytes;
+}
+
+TextMeasure measureText(std::string_view text) {
+  TextMeasure m;
+  m.bytes = text.size();
+  m.storedBytes = text.size();
+  const std::size_t n = text.size();
+  auto one = [&](std::size_t i) {
+    const char c = text[i];
+    m.storedBytes += kEscapeExtra[static_cast<unsigned char>(c)];
+    if (c == '\n') {
+      m.loneBreaks += i == 0 || text[i - 1] != '\r';
+    } else if (c == '\r') {
+      m.loneBreaks += i + 1 == n || text[i + 1] != '\n';
+    } else if (c == '\0') {
+      ++m.nulBytes;
+    }
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (!mayEscape(w)) continue;
+    for (std::size_t k = i; k < i + 8; ++k) one(k);
+  }
+  for (; i < n; ++i) one(i);
+  m.storedBytes += 2 * m.loneBreaks;  // "\n" -> "\r\n"
+  return m;
+}
+
+void TextMeasurer::putOnce(std::string_view piece) {
+  m_.bytes += piece.size();
+  for (const char c : piece) {
+    m_.storedBytes += 1 + kEscapeExtra[static_cast<unsigned char>(c)];
+    if (c == '\n') {
+      m_.loneBreaks += last_ != '\r';
+    } else if (c == '\0') {
+      ++m_.nulBytes;
+    }
+    if (last_ == '\r' && c != '\n') ++m_.loneBreaks;
+    last_ = c;
+  }
+}
+
+void TextMeasurer::put(std::string_view piece, std::size_t times) {
+  if (times == 0 || piece.empty()) return;
+  putOnce(piece);
+  if (times == 1) return;
+  // From the second on every copy starts after the same last character, so
+  // each adds what the second did.
+  const TextMeasure before = m_;
+  putOnce(piece);
+  const std::size_t more = times - 2;
+  m_.bytes += (m_.bytes - before.bytes) * more;
+  m_.nulBytes += (m_.nulBytes - before.nulBytes) * more;
+  m_.loneBreaks += (m_.loneBreaks - before.loneBreaks) * more;
+  m_.storedBytes += (m_.storedBytes - before.storedBytes) * more;
+}
+
+TextMeasure TextMeasurer::done() const {
+  TextMeasure m = m_;
+  if (last_ == '\r') ++m.loneBreaks;
+  m.storedBytes += 2 * m.loneBreaks;
+  return m;
 }
 
 namespace {

@@ -30,8 +30,38 @@ struct ImportLimits {
 // file made of nothing but nodes.
 inline constexpr std::size_t kMaxDocumentNodes = 200 * kMaxSnippets;
 
+// Of those, the nodes of a YAML document outside its flow collections ("- x"
+// items, "key: value" lines): the YAML library keeps about 56 bytes for each
+// until the document ends. 40 for each template the library can take (a
+// match with its trigger, text, label, picture and two variables needs under
+// 30), so a file of nothing but such nodes costs at most about 11 MB.
+inline constexpr std::size_t kMaxBlockNodes = 40 * kMaxSnippets;
+
 // Bytes `text` (UTF-8) takes between its quotes in library.json.
 std::size_t storedJsonBytes(std::string_view text);
+
+// A text as a reader made it, before its line breaks become CR LF.
+struct TextMeasure {
+  std::size_t bytes = 0;        // the text's size as made
+  std::size_t nulBytes = 0;     // NUL characters, which the library never holds
+  std::size_t loneBreaks = 0;   // LF or CR alone, each one byte more once CR LF
+  std::size_t storedBytes = 0;  // storedJsonBytes of the text once CR LF
+};
+
+// One pass, eight bytes at a time where nothing needs an escape.
+TextMeasure measureText(std::string_view text);
+
+// The same measure taken piece by piece while a text is only planned: a
+// piece repeated many times costs two looks at it, never its copies.
+struct TextMeasurer {
+  void put(std::string_view piece, std::size_t times = 1);
+  TextMeasure done() const;  // == measureText of the pieces put, in order
+
+ private:
+  void putOnce(std::string_view piece);
+  TextMeasure m_;  // storedBytes without the line breaks' CR LF yet
+  char last_ = 0;
+};
 
 // Bytes `pictureBytes` of picture take as Base64.
 constexpr std::size_t base64Bytes(std::size_t pictureBytes) { return (pictureBytes + 2) / 3 * 4; }

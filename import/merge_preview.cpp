@@ -1,6 +1,8 @@
 // After the reading: the records the merge takes, their pictures as PNG, and
 // what the preview says before its question.
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "import/tool_import.h"
 #include "library/base64.h"
@@ -36,6 +38,7 @@ std::vector<SnippetRecord> recordsToMerge(const ToolImport& found) {
   for (const FoundTemplate& t : found.templates) {
     records.push_back(t.record);
     records.back().id = newSnippetId();
+    if (t.picture) records.back().imageData = *t.picture;
   }
   return records;
 }
@@ -46,16 +49,29 @@ void convertPictures(
     CancelFlag cancel) {
   std::vector<FoundTemplate> kept;
   kept.reserve(found.templates.size());
+  // Each shared picture converted once; null where it failed. Keyed by the
+  // original's address: every original lives, held by its entries, until
+  // the last of them takes the converted one.
+  std::map<const std::string*, std::shared_ptr<const std::string>> converted;
   for (FoundTemplate& t : found.templates) {
     if (cancel && cancel->load()) throw ImportCancelled();
-    if (!t.record.imageData.empty()) {
-      try {
-        t.record.imageData = base64Encode(toPng(base64Decode(t.record.imageData)));
-        t.record.fileExtension = "png";
-      } catch (const std::exception&) {
+    if (t.picture) {
+      auto it = converted.find(t.picture.get());
+      if (it == converted.end()) {
+        std::shared_ptr<const std::string> png;
+        try {
+          png = std::make_shared<const std::string>(base64Encode(toPng(base64Decode(*t.picture))));
+        } catch (const std::exception&) {
+          // Left null: every entry naming this picture is skipped.
+        }
+        it = converted.emplace(t.picture.get(), std::move(png)).first;
+      }
+      if (!it->second) {
         found.addSkipped(t.position, kSkipPicture);
         continue;
       }
+      t.picture = it->second;
+      t.record.fileExtension = "png";
     }
     kept.push_back(std::move(t));
   }

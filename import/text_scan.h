@@ -67,6 +67,9 @@ class LineReader {
     ++number_;
   }
 
+  // The text from the next line on.
+  std::string_view rest() const { return text_.substr(std::min(pos_, text_.size())); }
+
   std::size_t offsetOf(std::string_view part) const {
     return static_cast<std::size_t>(part.data() - text_.data());
   }
@@ -87,7 +90,7 @@ class NextMark {
   std::size_t from(std::size_t start) {
     if (next_ == npos && searched_) return npos;
     if (!searched_ || next_ < start) {
-      next_ = text_.find(mark_, start);
+      next_ = mark_.size() == 1 ? text_.find(mark_[0], start) : text_.find(mark_, start);
       searched_ = true;
     }
     return next_;

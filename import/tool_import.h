@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -29,8 +30,12 @@ enum class ToolFormat : std::uint8_t { macroFile, tabList, espanso, beeftext, au
 // number in the list for Beeftext, whose JSON has no lines to point at.
 struct FoundTemplate {
   std::size_t position = 0;
-  SnippetRecord record;     // no id yet; trigger with its ";"
+  SnippetRecord record;     // no id yet; trigger with its ";"; imageData empty (see picture)
   std::string writtenCode;  // the code as the file wrote it, when it had to change
+  // The picture as Base64 (its extension in record.fileExtension), one copy
+  // for every entry that names the same file; each record gets its own in
+  // recordsToMerge. Null: no picture.
+  std::shared_ptr<const std::string> picture;
 };
 
 struct SkippedEntry {
@@ -132,12 +137,12 @@ std::optional<std::string> codeFromTool(std::string_view written);
 // Recognises the format from the content and reads the entries, in linear
 // time and within `limits`: at most that many templates (then
 // moreThanLibrary), the library file's size and the pictures' total (the
-// entries over them skipped), a picture file named by many entries read once. Entries that cannot
-// become a template are skipped with a reason; texts get CR LF line breaks; a code a second time in
-// the file (exactly, letter case counts) is skipped. Lines may end in LF, CR LF or CR alone. Raises
-// the decoding messages, kUnknownFormatMessage, the YAML/JSON library's error of a recognised file
-// that does not parse, kTooDeepMessage,
-// kTooManyNodesMessage (past kMaxDocumentNodes), kOutOfMemoryMessage, or ImportCancelled.
+// entries over them skipped), a picture file named by many entries read once and held once. Entries
+// that cannot become a template are skipped with a reason; texts get CR LF line breaks; a code a
+// second time in the file (exactly, letter case counts) is skipped. Lines may end in LF, CR LF or
+// CR alone. Raises the decoding messages, kUnknownFormatMessage, the YAML/JSON library's error of a
+// recognised file that does not parse, kTooDeepMessage, kTooManyNodesMessage (past
+// kMaxDocumentNodes or kMaxBlockNodes), kOutOfMemoryMessage, or ImportCancelled.
 ToolImport parseToolFile(std::string_view bytes, const PictureLoader& loadPicture = {},
                          CancelFlag cancel = nullptr, const ImportLimits& limits = {});
 
@@ -153,11 +158,12 @@ std::string_view formatName(ToolFormat format);
 // "dòng" or "mục": what a position counts in this format.
 std::string_view positionWord(ToolFormat format);
 
-// The records to merge, each with a fresh id (newSnippetId).
+// The records to merge, each with a fresh id (newSnippetId) and its own copy of its picture.
 std::vector<SnippetRecord> recordsToMerge(const ToolImport& found);
 
-// Every picture through `toPng`; an entry whose picture fails moves to the
-// skipped list with kSkipPicture. Pictures then are PNG, as attached ones.
+// Every picture through `toPng`, once however many entries share it; an
+// entry whose picture fails moves to the skipped list with kSkipPicture.
+// Pictures then are PNG, as attached ones, still shared.
 // Raises ImportCancelled between pictures when `cancel` is set.
 void convertPictures(
     ToolImport& found,

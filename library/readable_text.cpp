@@ -1,6 +1,7 @@
 #include "library/readable_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace quillmar {
 namespace {
@@ -41,10 +42,34 @@ void appendHex(std::string& out, const char* prefix, unsigned value) {
   out += kDigits[value & 0xF];
 }
 
+// Whether the 8 bytes at `p` are all printable ASCII (0x20..0x7E) and no "\\".
+bool allPlain(const char* p) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = 0x8080808080808080ULL;
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  const auto hasZero = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+  const bool below = ((w - ones * 0x20) & ~w & highs) != 0;
+  return !below && (w & highs) == 0 && !hasZero(w ^ (ones * 0x7F)) && !hasZero(w ^ (ones * '\\'));
+}
+
 std::string convert(std::string_view bytes, bool forTerminal) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
+    // Printable ASCII other than "\\" stands as it is: copied as one run,
+    // looked at eight bytes at a time.
+    std::size_t plain = i;
+    while (plain + 8 <= bytes.size() && allPlain(bytes.data() + plain)) plain += 8;
+    while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F &&
+           bytes[plain] != '\\') {
+      ++plain;
+    }
+    if (plain > i) {
+      out.append(bytes.substr(i, plain - i));
+      i = plain;
+      continue;
+    }
     const std::size_t n = validSequence(bytes, i);
     const auto b = static_cast<std::uint8_t>(bytes[i]);
     if (n == 0) {

@@ -245,8 +245,7 @@ void importFromOtherTool() {
           found = readToolFile(file, &importCancel, limitsBeside(*liveSnippets()));
           for (const FoundTemplate& t : found.templates) {
             if (importCancel.load()) throw ImportCancelled();
-            if (!t.record.imageData.empty() && offersShrink(base64Decode(t.record.imageData)))
-              ++large;
+            if (t.picture && offersShrink(base64Decode(*t.picture))) ++large;
           }
         },
         kToolCaption);

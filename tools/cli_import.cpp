@@ -1,7 +1,9 @@
 // import-preview: what the backup page's import from another tool would take
 // from a customer's file, on any machine, without touching a library.
+#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -12,18 +14,39 @@
 namespace quillmar::cli {
 namespace {
 
-// One line per template: line breaks shown as a return sign.
-std::string oneLine(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text.substr(i, 2) == "\r\n") {
-      out += "\u23CE";
-      ++i;
-    } else {
-      out += text[i];
+// A text on one line: line breaks shown as a return sign, the rest made
+// terminal-safe in pieces, so a text of hundreds of megabytes is never
+// copied whole.
+struct OneLine {
+  std::string_view text;
+};
+
+std::ostream& operator<<(std::ostream& out, OneLine line) {
+  constexpr std::size_t kPiece = 1 << 16;
+  const std::string_view text = line.text;
+  std::string piece;  // written out whenever it holds kPiece bytes
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t lineBreak = std::min(text.find("\r\n", from), text.size());
+    std::string_view run = text.substr(from, lineBreak - from);
+    while (!run.empty()) {
+      std::size_t cut = std::min(run.size(), kPiece);
+      // A character is never cut in two (a run of stray continuation bytes may be).
+      while (cut < run.size() && cut > 0 && (static_cast<unsigned char>(run[cut]) & 0xC0) == 0x80) {
+        --cut;
+      }
+      if (cut == 0) cut = std::min(run.size(), kPiece);
+      piece += terminalSafeText(run.substr(0, cut));
+      run.remove_prefix(cut);
+      if (piece.size() >= kPiece) {
+        out << piece;
+        piece.clear();
+      }
     }
+    if (lineBreak == text.size()) break;
+    piece += "\u23CE";
+    from = lineBreak + 2;
   }
-  return terminalSafeText(out);
+  return out << piece;
 }
 
 }  // namespace
@@ -45,14 +68,14 @@ int runImportPreview(int argc, char** argv) {
     for (const FoundTemplate& t : found.templates) {
       const SnippetRecord& r = t.record;
       std::cout << "  " << word << ' ' << t.position << ": "
-                << (r.trigger.empty() ? "-" : oneLine(r.trigger))
-                << (t.writtenCode.empty() ? "" : " (" + oneLine(t.writtenCode) + ")") << " | "
-                << oneLine(r.title) << " | " << oneLine(r.text)
-                << (r.imageData.empty() ? "" : " | ảnh") << '\n';
+                << (r.trigger.empty() ? OneLine{"-"} : OneLine{r.trigger});
+      if (!t.writtenCode.empty()) std::cout << " (" << OneLine{t.writtenCode} << ")";
+      std::cout << " | " << OneLine{r.title} << " | " << OneLine{r.text}
+                << (t.picture ? " | ảnh" : "") << '\n';
     }
     std::cout << "Bỏ qua: " << found.skippedCount() << '\n';
     for (const SkippedEntry& s : found.skipped) {
-      std::cout << "  " << word << ' ' << s.position << ": " << oneLine(s.reason) << '\n';
+      std::cout << "  " << word << ' ' << s.position << ": " << OneLine{s.reason} << '\n';
     }
     if (found.skippedUnlisted > 0) {
       std::cout << "  … và " << found.skippedUnlisted << ' ' << word << " khác\n";

@@ -2,6 +2,7 @@
 // the recognition of the format, the limits, and the merge into the library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -132,7 +133,8 @@ void expectFound(const ToolImport& found, const FixtureRow& row) {
     EXPECT_EQ(t.record.text, e.text);
     EXPECT_EQ(t.record.id, "");
     EXPECT_EQ(t.record.hotkeySlot, 0);
-    EXPECT_EQ(!t.record.imageData.empty(), e.picture);
+    EXPECT_EQ(t.picture != nullptr, e.picture);
+    EXPECT_EQ(t.record.imageData, "");
     EXPECT_EQ(t.writtenCode, e.written);
   }
   ASSERT_EQ(found.skipped.size(), row.skipped.size());
@@ -149,11 +151,13 @@ TEST(ToolImport, EachFixtureGivesItsTemplatesAndSkippedEntries) {
   }
   // The picture is the file's own bytes until the import makes it PNG.
   const ToolImport espanso = readToolFile(fixture("espanso.yml"));
-  const SnippetRecord& logo = espanso.templates.back().record;
-  EXPECT_EQ(logo.fileExtension, "png");
+  const FoundTemplate& logo = espanso.templates.back();
+  EXPECT_EQ(logo.record.fileExtension, "png");
   const std::string bytes = test::readBytes(fixture("logo.png"));
-  EXPECT_EQ(logo.imageData,
+  ASSERT_TRUE(logo.picture);
+  EXPECT_EQ(*logo.picture,
             base64Encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+  EXPECT_EQ(recordsToMerge(espanso).back().imageData, *logo.picture);
 }
 
 std::string utf16(std::string_view utf8, bool bigEndian) {
@@ -485,6 +489,14 @@ TEST(ToolImport, LargeShapesOfEachFormatGiveWhatTheyHold) {
       {"AutoHotkey: counts no text can hold", "::a::" + repeated("{! 9999}", 101), 0, 1,
        kSkipTooLong},
       {"AutoHotkey: a count that fits", "::a::{! 3}x\n", 1, 0, {}, "!!!x"},
+      // Keys, counts and escapes between runs of text, each run put whole.
+      {"AutoHotkey: runs between keys",
+       "::a::ab{! 3}cd`nef{Space 2}{U+1EA1 2}{Tab}`t{x}gh{Raw}{Enter}`n\n",
+       1,
+       0,
+       {},
+       "ab!!!cd\r\nef  ạạ\t\t{x}gh{Enter}\r\n"},
+      {"AutoHotkey: a key at each end", "::a::{Space}mid{Enter 2}\n", 1, 0, {}, " mid\r\n\r\n"},
       {"CSV: one record of commas",
        "code,text\na,b\n" + std::string(200'000, ',') + "\n",
        1,
@@ -535,6 +547,17 @@ TEST(ToolImport, DocumentsPastTheirLimitsAreRefused) {
         parseToolFile("{\"combos\": [{\"x\": " + repeated("[", 100) + repeated("]", 100) + "}]}");
       }),
       kTooDeepMessage);
+  // YAML's block items cost the parser memory each: fewer are taken than of
+  // the values inside a flow list, which cost it nothing.
+  EXPECT_EQ(errorOf([] { parseToolFile("matches:\n" + repeated("- 1\n", kMaxBlockNodes)); }),
+            kTooManyNodesMessage);
+  EXPECT_EQ(parseToolFile("x: [" + repeated("1,", 2 * kMaxBlockNodes) +
+                          "1]\nmatches:\n  - {trigger: a, "
+                          "replace: b}\n")
+                .templates.size(),
+            1u);
+  EXPECT_EQ(parseToolFile("matches:\n" + repeated("- 1\n", kMaxBlockNodes - 10)).skippedCount(),
+            kMaxBlockNodes - 10);
   // Not JSON after all, or no "combos" list: as any file it does not know.
   EXPECT_EQ(errorOf([] { parseToolFile(R"({"combos": [{"keyword": "a"}, )"); }),
             kUnknownFormatMessage);
@@ -562,6 +585,17 @@ TEST(ToolImport, TheBudgetCountsWhatTheLibraryFileWillHold) {
   EXPECT_EQ(parseToolFile(ahk, {}, nullptr, {.fileBytes = 2200}).templates.size(), 0u);
   EXPECT_EQ(parseToolFile(ahk, {}, nullptr, {.fileBytes = 2203}).templates.size(), 1u);
   EXPECT_EQ(parseToolFile(ahk, {}, nullptr, {.fileBytes = 4406}).templates.size(), 2u);
+  // Counts are measured as they will be stored before they are made: "x" and
+  // 400 line breaks, lone or in pairs, are 1601 bytes and 801 of text.
+  for (const std::string_view keys : {"{Enter 400}", "`r`n{Enter 399}", "`r{Enter 400}",
+                                      "{Enter 199}`r{Enter 201}", "{Enter 398}`r`r"}) {
+    SCOPED_TRACE(keys);
+    const std::string counts = "::a::x" + std::string(keys) + "\n";
+    EXPECT_EQ(parseToolFile(counts, {}, nullptr, {.fileBytes = 1803}).templates.size(), 0u);
+    const ToolImport found = parseToolFile(counts, {}, nullptr, {.fileBytes = 1804});
+    ASSERT_EQ(found.templates.size(), 1u);
+    EXPECT_EQ(found.templates[0].record.text, "x" + repeated("\r\n", 400));
+  }
 
   // The estimate never falls below the writer's bytes, nor far above.
   LibraryDocument document;
@@ -598,6 +632,54 @@ TEST(ToolImport, TheBudgetCountsWhatTheLibraryFileWillHold) {
   live.imageData = r.imageData;
   live.fileExtension = r.fileExtension;
   EXPECT_EQ(limitsBeside(std::vector<Snippet>{live, live}, {.fileBytes = 10'000}), left);
+}
+
+// A text's bytes in library.json and its size once CR LF, counted from the
+// text as a reader made it, against the JSON writer's own output of the CR
+// LF text; specials stand before, inside and after the eight-byte steps.
+TEST(ToolImport, ATextIsMeasuredAsTheLibraryFileWillHoldIt) {
+  const std::string rows[] = {
+      "",
+      "plain text, longer than eight bytes",
+      "\n",
+      "\r",
+      "\r\n",
+      "x\n\ny\r\rz\r\n\r\n",
+      "abcdefg\"hijklmn\\opqrstu\x01vwxyzAB\tCDEFGHI\x1F",
+      "Chào \"anh\"\nĐơn số 12\r\nGiao hôm nay\r",
+      std::string(20, '\n') + "abc" + std::string(13, '\r'),
+      std::string("abcdefgh\0ijk\0", 13),
+  };
+  for (const std::string& text : rows) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    std::string crLf;
+    for (std::size_t i = 0; i < text.size(); ++i) {  // slowly: LF and CR alone become CR LF
+      if (text[i] == '\r' || text[i] == '\n') {
+        crLf += "\r\n";
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      } else {
+        crLf += text[i];
+      }
+    }
+    const TextMeasure m = measureText(text);
+    // Piece by piece, each piece once or repeated, the same as the whole text.
+    TextMeasurer pieces;
+    for (std::size_t i = 0; i < text.size(); i += 3) pieces.put(text.substr(i, 3));
+    EXPECT_EQ(pieces.done().storedBytes, m.storedBytes);
+    EXPECT_EQ(pieces.done().loneBreaks, m.loneBreaks);
+    TextMeasurer repeated;
+    repeated.put(text, 4);
+    const TextMeasure four = measureText(text + text + text + text);
+    EXPECT_EQ(repeated.done().bytes, four.bytes);
+    EXPECT_EQ(repeated.done().storedBytes, four.storedBytes);
+    EXPECT_EQ(repeated.done().loneBreaks, four.loneBreaks);
+    EXPECT_EQ(repeated.done().nulBytes, four.nulBytes);
+    EXPECT_EQ(m.bytes, text.size());
+    EXPECT_EQ(m.storedBytes, nlohmann::json(crLf).dump().size() - 2);
+    EXPECT_EQ(m.storedBytes, storedJsonBytes(crLf));
+    EXPECT_EQ(text.size() + m.loneBreaks, crLf.size());
+    EXPECT_EQ(m.nulBytes, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\0')));
+  }
 }
 
 TEST(ToolImport, OnlyLocalPathsNamePictures) {
@@ -637,6 +719,13 @@ TEST(ToolImport, OnlyLocalPathsNamePictures) {
   }
 }
 
+// "PNG:x" stands for a picture the system decodes; anything else fails.
+std::vector<std::uint8_t> fakeToPng(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 4 || bytes[0] != 0x89) throw std::runtime_error("Khong doc duoc anh");
+  const std::string png = "PNG!";
+  return {png.begin(), png.end()};
+}
+
 // However a picture is spelled it is one file, read once and only when an
 // entry within the budget needs it.
 TEST(ToolImport, APictureIsOneFileReadOnceAfterTheBudget) {
@@ -653,9 +742,22 @@ TEST(ToolImport, APictureIsOneFileReadOnceAfterTheBudget) {
   for (int i = 0; i < 30; ++i, spelled = "./" + spelled) {
     file += "  - trigger: \":p" + std::to_string(i) + "\"\n    image_path: \"" + spelled + "\"\n";
   }
-  const ToolImport found = parseToolFile(file, counted);
+  ToolImport found = parseToolFile(file, counted);
   EXPECT_EQ(reads, 1);
-  EXPECT_EQ(found.templates.size(), 30u);
+  ASSERT_EQ(found.templates.size(), 30u);
+  // One copy in memory for all of them, converted once; each record to merge has its own.
+  for (const FoundTemplate& t : found.templates) EXPECT_EQ(t.picture, found.templates[0].picture);
+  int conversions = 0;
+  convertPictures(found, [&](std::span<const std::uint8_t> bytes) {
+    ++conversions;
+    return fakeToPng(bytes);
+  });
+  EXPECT_EQ(conversions, 1);
+  ASSERT_EQ(found.templates.size(), 30u);
+  EXPECT_EQ(found.templates[29].picture, found.templates[0].picture);
+  const std::vector<SnippetRecord> records = recordsToMerge(found);
+  EXPECT_EQ(records[29].imageData, base64Encode(std::vector<std::uint8_t>{'P', 'N', 'G', '!'}));
+  EXPECT_EQ(records[29].fileExtension, "png");
   reads = 0;
   const ToolImport none = parseToolFile(file, counted, nullptr, {.pictureBytes = 10});
   EXPECT_EQ(reads, 0);
@@ -755,21 +857,17 @@ TEST(ToolImport, OnlyExistingPictureFilesAreRead) {
   }
 }
 
-// "PNG:x" stands for a picture the system decodes; anything else fails.
-std::vector<std::uint8_t> fakeToPng(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 4 || bytes[0] != 0x89) throw std::runtime_error("Khong doc duoc anh");
-  const std::string png = "PNG!";
-  return {png.begin(), png.end()};
-}
-
 TEST(ToolImport, APictureThatFailsTheRulesSkipsItsEntry) {
   ToolImport found = readToolFile(fixture("espanso.yml"));
-  SnippetRecord broken = found.templates.back().record;
-  broken.imageData = base64Encode(std::vector<std::uint8_t>{'B', 'M', 0, 0});
-  found.templates.insert(found.templates.begin(), {15, broken, {}});
+  FoundTemplate broken = found.templates.back();
+  broken.position = 15;
+  broken.picture =
+      std::make_shared<const std::string>(base64Encode(std::vector<std::uint8_t>{'B', 'M', 0, 0}));
+  found.templates.insert(found.templates.begin(), broken);
   convertPictures(found, fakeToPng);
   ASSERT_EQ(found.templates.size(), 5u);
-  EXPECT_EQ(found.templates.back().record.imageData,
+  ASSERT_TRUE(found.templates.back().picture);
+  EXPECT_EQ(*found.templates.back().picture,
             base64Encode(std::vector<std::uint8_t>{'P', 'N', 'G', '!'}));
   EXPECT_EQ(found.templates.back().record.fileExtension, "png");
   std::vector<std::size_t> positions;

@@ -1,6 +1,6 @@
-#include "library/readable_text.h"
-
 #include <gtest/gtest.h>
+
+#include "library/readable_text.h"
 
 namespace quillmar {
 namespace {
@@ -27,6 +27,10 @@ TEST(ReadableText, InvalidBytesShownAsHex) {
       {"\xC2\xA0", "\xC2\xA0", "\xC2\xA0"},  // no-break space is no control
       {"a\\x1B", "a\\x1B", "a\\\\x1B"},      // a backslash stays unambiguous
       {"", "", ""},
+      // Long runs, looked at eight bytes at a time: what stops a run at any place in it.
+      {"abcdefghijklmno\x1Bpqrstuvwxyz0123\\456789ABCDEFG\x7FHIJKLMNOP\xC3\xA0QRSTUVWX\xFF",
+       "abcdefghijklmno\x1Bpqrstuvwxyz0123\\456789ABCDEFG\x7FHIJKLMNOP\xC3\xA0QRSTUVWX\\xFF",
+       "abcdefghijklmno\\x1Bpqrstuvwxyz0123\\\\456789ABCDEFG\\x7FHIJKLMNOP\xC3\xA0QRSTUVWX\\xFF"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.bytes));
