@@ -696,7 +696,7 @@ TEST(ToolImport, OnlyLocalPathsNamePictures) {
       {"\\\\server\\share\\p.png", false},
       {"//server/p.png", false},
       {"\\??\\UNC\\server\\share\\x.png", false},
-      {"/??/C:/x.png", false},
+      {"/?" "?/C:/x.png", false},
       {"\\\\?\\C:\\x.png", false},
       {"\\\\.\\pipe\\x", false},
       {"NUL", false},
