@@ -485,13 +485,19 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   }
   result.readFolder = true;
 
-  // 3. Read every change file, within the budgets.
+  // 3. Read every change file, within the budgets, each record folded into
+  // the merge as it is read. A round that may compact keeps the records too:
+  // the snapshot repeats them.
+  const bool keepOps =
+      std::count_if(listing.changeFiles.begin(), listing.changeFiles.end(), [&](const auto& cf) {
+        return cf.second.device == s.device;
+      }) >= static_cast<std::ptrdiff_t>(kCompactAfterFiles);
+  MergeFold fold;
   std::vector<Op> ops;
-  std::set<std::string> ids;
+  std::size_t opCount = 0;
   std::size_t totalBytes = 0;
   std::size_t skipped = 0;
   std::vector<std::pair<std::string, std::uint64_t>> ownRead;
-  std::unordered_map<std::string, std::shared_ptr<const TemplateValues>> lastValues;
   std::sort(listing.changeFiles.begin(), listing.changeFiles.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [name, cf] : listing.changeFiles) {
@@ -500,26 +506,48 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       ++skipped;
       continue;
     }
-    const auto bytes =
-        readBounded(o.folder / name, std::min(budget.fileBytes, budget.totalBytes - totalBytes));
-    if (!bytes) {
+    std::ifstream in(o.folder / name, std::ios::binary);
+    if (!in) {
       ++skipped;
       continue;
     }
-    totalBytes += bytes->size();
-    auto file = parseChangeFile(*bytes, cf, budget.ops - std::min(budget.ops, ops.size()));
-    if (!file) {
+    const std::size_t limit = std::min(budget.fileBytes, budget.totalBytes - totalBytes);
+    const std::size_t firstOp = ops.size();
+    std::size_t fileOps = 0;
+    Clock fileClock;
+    std::size_t bytesRead = 0;
+    const auto file = readChangeFile(
+        in, cf, budget.ops - std::min(budget.ops, opCount), limit,
+        [&](Op&& op) {
+          seen(fileClock, op.stamp);
+          ++fileOps;
+          stageOp(fold, op);
+          if (keepOps) ops.push_back(std::move(op));
+        },
+        bytesRead);
+    if (!file && bytesRead <= limit) {
+      // A refused file still counts whole against the round's bytes.
+      char buf[1 << 16];
+      while (bytesRead <= limit && (in.read(buf, sizeof buf) || in.gcount() > 0))
+        bytesRead += static_cast<std::size_t>(in.gcount());
+      if (in.bad()) bytesRead = limit + 1;
+    }
+    if (bytesRead > limit) {
+      dropStaged(fold);
+      ops.resize(firstOp);
       ++skipped;
       continue;
     }
-    std::set<std::string> more;
-    for (const Op& op : file->ops)
-      if (!op.id.empty() && !ids.count(op.id)) more.insert(op.id);
-    if (ids.size() + more.size() > budget.templates) {
+    totalBytes += bytesRead;
+    if (!file || templatesAfterCommit(fold) > budget.templates) {
+      dropStaged(fold);
+      ops.resize(firstOp);
       ++skipped;
       continue;
     }
-    ids.insert(more.begin(), more.end());
+    commitStaged(fold);
+    opCount += fileOps;
+    seen(s.clock, Stamp{fileClock.ms, fileClock.counter, {}});
     Peer& p = s.peers[file->device];
     p.device = file->device;
     if (file->writtenMs >= p.lastSeenMs || p.name.empty()) {
@@ -527,31 +555,26 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       p.lastSeenMs = std::max(p.lastSeenMs, file->writtenMs);
     }
     if (file->device == s.device) ownRead.emplace_back(name, file->seq);
-    for (Op& op : file->ops) {
-      if (op.values) {
-        auto& last = lastValues[op.id];
-        if (last && *last == *op.values) {
-          op.values = last;
-        } else {
-          last = op.values;
-        }
-      }
-      ops.push_back(std::move(op));
-    }
   }
   s.peers[s.device] = Peer{s.device, s.name, o.nowMs};
-  for (const Op& op : ops) seen(s.clock, op.stamp);
 
   // 4. Merge, and 5. carry the result into the library.
   const bool compact = ownRead.size() >= kCompactAfterFiles;
-  MergeResult merged = mergeOps(std::move(ops), compact);
-  std::map<std::string, const MergedTemplate*> byId;
-  for (const MergedTemplate& t : merged.templates) byId.emplace(t.id, &t);
+  MergeResult merged;
+  if (keepOps) {
+    fold = MergeFold{};
+    merged = mergeOps(std::move(ops), compact);
+  } else {
+    merged = finishMerge(std::move(fold));
+  }
+  std::map<std::string, MergedTemplate*> byId;
+  for (MergedTemplate& t : merged.templates) byId.emplace(t.id, &t);
 
   LibraryDocument next;
   next.qrProfile = doc.qrProfile;
   std::map<std::string, BaseEntry> nextBase = s.base;
-  const auto apply = [&](SnippetRecord& r, const MergedTemplate& m, const BaseEntry* b) {
+  // The merged texts move into the library: the library is not held twice.
+  const auto apply = [&](SnippetRecord& r, MergedTemplate& m, const BaseEntry* b) {
     BaseEntry e;
     for (int f = 0; f < kFieldCount; ++f) {
       // A value older than the one held here (its file gone or unreadable) never takes over.
@@ -561,16 +584,16 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
         continue;
       }
       e.stamps[f] = m.stamps[f];
-      const TemplateValues& v = m.values;
+      TemplateValues& v = m.values;
       switch (f) {
         case title:
-          r.title = v.title;
+          r.title = std::move(v.title);
           break;
         case trigger:
-          r.trigger = v.trigger;
+          r.trigger = std::move(v.trigger);
           break;
         case text:
-          r.text = v.text;
+          r.text = std::move(v.text);
           break;
         case dynamicQR:
           r.dynamicQR = v.dynamicQR;
@@ -635,7 +658,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     nextBase[id] = apply(r, *m->second, b == s.base.end() ? nullptr : &b->second);
     next.snippets.push_back(std::move(r));
   }
-  for (const MergedTemplate& m : merged.templates) {
+  for (MergedTemplate& m : merged.templates) {
     if (m.deleted || placed.count(m.id) || !hasContentValues(m.values)) continue;
     SnippetRecord r;
     r.id = asciiUpper(m.id);
