@@ -157,7 +157,8 @@ struct FoldState {
 namespace {
 
 std::uint32_t internStamp(FoldState& st, const Stamp& s) {
-  const auto [it, added] = st.stampIndex.try_emplace(s, static_cast<std::uint32_t>(st.stamps.size()));
+  const auto [it, added] =
+      st.stampIndex.try_emplace(s, static_cast<std::uint32_t>(st.stamps.size()));
   if (added) st.stamps.push_back(s);
   return it->second;
 }
