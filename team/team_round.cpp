@@ -222,9 +222,28 @@ SyncState loadState(const fs::path& file) {
   return s;
 }
 
+// A JSON string as the JSON library writes it.
+void putString(const ByteSink& out, std::string& block, const std::string& s) {
+  const bool plain = std::all_of(s.begin(), s.end(), [](char c) {
+    return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
+  });
+  if (plain) {
+    block += '"';
+    block += s;
+    block += '"';
+  } else {
+    block += json(s).dump(-1, ' ', false, json::error_handler_t::strict);
+  }
+  if (block.size() >= (1 << 16)) {
+    if (!out(block)) throw std::runtime_error("Khong ghi duoc file");
+    block.clear();
+  }
+}
+
 void saveState(const fs::path& file, const SyncState& s) {
-  json base = json::object();
-  for (const auto& [id, b] : s.base) base[id] = baseEntryText(b);
+  // The templates' entries are written as they are made (5000 of them would
+  // take the text and a tree of it twice over); the rest is a small tree.
+  const json base = json::object();
   json listing = json::object();
   for (const auto& [name, f] : s.listing) listing[name] = json::array({f.size, f.time});
   json peers = json::object();
@@ -251,7 +270,32 @@ void saveState(const fs::path& file, const SyncState& s) {
                {"copies", s.copies},
                {"skipped", s.skipped},
                {"lastFull", s.lastFullMs}};
-  writeJsonAtomically(file, j);
+  const std::string text = j.dump(2, ' ', false, json::error_handler_t::strict);
+  const std::string_view marker = "\n  \"base\": {}";
+  const std::size_t at = text.find(marker) + marker.size() - 2;
+  fs::path temporary = file;
+  temporary += ".tmp";
+  const bool written = writeFileDurablyFrom(temporary, [&](const ByteSink& out) {
+    std::string block = text.substr(0, at);
+    if (s.base.empty()) block += "{}";
+    bool first = true;
+    for (const auto& [id, b] : s.base) {
+      block += first ? "{\n    " : ",\n    ";
+      first = false;
+      putString(out, block, id);
+      block += ": ";
+      putString(out, block, baseEntryText(b));
+    }
+    if (!s.base.empty()) block += "\n  }";
+    block += std::string_view(text).substr(at + 2);
+    return out(block);
+  });
+  if (!written) throw std::runtime_error("Khong ghi duoc file");
+  if (!replaceFileAtomically(temporary, file)) {
+    std::error_code ec;
+    fs::remove(temporary, ec);
+    throw std::runtime_error("Khong luu duoc file");
+  }
 }
 
 // At most `limit` bytes of a file the folder holds; nullopt if it is larger,
