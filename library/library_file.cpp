@@ -483,9 +483,8 @@ struct LibraryOut {
   // As the JSON library writes a string: a picture's Base64 needs no escapes
   // and is not copied.
   void string(const std::string& s) {
-    const bool plain = std::all_of(s.begin(), s.end(), [](char c) {
-      return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
-    });
+    const bool plain = std::all_of(
+        s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; });
     if (!plain) return put(json(s).dump(-1, ' ', false, json::error_handler_t::strict));
     put("\"");
     put(s);

@@ -53,6 +53,27 @@ void setField(TemplateValues& v, int f, const TemplateValues& from) {
   }
 }
 
+// setField, moving the texts.
+void takeField(TemplateValues& v, int f, TemplateValues& from) {
+  switch (f) {
+    case title:
+      v.title = std::move(from.title);
+      break;
+    case trigger:
+      v.trigger = std::move(from.trigger);
+      break;
+    case text:
+      v.text = std::move(from.text);
+      break;
+    case picture:
+      v.picture = std::move(from.picture);
+      break;
+    default:
+      setField(v, f, from);
+      break;
+  }
+}
+
 constexpr std::uint32_t kNone = UINT32_MAX;
 constexpr std::uint8_t kAllFields = (1u << kFieldCount) - 1;
 // Past this many changes of one template, its stamps are looked up in a table.
@@ -82,8 +103,10 @@ struct WordsHash {
 };
 
 struct Value {
-  std::shared_ptr<const TemplateValues> values;
-  FieldHashes hashes;  // valueHash of every field
+  // The fold's own copy: its texts move into the result once nothing else needs them.
+  std::unique_ptr<TemplateValues> values;
+  FieldHashes hashes;      // valueHash of every field
+  std::uint32_t uses = 0;  // fields of merged templates still to take it
 };
 
 // One change of a template, by its places in the fold's tables.
@@ -171,15 +194,15 @@ std::uint32_t internIn(std::vector<T>& table, Index& index, const T& v) {
 }
 
 // The same template as twenty PCs published it is held once.
-std::uint32_t internValue(FoldState& st, std::shared_ptr<const TemplateValues> v) {
+std::uint32_t internValue(FoldState& st, const TemplateValues& v) {
   FieldHashes h;
-  for (int f = 0; f < kFieldCount; ++f) h[f] = valueHash(*v, f);
+  for (int f = 0; f < kFieldCount; ++f) h[f] = valueHash(v, f);
   const std::size_t key = hashWords(h);
   const auto [first, last] = st.valueIndex.equal_range(key);
   for (auto it = first; it != last; ++it)
-    if (*st.values[it->second].values == *v) return it->second;
+    if (*st.values[it->second].values == v) return it->second;
   const auto at = static_cast<std::uint32_t>(st.values.size());
-  st.values.push_back(Value{std::move(v), h});
+  st.values.push_back(Value{std::make_unique<TemplateValues>(v), h});
   st.valueIndex.emplace(key, at);
   return at;
 }
@@ -213,7 +236,12 @@ MergeResult finishFold(FoldState& st, bool keep) {
   std::set<std::string> copyIds;
   std::deque<std::string> pending;
   for (const auto& [id, g] : st.templates) pending.push_back(id);
-  std::map<std::string, MergedTemplate> merged;
+  // Each merged template with the value each field takes, filled in at the end.
+  struct Merged {
+    MergedTemplate t;
+    std::array<std::uint32_t, kFieldCount> from;
+  };
+  std::map<std::string, Merged> merged;
   std::vector<std::uint32_t> replaced;
   while (!pending.empty()) {
     const std::string id = pending.front();
@@ -221,6 +249,8 @@ MergeResult finishFold(FoldState& st, bool keep) {
     TemplateFold& g = st.templates[id];
     MergedTemplate t;
     t.id = id;
+    std::array<std::uint32_t, kFieldCount> from;
+    from.fill(kNone);
     std::array<std::uint32_t, kFieldCount> names;
     names.fill(kNone);
     std::set<std::size_t> lost;
@@ -238,7 +268,7 @@ MergeResult finishFold(FoldState& st, bool keep) {
       std::sort(replaced.begin(), replaced.end());
       replaced.erase(std::unique(replaced.begin(), replaced.end()), replaced.end());
       EditRec& w = g.edits[*winner];
-      setField(t.values, f, *st.values[w.value].values);
+      from[f] = w.value;
       t.stamps[f] = S(w.stamp);
       names[f] = w.name;
       if (w.real) w.needed = true;
@@ -276,7 +306,7 @@ MergeResult finishFold(FoldState& st, bool keep) {
     for (int f = 0; f < kFieldCount; ++f) {
       if (!t.stamps[f].zero() || !newestWithValues) continue;
       EditRec& n = g.edits[*newestWithValues];
-      setField(t.values, f, *st.values[n.value].values);
+      from[f] = n.value;
       if (n.real) n.needed = true;
     }
     // Deleted only by a writer that held the newest value of every field: an
@@ -301,17 +331,17 @@ MergeResult finishFold(FoldState& st, bool keep) {
       const std::string copyId = copyIdFor(id, S(l.stamp));
       TemplateFold& c = st.templates[copyId];
       if (findIn(c.edits, c.editAt, l.stamp) != kNone) continue;
-      auto v = std::make_shared<TemplateValues>(*st.values[l.value].values);
-      v->title = copyTitle(v->title, st.names[l.name]);
-      v->trigger.clear();
-      v->hotkeySlot = 0;
+      TemplateValues v = *st.values[l.value].values;
+      v.title = copyTitle(v.title, st.names[l.name]);
+      v.trigger.clear();
+      v.hotkeySlot = 0;
       EditRec rec;
       rec.stamp = l.stamp;
       rec.prev = noPrev;
       rec.name = l.name;
       rec.changed = kAllFields;
       rec.real = false;
-      rec.value = internValue(st, std::move(v));
+      rec.value = internValue(st, v);
       copyIds.insert(copyId);
       appendTo(c.edits, c.editAt, rec);
       // A copy already merged is merged again with its new change.
@@ -319,13 +349,33 @@ MergeResult finishFold(FoldState& st, bool keep) {
       pending.push_back(copyId);
     }
     if (names[trigger] != kNone) t.codeSetBy = st.names[names[trigger]];
-    merged[id] = std::move(t);
+    merged[id] = Merged{std::move(t), from};
+  }
+  // The values into the templates: the last field to take a text takes it
+  // over, and a value no field needs any more goes, so the library is not
+  // held twice.
+  for (const auto& [id, m] : merged)
+    for (const std::uint32_t v : m.from)
+      if (v != kNone) ++st.values[v].uses;
+  for (auto& [id, m] : merged) {
+    for (int f = 0; f < kFieldCount; ++f) {
+      const std::uint32_t v = m.from[f];
+      if (v == kNone) continue;
+      Value& value = st.values[v];
+      if (--value.uses == 0 && !keep)
+        takeField(m.t.values, f, *value.values);
+      else
+        setField(m.t.values, f, *value.values);
+    }
+    for (const std::uint32_t v : m.from)
+      if (v != kNone && st.values[v].uses == 0 && !keep) st.values[v].values.reset();
   }
   if (!keep) st = FoldState{};
 
   // Codes and hotkeys: the newest keeps them.
   std::map<std::string, std::vector<MergedTemplate*>> byCode;
-  for (auto& [id, t] : merged) {
+  for (auto& [id, m] : merged) {
+    MergedTemplate& t = m.t;
     if (t.deleted || !hasContentValues(t.values) || t.values.trigger.empty()) continue;
     std::string code = t.values.trigger[0] == ';' ? t.values.trigger : ";" + t.values.trigger;
     byCode[asciiLower(code)].push_back(&t);
@@ -348,7 +398,8 @@ MergeResult finishFold(FoldState& st, bool keep) {
     }
   }
   std::map<int, std::vector<MergedTemplate*>> bySlot;
-  for (auto& [id, t] : merged) {
+  for (auto& [id, m] : merged) {
+    MergedTemplate& t = m.t;
     if (!t.deleted && t.values.hotkeySlot != 0) bySlot[t.values.hotkeySlot].push_back(&t);
   }
   for (auto& [slot, list] : bySlot) {
@@ -358,7 +409,7 @@ MergeResult finishFold(FoldState& st, bool keep) {
 
   result.templates.reserve(merged.size());
   for (auto it = merged.begin(); it != merged.end(); it = merged.erase(it)) {
-    MergedTemplate& t = it->second;
+    MergedTemplate& t = it->second.t;
     if (!t.deleted && t.copy && hasContentValues(t.values)) ++result.copies;
     result.templates.push_back(std::move(t));
   }
@@ -388,7 +439,7 @@ void stageOp(MergeFold& fold, const Op& op) {
   if (op.kind == OpKind::edit) {
     s.rec.changed = op.changed;
     if (op.values) {
-      s.rec.value = internValue(st, op.values);
+      s.rec.value = internValue(st, *op.values);
     } else {
       FieldHashes h{};
       for (int f = 0; f < kFieldCount; ++f)

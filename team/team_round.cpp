@@ -224,9 +224,8 @@ SyncState loadState(const fs::path& file) {
 
 // A JSON string as the JSON library writes it.
 void putString(const ByteSink& out, std::string& block, const std::string& s) {
-  const bool plain = std::all_of(s.begin(), s.end(), [](char c) {
-    return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
-  });
+  const bool plain = std::all_of(
+      s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; });
   if (plain) {
     block += '"';
     block += s;
@@ -611,8 +610,14 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   } else {
     merged = finishMerge(std::move(fold));
   }
-  std::map<std::string, MergedTemplate*> byId;
-  for (MergedTemplate& t : merged.templates) byId.emplace(t.id, &t);
+  // The merge gives its templates by id.
+  const auto findMerged = [&merged](const std::string& id) -> MergedTemplate* {
+    const auto it = std::lower_bound(
+        merged.templates.begin(), merged.templates.end(), id,
+        [](const MergedTemplate& t, const std::string& key) { return t.id < key; });
+    return it != merged.templates.end() && it->id == id ? &*it : nullptr;
+  };
+  std::vector<bool> placed(merged.templates.size(), false);
 
   LibraryDocument next;
   next.qrProfile = doc.qrProfile;
@@ -672,11 +677,10 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     e.derived = m.derived;
     return e;
   };
-  std::set<std::string> placed;
   for (const SnippetRecord& local : doc.snippets) {
     const std::string id = asciiLower(local.id);
-    const auto m = byId.find(id);
-    if (m == byId.end()) {
+    MergedTemplate* const m = findMerged(id);
+    if (!m) {
       // Not in the folder: kept (its files may be unreadable for now), unless
       // it was a copy whose conflict turned out to be none.
       const auto b = s.base.find(id);
@@ -687,8 +691,8 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       next.snippets.push_back(local);
       continue;
     }
-    placed.insert(id);
-    if (m->second->deleted) {
+    placed[static_cast<std::size_t>(m - merged.templates.data())] = true;
+    if (m->deleted) {
       // As a deletion here does: a blank with a new id keeps every other
       // template at its place, which the editor's saves count on.
       nextBase.erase(id);
@@ -699,11 +703,12 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     }
     SnippetRecord r = local;
     const auto b = s.base.find(id);
-    nextBase[id] = apply(r, *m->second, b == s.base.end() ? nullptr : &b->second);
+    nextBase[id] = apply(r, *m, b == s.base.end() ? nullptr : &b->second);
     next.snippets.push_back(std::move(r));
   }
-  for (MergedTemplate& m : merged.templates) {
-    if (m.deleted || placed.count(m.id) || !hasContentValues(m.values)) continue;
+  for (std::size_t i = 0; i < merged.templates.size(); ++i) {
+    MergedTemplate& m = merged.templates[i];
+    if (m.deleted || placed[i] || !hasContentValues(m.values)) continue;
     SnippetRecord r;
     r.id = asciiUpper(m.id);
     BaseEntry e = apply(r, m, nullptr);
@@ -714,11 +719,11 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
             return x.text.empty() && x.imageData.empty() && !x.dynamicQR;
           });
       if (blank == next.snippets.end()) continue;
-      nextBase[m.id] = e;
+      nextBase[m.id] = std::move(e);
       *blank = std::move(r);
       continue;
     }
-    nextBase[m.id] = e;
+    nextBase[m.id] = std::move(e);
     next.snippets.push_back(std::move(r));
   }
 

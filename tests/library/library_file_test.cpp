@@ -329,9 +329,8 @@ TEST(LibraryWrite, TheStreamedFileIsTheTreesTextByteForByte) {
   LibraryDocument escapes;
   escapes.snippets.push_back({"a\\b \"q\" \x01\x1f\x7f", ";x/y", "tab\tline\nend\r\n\u00e9",
                               std::string(kId1), std::string(kPng), "jpeg", true, true, 9});
-  escapes.snippets.push_back(
-      {std::string(2000, 'x'), "", std::string(200'000, 'y'), std::string(kId2), "", "",
-       false, false, 0});
+  escapes.snippets.push_back({std::string(2000, 'x'), "", std::string(200'000, 'y'),
+                              std::string(kId2), "", "", false, false, 0});
   const LibraryDocument rows[] = {LibraryDocument{}, goldenDocument(), escapes};
   test::ScratchDir dir;
   const auto path = dir.path / "library.json";
@@ -351,9 +350,9 @@ TEST(LibraryWrite, TheStreamedFileIsTheTreesTextByteForByte) {
   LibraryDocument bad = goldenDocument();
   bad.snippets[1].text = "ok\xFF";
   const std::string before = test::readBytes(path);
-  EXPECT_EQ(errorOf([&] { writeLibraryDocument(path, bad, ReadBack::yes); }),
-            errorOf([&] { (void)buildLibraryJson(bad).dump(2, ' ', false,
-                                                             json::error_handler_t::strict); }));
+  EXPECT_EQ(errorOf([&] { writeLibraryDocument(path, bad, ReadBack::yes); }), errorOf([&] {
+              (void)buildLibraryJson(bad).dump(2, ' ', false, json::error_handler_t::strict);
+            }));
   EXPECT_EQ(test::readBytes(path), before);
   EXPECT_FALSE(std::filesystem::exists(dir.path / "library.json.tmp"));
 }
