@@ -77,7 +77,7 @@ void takeField(TemplateValues& v, int f, TemplateValues& from) {
 constexpr std::uint32_t kNone = UINT32_MAX;
 constexpr std::uint8_t kAllFields = (1u << kFieldCount) - 1;
 // Past this many changes of one template, its stamps are looked up in a table.
-constexpr std::size_t kIndexAfter = 8;
+constexpr std::size_t kIndexAfter = 64;
 
 using StampIds = std::array<std::uint32_t, kFieldCount>;  // into the stamp table, per field
 using FieldHashes = std::array<std::uint64_t, kFieldCount>;

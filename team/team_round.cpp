@@ -75,12 +75,28 @@ std::string asciiUpper(std::string s) {
 
 // What this PC last wrote into its library for one template: the stamp of
 // each field's value and a hash of it as the library holds it.
+using StampArray = std::array<Stamp, kFieldCount>;
+const StampArray kNoStamps{};
+
+// One copy of each distinct row of stamps: the templates merged from one
+// change share theirs, and 5000 entries do not hold 35000 stamps.
+struct StampRows {
+  std::map<StampArray, std::shared_ptr<const StampArray>> rows;
+  std::shared_ptr<const StampArray> of(const StampArray& row) {
+    auto& held = rows[row];
+    if (!held) held = std::make_shared<const StampArray>(row);
+    return held;
+  }
+};
+
 struct BaseEntry {
-  std::array<Stamp, kFieldCount> stamps;
+  std::shared_ptr<const StampArray> stamps;  // none: all zero
   std::array<std::uint64_t, kFieldCount> hashes{};
   std::string picture;   // "<sha256>.<ext>" of the picture held, "" for none
   bool derived = false;  // a copy the merge made; it goes when its conflict does
 };
+
+const StampArray& stampsOf(const BaseEntry& b) { return b.stamps ? *b.stamps : kNoStamps; }
 
 struct FileSeen {
   std::uint64_t size = 0;
@@ -104,6 +120,7 @@ struct SyncState {
   std::size_t copies = 0;
   std::size_t skipped = 0;
   std::int64_t lastFullMs = 0;
+  StampRows rows;  // of base, not saved
 };
 
 std::string hex(std::uint64_t v) {
@@ -123,12 +140,12 @@ std::string baseEntryText(const BaseEntry& b) {
   out += '|';
   for (int f = 0; f < kFieldCount; ++f) {
     if (f) out += ',';
-    out += stampText(b.stamps[f]);
+    out += stampText(stampsOf(b)[f]);
   }
   return out;
 }
 
-std::optional<BaseEntry> parseBaseEntry(std::string_view text) {
+std::optional<BaseEntry> parseBaseEntry(std::string_view text, StampRows& rows) {
   std::vector<std::string_view> parts;
   for (std::size_t at = 0;;) {
     const std::size_t bar = text.find('|', at);
@@ -139,6 +156,7 @@ std::optional<BaseEntry> parseBaseEntry(std::string_view text) {
   }
   if (parts.size() != 4 || (parts[1] != "0" && parts[1] != "1")) return std::nullopt;
   BaseEntry b;
+  StampArray stamps;
   b.picture = parts[0];
   b.derived = parts[1] == "1";
   const auto split = [](std::string_view list, auto each) {
@@ -162,10 +180,11 @@ std::optional<BaseEntry> parseBaseEntry(std::string_view text) {
                   split(parts[3], [&](int f, std::string_view st) {
                     const auto stamp = parseStamp(st);
                     if (!stamp) return false;
-                    b.stamps[f] = *stamp;
+                    stamps[f] = *stamp;
                     return true;
                   });
   if (!ok) return std::nullopt;
+  b.stamps = rows.of(stamps);
   return b;
 }
 
@@ -193,7 +212,7 @@ SyncState loadState(const fs::path& file) {
     s.clock.counter = j.at("clock").at(1).get<std::uint32_t>();
     s.nextSeq = j.at("seq").get<std::uint64_t>();
     for (const auto& [id, e] : j.at("base").items()) {
-      auto b = parseBaseEntry(e.get_ref<const std::string&>());
+      auto b = parseBaseEntry(e.get_ref<const std::string&>(), s.rows);
       if (!b) return SyncState{};
       s.base.emplace(id, std::move(*b));
     }
@@ -462,7 +481,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     Op op;
     op.kind = OpKind::remove;
     op.id = id;
-    op.prev = b.stamps;
+    op.prev = stampsOf(b);
     mine.push_back(std::move(op));
   }
   const bool accountChanged = s.accountKnown ? accountHash(doc.qrProfile) != s.accountHashValue
@@ -482,12 +501,14 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       op.changed = mask;
       op.values = std::make_shared<const TemplateValues>(valuesOf(r, pic));
       op.deviceName = s.name;
+      StampArray stamps = stampsOf(b);
       for (int f = 0; f < kFieldCount; ++f) {
         if (!(mask & (1u << f))) continue;
-        op.prev[f] = b.stamps[f];
-        b.stamps[f] = stamp;
+        op.prev[f] = stamps[f];
+        stamps[f] = stamp;
         b.hashes[f] = libraryFieldHash(r, f);
       }
+      b.stamps = s.rows.of(stamps);
       b.picture = pic;
       mine.push_back(std::move(op));
     }
@@ -625,14 +646,16 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   // The merged texts move into the library: the library is not held twice.
   const auto apply = [&](SnippetRecord& r, MergedTemplate& m, const BaseEntry* b) {
     BaseEntry e;
+    StampArray stamps;
+    const StampArray& held = b ? stampsOf(*b) : kNoStamps;
     for (int f = 0; f < kFieldCount; ++f) {
       // A value older than the one held here (its file gone or unreadable) never takes over.
-      if (b && m.stamps[f] < b->stamps[f]) {
-        e.stamps[f] = b->stamps[f];
+      if (b && m.stamps[f] < held[f]) {
+        stamps[f] = held[f];
         if (f == picture) e.picture = b->picture;
         continue;
       }
-      e.stamps[f] = m.stamps[f];
+      stamps[f] = m.stamps[f];
       TemplateValues& v = m.values;
       switch (f) {
         case title:
@@ -664,7 +687,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
               e.picture = v.picture;
             } else {
               // Not arrived yet: keep what is here and take it when it comes.
-              e.stamps[f] = b ? b->stamps[f] : Stamp{};
+              stamps[f] = b ? held[f] : Stamp{};
               e.picture = b ? b->picture : std::string();
               continue;
             }
@@ -674,6 +697,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       }
     }
     for (int f = 0; f < kFieldCount; ++f) e.hashes[f] = libraryFieldHash(r, f);
+    e.stamps = s.rows.of(stamps);
     e.derived = m.derived;
     return e;
   };
