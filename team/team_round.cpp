@@ -743,11 +743,11 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
             return x.text.empty() && x.imageData.empty() && !x.dynamicQR;
           });
       if (blank == next.snippets.end()) continue;
-      nextBase[m.id] = std::move(e);
+      nextBase[std::move(m.id)] = std::move(e);
       *blank = std::move(r);
       continue;
     }
-    nextBase[m.id] = std::move(e);
+    nextBase[std::move(m.id)] = std::move(e);
     next.snippets.push_back(std::move(r));
   }
 
