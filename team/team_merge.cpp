@@ -407,7 +407,6 @@ MergeResult finishFold(FoldState& st, bool keep) {
     for (std::size_t i = 1; i < list.size(); ++i) list[i]->values.hotkeySlot = 0;
   }
 
-  result.templates.reserve(merged.size());
   for (auto it = merged.begin(); it != merged.end(); it = merged.erase(it)) {
     MergedTemplate& t = it->second.t;
     if (!t.deleted && t.copy && hasContentValues(t.values)) ++result.copies;

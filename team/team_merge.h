@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +26,10 @@ struct MergedTemplate {
 };
 
 struct MergeResult {
-  std::vector<MergedTemplate> templates;  // by id
-  std::optional<Op> account;              // the newest QR account
-  std::size_t copies = 0;                 // copies not deleted
+  // By id; a deque, so that a caller that takes them in order frees them as it goes.
+  std::deque<MergedTemplate> templates;
+  std::optional<Op> account;  // the newest QR account
+  std::size_t copies = 0;     // copies not deleted
   // With `withCompacted`, the changes that still matter, for a snapshot: values are kept only where
   // a field shows them or a copy is made from them; the rest keep just what they overwrote, which
   // decides later merges.

@@ -455,7 +455,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     s.folder = folderKey;
   }
   const bool nameChanged = s.name != storedName || s.folder != folderKey;
-  const LibraryDocument doc = library.load();
+  LibraryDocument doc = library.load();
 
   // 1. What changed here since the last round.
   std::vector<Op> mine;
@@ -632,16 +632,18 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     merged = finishMerge(std::move(fold));
   }
   // The merge gives its templates by id.
-  const auto findMerged = [&merged](const std::string& id) -> MergedTemplate* {
+  const auto findMerged = [&merged](const std::string& id) -> std::ptrdiff_t {
     const auto it = std::lower_bound(
         merged.templates.begin(), merged.templates.end(), id,
         [](const MergedTemplate& t, const std::string& key) { return t.id < key; });
-    return it != merged.templates.end() && it->id == id ? &*it : nullptr;
+    return it != merged.templates.end() && it->id == id ? it - merged.templates.begin() : -1;
   };
   std::vector<bool> placed(merged.templates.size(), false);
 
   LibraryDocument next;
   next.qrProfile = doc.qrProfile;
+  // Room for every template at once: growing by doubling would hold the list twice.
+  next.snippets.reserve(std::min(kMaxSnippets, doc.snippets.size() + merged.templates.size()));
   std::map<std::string, BaseEntry> nextBase = s.base;
   // The merged texts move into the library: the library is not held twice.
   const auto apply = [&](SnippetRecord& r, MergedTemplate& m, const BaseEntry* b) {
@@ -703,8 +705,8 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   };
   for (const SnippetRecord& local : doc.snippets) {
     const std::string id = asciiLower(local.id);
-    MergedTemplate* const m = findMerged(id);
-    if (!m) {
+    const std::ptrdiff_t at = findMerged(id);
+    if (at < 0) {
       // Not in the folder: kept (its files may be unreadable for now), unless
       // it was a copy whose conflict turned out to be none.
       const auto b = s.base.find(id);
@@ -715,7 +717,8 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       next.snippets.push_back(local);
       continue;
     }
-    placed[static_cast<std::size_t>(m - merged.templates.data())] = true;
+    placed[static_cast<std::size_t>(at)] = true;
+    MergedTemplate* const m = &merged.templates[static_cast<std::size_t>(at)];
     if (m->deleted) {
       // As a deletion here does: a blank with a new id keeps every other
       // template at its place, which the editor's saves count on.
@@ -730,8 +733,10 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     nextBase[id] = apply(r, *m, b == s.base.end() ? nullptr : &b->second);
     next.snippets.push_back(std::move(r));
   }
-  for (std::size_t i = 0; i < merged.templates.size(); ++i) {
-    MergedTemplate& m = merged.templates[i];
+  // Taken from the front: each merged template goes once it is in the library.
+  for (std::size_t i = 0; !merged.templates.empty(); ++i) {
+    MergedTemplate m = std::move(merged.templates.front());
+    merged.templates.pop_front();
     if (m.deleted || placed[i] || !hasContentValues(m.values)) continue;
     SnippetRecord r;
     r.id = asciiUpper(m.id);
@@ -783,6 +788,11 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     result.libraryChanged = true;
   }
   s.base = std::move(nextBase);
+
+  // The library is written: it is not held while the state is.
+  merged.templates = {};
+  next.snippets = {};
+  doc.snippets = {};
 
   // 6. Compaction: one snapshot of everything known replaces this PC's files.
   if (compact) {
