@@ -236,10 +236,13 @@ MergeResult finishFold(FoldState& st, bool keep) {
   std::set<std::string> copyIds;
   std::deque<std::string> pending;
   for (const auto& [id, g] : st.templates) pending.push_back(id);
-  // Each merged template with the value each field takes, filled in at the end.
+  // Each merged template as places in the tables (the value and the stamp of
+  // each field), made whole at the end: a few numbers each meanwhile.
   struct Merged {
-    MergedTemplate t;
     std::array<std::uint32_t, kFieldCount> from;
+    std::array<std::uint32_t, kFieldCount> stamps{};  // 0: the zero stamp
+    std::uint32_t codeSetBy = kNone;
+    bool deleted = false, derived = false;
   };
   std::map<std::string, Merged> merged;
   std::vector<std::uint32_t> replaced;
@@ -247,9 +250,8 @@ MergeResult finishFold(FoldState& st, bool keep) {
     const std::string id = pending.front();
     pending.pop_front();
     TemplateFold& g = st.templates[id];
-    MergedTemplate t;
-    t.id = id;
-    std::array<std::uint32_t, kFieldCount> from;
+    Merged t;
+    std::array<std::uint32_t, kFieldCount>& from = t.from;
     from.fill(kNone);
     std::array<std::uint32_t, kFieldCount> names;
     names.fill(kNone);
@@ -269,7 +271,7 @@ MergeResult finishFold(FoldState& st, bool keep) {
       replaced.erase(std::unique(replaced.begin(), replaced.end()), replaced.end());
       EditRec& w = g.edits[*winner];
       from[f] = w.value;
-      t.stamps[f] = S(w.stamp);
+      t.stamps[f] = w.stamp;
       names[f] = w.name;
       if (w.real) w.needed = true;
       // Lost: a value nobody replaced while seeing it (no change names its
@@ -304,7 +306,7 @@ MergeResult finishFold(FoldState& st, bool keep) {
     // A field no change with values sets (a copy whose conflict others have
     // since seen, edited here only in its text) shows as the newest change saw it.
     for (int f = 0; f < kFieldCount; ++f) {
-      if (!t.stamps[f].zero() || !newestWithValues) continue;
+      if (t.stamps[f] != 0 || !newestWithValues) continue;
       EditRec& n = g.edits[*newestWithValues];
       from[f] = n.value;
       if (n.real) n.needed = true;
@@ -322,7 +324,6 @@ MergeResult finishFold(FoldState& st, bool keep) {
     });
     if (g.edits.empty()) t.deleted = true;
     t.derived = copyIds.count(id) > 0;
-    t.copy = t.derived;
     // Each lost change becomes a copy: a change of its own, with its stamp, so
     // later edits of the copy replace it like any value.
     for (std::size_t i : lost) {
@@ -348,34 +349,48 @@ MergeResult finishFold(FoldState& st, bool keep) {
       merged.erase(copyId);
       pending.push_back(copyId);
     }
-    if (names[trigger] != kNone) t.codeSetBy = st.names[names[trigger]];
-    merged[id] = Merged{std::move(t), from};
+    t.codeSetBy = names[trigger];
+    merged[id] = t;
   }
   // The values into the templates: the last field to take a text takes it
   // over, and a value no field needs any more goes, so the library is not
-  // held twice.
+  // held twice. The changes themselves go first.
   for (const auto& [id, m] : merged)
     for (const std::uint32_t v : m.from)
       if (v != kNone) ++st.values[v].uses;
-  for (auto& [id, m] : merged) {
+  if (!keep) {
+    st.templates.clear();
+    st.valueIndex.clear();
+    st.stampIndex.clear();
+  }
+  while (!merged.empty()) {
+    auto node = merged.extract(merged.begin());
+    const Merged& m = node.mapped();
+    MergedTemplate t;
+    t.id = std::move(node.key());
     for (int f = 0; f < kFieldCount; ++f) {
+      t.stamps[f] = S(m.stamps[f]);
       const std::uint32_t v = m.from[f];
       if (v == kNone) continue;
       Value& value = st.values[v];
       if (--value.uses == 0 && !keep)
-        takeField(m.t.values, f, *value.values);
+        takeField(t.values, f, *value.values);
       else
-        setField(m.t.values, f, *value.values);
+        setField(t.values, f, *value.values);
     }
     for (const std::uint32_t v : m.from)
       if (v != kNone && st.values[v].uses == 0 && !keep) st.values[v].values.reset();
+    t.deleted = m.deleted;
+    t.derived = m.derived;
+    t.copy = m.derived;
+    if (m.codeSetBy != kNone) t.codeSetBy = st.names[m.codeSetBy];
+    result.templates.push_back(std::move(t));
   }
   if (!keep) st = FoldState{};
 
   // Codes and hotkeys: the newest keeps them.
   std::map<std::string, std::vector<MergedTemplate*>> byCode;
-  for (auto& [id, m] : merged) {
-    MergedTemplate& t = m.t;
+  for (MergedTemplate& t : result.templates) {
     if (t.deleted || !hasContentValues(t.values) || t.values.trigger.empty()) continue;
     std::string code = t.values.trigger[0] == ';' ? t.values.trigger : ";" + t.values.trigger;
     byCode[asciiLower(code)].push_back(&t);
@@ -398,8 +413,7 @@ MergeResult finishFold(FoldState& st, bool keep) {
     }
   }
   std::map<int, std::vector<MergedTemplate*>> bySlot;
-  for (auto& [id, m] : merged) {
-    MergedTemplate& t = m.t;
+  for (MergedTemplate& t : result.templates) {
     if (!t.deleted && t.values.hotkeySlot != 0) bySlot[t.values.hotkeySlot].push_back(&t);
   }
   for (auto& [slot, list] : bySlot) {
@@ -407,11 +421,8 @@ MergeResult finishFold(FoldState& st, bool keep) {
     for (std::size_t i = 1; i < list.size(); ++i) list[i]->values.hotkeySlot = 0;
   }
 
-  for (auto it = merged.begin(); it != merged.end(); it = merged.erase(it)) {
-    MergedTemplate& t = it->second.t;
+  for (const MergedTemplate& t : result.templates)
     if (!t.deleted && t.copy && hasContentValues(t.values)) ++result.copies;
-    result.templates.push_back(std::move(t));
-  }
   return result;
 }
 
