@@ -127,8 +127,10 @@ struct TemplateFold {
   std::unique_ptr<std::unordered_map<std::uint32_t, std::uint32_t>> editAt, removalAt;
 };
 
+// A change of a file not yet read to its end; its id is in the fold's stagedIds.
 struct Staged {
-  std::string id;
+  std::uint32_t idAt;
+  std::uint16_t idSize;
   OpKind kind;
   EditRec rec;
 };
@@ -171,9 +173,10 @@ struct FoldState {
   std::unordered_multimap<std::size_t, std::uint32_t> valueIndex;  // by hashWords of the hashes
   std::vector<std::string> names;
   std::unordered_map<std::string, std::uint32_t> nameIndex;
-  std::map<std::string, TemplateFold> templates;
+  std::map<std::string, TemplateFold, std::less<>> templates;
   std::optional<Op> account;
   std::vector<Staged> staged;
+  std::string stagedIds;  // the staged changes' ids one after the other
   std::vector<Op> stagedAccounts;
 };
 
@@ -439,7 +442,13 @@ void stageOp(MergeFold& fold, const Op& op) {
     st.stagedAccounts.push_back(op);
     return;
   }
-  Staged s{op.id, op.kind, {}};
+  // Ids longer than any the folder reader accepts are cut (none reach here).
+  const std::string_view id = std::string_view(op.id).substr(0, UINT16_MAX);
+  Staged s{static_cast<std::uint32_t>(st.stagedIds.size()),
+           static_cast<std::uint16_t>(id.size()),
+           op.kind,
+           {}};
+  st.stagedIds += id;
   s.rec.stamp = internStamp(st, op.stamp);
   StampIds prev{};
   const std::uint8_t fields = op.kind == OpKind::remove ? kAllFields : op.changed;
@@ -464,15 +473,20 @@ void stageOp(MergeFold& fold, const Op& op) {
 std::size_t templatesAfterCommit(const MergeFold& fold) {
   const FoldState& st = *fold.state;
   std::unordered_set<std::string_view> more;
-  for (const Staged& s : st.staged)
-    if (!st.templates.count(s.id)) more.insert(s.id);
+  for (const Staged& s : st.staged) {
+    const std::string_view id = std::string_view(st.stagedIds).substr(s.idAt, s.idSize);
+    if (st.templates.find(id) == st.templates.end()) more.insert(id);
+  }
   return st.templates.size() + more.size();
 }
 
 void commitStaged(MergeFold& fold) {
   FoldState& st = *fold.state;
   for (const Staged& s : st.staged) {
-    TemplateFold& t = st.templates[s.id];
+    const std::string_view id = std::string_view(st.stagedIds).substr(s.idAt, s.idSize);
+    auto it = st.templates.find(id);
+    if (it == st.templates.end()) it = st.templates.emplace(std::string(id), TemplateFold{}).first;
+    TemplateFold& t = it->second;
     if (s.kind == OpKind::remove)
       addRemoval(t, s.rec);
     else
@@ -486,6 +500,8 @@ void commitStaged(MergeFold& fold) {
 void dropStaged(MergeFold& fold) {
   fold.state->staged.clear();
   fold.state->staged.shrink_to_fit();
+  fold.state->stagedIds.clear();
+  fold.state->stagedIds.shrink_to_fit();
   fold.state->stagedAccounts.clear();
 }
 
