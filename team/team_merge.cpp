@@ -121,10 +121,21 @@ struct EditRec {
   bool needed = false;  // shown or made into a copy: a snapshot keeps its values
 };
 
+// Each merged template as places in the tables (the value and the stamp of
+// each field), made whole at the end: a few numbers each meanwhile.
+static_assert(kFieldCount == 7);
+struct Merged {
+  std::array<std::uint32_t, kFieldCount> from{kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+  std::array<std::uint32_t, kFieldCount> stamps{};  // 0: the zero stamp
+  std::uint32_t codeSetBy = kNone;
+  bool deleted = false, derived = false;
+};
+
 struct TemplateFold {
   std::vector<EditRec> edits;     // in the order first seen
   std::vector<EditRec> removals;  // stamp and prev only
   std::unique_ptr<std::unordered_map<std::uint32_t, std::uint32_t>> editAt, removalAt;
+  Merged merged;  // set once the merge has been through it
 };
 
 // A change of a file not yet read to its end; its id is in the fold's stagedIds.
@@ -239,15 +250,6 @@ MergeResult finishFold(FoldState& st, bool keep) {
   std::set<std::string> copyIds;
   std::deque<std::string> pending;
   for (const auto& [id, g] : st.templates) pending.push_back(id);
-  // Each merged template as places in the tables (the value and the stamp of
-  // each field), made whole at the end: a few numbers each meanwhile.
-  struct Merged {
-    std::array<std::uint32_t, kFieldCount> from;
-    std::array<std::uint32_t, kFieldCount> stamps{};  // 0: the zero stamp
-    std::uint32_t codeSetBy = kNone;
-    bool deleted = false, derived = false;
-  };
-  std::map<std::string, Merged> merged;
   std::vector<std::uint32_t> replaced;
   while (!pending.empty()) {
     const std::string id = pending.front();
@@ -349,28 +351,24 @@ MergeResult finishFold(FoldState& st, bool keep) {
       copyIds.insert(copyId);
       appendTo(c.edits, c.editAt, rec);
       // A copy already merged is merged again with its new change.
-      merged.erase(copyId);
       pending.push_back(copyId);
     }
     t.codeSetBy = names[trigger];
-    merged[id] = t;
+    g.merged = t;
   }
   // The values into the templates: the last field to take a text takes it
   // over, and a value no field needs any more goes, so the library is not
   // held twice. The changes themselves go first.
-  for (const auto& [id, m] : merged)
-    for (const std::uint32_t v : m.from)
+  for (const auto& [id, g] : st.templates)
+    for (const std::uint32_t v : g.merged.from)
       if (v != kNone) ++st.values[v].uses;
   if (!keep) {
-    st.templates.clear();
     st.valueIndex.clear();
     st.stampIndex.clear();
   }
-  while (!merged.empty()) {
-    auto node = merged.extract(merged.begin());
-    const Merged& m = node.mapped();
+  const auto makeWhole = [&](std::string id, const Merged& m) {
     MergedTemplate t;
-    t.id = std::move(node.key());
+    t.id = std::move(id);
     for (int f = 0; f < kFieldCount; ++f) {
       t.stamps[f] = S(m.stamps[f]);
       const std::uint32_t v = m.from[f];
@@ -387,7 +385,16 @@ MergeResult finishFold(FoldState& st, bool keep) {
     t.derived = m.derived;
     t.copy = m.derived;
     if (m.codeSetBy != kNone) t.codeSetBy = st.names[m.codeSetBy];
-    result.templates.push_back(std::move(t));
+    return t;
+  };
+  if (keep) {
+    for (const auto& [id, g] : st.templates) result.templates.push_back(makeWhole(id, g.merged));
+  } else {
+    // Each template's changes go as it is handed over.
+    while (!st.templates.empty()) {
+      auto node = st.templates.extract(st.templates.begin());
+      result.templates.push_back(makeWhole(std::move(node.key()), node.mapped().merged));
+    }
   }
   if (!keep) st = FoldState{};
 
