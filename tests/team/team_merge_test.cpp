@@ -378,7 +378,9 @@ TEST(TeamMerge, TheFoldedMergeGivesWhatTheWholeListGives) {
       }
       EXPECT_EQ(r->copies, expected.copies);
       ASSERT_EQ(r->account.has_value(), expected.account.has_value());
-      if (expected.account) EXPECT_EQ(r->account->stamp, expected.account->stamp);
+      if (expected.account) {
+        EXPECT_EQ(r->account->stamp, expected.account->stamp);
+      }
     }
     ASSERT_EQ(whole.compacted.size(), expected.compacted.size());
     for (std::size_t i = 0; i < expected.compacted.size(); ++i) {
