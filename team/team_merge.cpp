@@ -114,8 +114,9 @@ struct EditRec {
   std::uint32_t stamp = 0;
   std::uint32_t prev = 0;       // into prevs
   std::uint32_t value = kNone;  // into values; kNone for a compacted record
-  std::uint32_t hashes = 0;     // into hashes, for a compacted record
-  std::uint32_t name = 0;
+  // Into names; for a compacted record into hashes instead (a change without
+  // values is never shown, so never named).
+  std::uint32_t nameOrHashes = 0;
   std::uint8_t changed = 0;
   bool real = true;     // from the folder, not a copy the merge made
   bool needed = false;  // shown or made into a copy: a snapshot keeps its values
@@ -161,6 +162,8 @@ std::uint32_t findIn(const std::vector<EditRec>& list,
 void appendTo(std::vector<EditRec>& list,
               std::unique_ptr<std::unordered_map<std::uint32_t, std::uint32_t>>& at,
               const EditRec& rec) {
+  // A quarter more at a time: twenty PCs' copies of one change fill the room.
+  if (list.size() == list.capacity()) list.reserve(list.size() + list.size() / 4 + 1);
   list.push_back(rec);
   if (!at && list.size() > kIndexAfter) {
     at = std::make_unique<std::unordered_map<std::uint32_t, std::uint32_t>>();
@@ -243,7 +246,7 @@ MergeResult finishFold(FoldState& st, bool keep) {
   result.account = st.account;
   const auto S = [&st](std::uint32_t i) -> const Stamp& { return st.stamps[i]; };
   const auto hashOf = [&st](const EditRec& e, int f) {
-    return e.value != kNone ? st.values[e.value].hashes[f] : st.hashes[e.hashes][f];
+    return e.value != kNone ? st.values[e.value].hashes[f] : st.hashes[e.nameOrHashes][f];
   };
   const std::uint32_t noPrev = internIn(st.prevs, st.prevIndex, StampIds{});
 
@@ -277,7 +280,7 @@ MergeResult finishFold(FoldState& st, bool keep) {
       EditRec& w = g.edits[*winner];
       from[f] = w.value;
       t.stamps[f] = w.stamp;
-      names[f] = w.name;
+      names[f] = w.nameOrHashes;
       if (w.real) w.needed = true;
       // Lost: a value nobody replaced while seeing it (no change names its
       // stamp as the one it replaced), other than the winner. A later change
@@ -338,13 +341,13 @@ MergeResult finishFold(FoldState& st, bool keep) {
       TemplateFold& c = st.templates[copyId];
       if (findIn(c.edits, c.editAt, l.stamp) != kNone) continue;
       TemplateValues v = *st.values[l.value].values;
-      v.title = copyTitle(v.title, st.names[l.name]);
+      v.title = copyTitle(v.title, st.names[l.nameOrHashes]);
       v.trigger.clear();
       v.hotkeySlot = 0;
       EditRec rec;
       rec.stamp = l.stamp;
       rec.prev = noPrev;
-      rec.name = l.name;
+      rec.nameOrHashes = l.nameOrHashes;
       rec.changed = kAllFields;
       rec.real = false;
       rec.value = internValue(st, v);
@@ -466,13 +469,13 @@ void stageOp(MergeFold& fold, const Op& op) {
     s.rec.changed = op.changed;
     if (op.values) {
       s.rec.value = internValue(st, *op.values);
+      s.rec.nameOrHashes = internIn(st.names, st.nameIndex, op.deviceName);
     } else {
       FieldHashes h{};
       for (int f = 0; f < kFieldCount; ++f)
         if (op.changed & (1u << f)) h[f] = op.hashes[f];
-      s.rec.hashes = internIn(st.hashes, st.hashesIndex, h);
+      s.rec.nameOrHashes = internIn(st.hashes, st.hashesIndex, h);
     }
-    s.rec.name = internIn(st.names, st.nameIndex, op.deviceName);
   }
   st.staged.push_back(std::move(s));
 }
