@@ -91,7 +91,8 @@ std::size_t hashWords(const Words& words) {
 struct StampHash {
   std::size_t operator()(const Stamp& s) const {
     std::uint64_t h = static_cast<std::uint64_t>(s.ms) * 1099511628211ull ^ s.counter;
-    for (char c : s.device.digits) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    for (const std::uint8_t b : s.device.bytes) h = (h ^ b) * 1099511628211ull;
+    h ^= s.device.set ? 1 : 0;
     return static_cast<std::size_t>(h);
   }
 };

@@ -138,7 +138,7 @@ std::optional<Op> parseOp(const json& line, const ChangeFile& file) {
   Op op;
   if (!getStamp(line, "s", op.stamp) || op.stamp.zero()) return std::nullopt;
   // A device speaks for itself; only a snapshot repeats what it merged.
-  if (!file.snapshot && op.stamp.device.view() != file.device) return std::nullopt;
+  if (!file.snapshot && op.stamp.device != DeviceId(file.device)) return std::nullopt;
   const std::string& k = kind->get_ref<const std::string&>();
   if (k == "q") {
     op.kind = OpKind::account;

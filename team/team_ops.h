@@ -22,25 +22,38 @@ namespace quillmar::team {
 // Hybrid logical clock value: physical milliseconds, a counter for events in
 // the same millisecond (or behind a clock that ran ahead), and the device as
 // the final tie break, so two stamps are never equal across devices.
-// A device id held in place (a sync state keeps seven stamps for each of 5000
-// templates): the 32 digits, or none in the zero stamp. Orders as the text does.
+// A device id held in place (a sync state and a merge keep seven stamps for
+// each of 5000 templates): the 32 lower-case hex digits as 16 bytes, or none
+// in the zero stamp. Orders as the text does, the zero stamp first.
 struct DeviceId {
-  std::array<char, 32> digits{};  // all NUL when empty
+  std::array<std::uint8_t, 16> bytes{};
+  bool set = false;
 
   DeviceId() = default;
-  // The first 32 bytes of `id`; ids are checked by validDeviceId where they are read.
+  // Ids are checked by validDeviceId where they are read; anything else is no id.
   DeviceId(std::string_view id) {  // NOLINT: converts like the text it replaces
-    for (std::size_t i = 0; i < digits.size() && i < id.size(); ++i) digits[i] = id[i];
+    if (id.size() != 32) return;
+    for (std::size_t i = 0; i < 32; ++i) {
+      const char c = id[i];
+      const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (v < 0) {
+        bytes = {};
+        return;
+      }
+      bytes[i / 2] = static_cast<std::uint8_t>(bytes[i / 2] << 4 | v);
+    }
+    set = true;
   }
   DeviceId(const std::string& id) : DeviceId(std::string_view(id)) {}
   DeviceId(const char* id) : DeviceId(std::string_view(id)) {}
-  bool empty() const { return digits[0] == 0; }
-  std::string_view view() const {
-    std::size_t n = 0;
-    while (n < digits.size() && digits[n] != 0) ++n;
-    return {digits.data(), n};
+  bool empty() const { return !set; }
+  std::string str() const {
+    if (!set) return {};
+    std::string out(32, '0');
+    for (std::size_t i = 0; i < 32; ++i)
+      out[i] = "0123456789abcdef"[(bytes[i / 2] >> (i % 2 ? 0 : 4)) & 15];
+    return out;
   }
-  std::string str() const { return std::string(view()); }
   auto operator<=>(const DeviceId&) const = default;
   bool operator==(const DeviceId&) const = default;
 };

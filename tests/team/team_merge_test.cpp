@@ -174,6 +174,25 @@ TEST(TeamChangeFile, RefusesRecordsThatBreakTheLibrarysRules) {
   }
 }
 
+// Device ids are held as bytes: they must order and read back as their text.
+TEST(TeamClock, DeviceIdsOrderAndReadBackAsTheirText) {
+  const std::string ids[] = {std::string(32, '0'),
+                             "0000000000000000000000000000000f",
+                             "00000000000000000000000000000010",
+                             "9fffffffffffffffffffffffffffffff",
+                             "a0000000000000000000000000000000",
+                             kA,
+                             kB,
+                             std::string(32, 'f')};
+  for (const std::string& a : ids) {
+    SCOPED_TRACE(a);
+    EXPECT_EQ(DeviceId(a).str(), a);
+    EXPECT_LT(DeviceId(), DeviceId(a));  // the zero stamp's none comes first
+    for (const std::string& b : ids) EXPECT_EQ(DeviceId(a) < DeviceId(b), a < b) << b;
+  }
+  EXPECT_EQ(stampText(*parseStamp("5.1." + kA)), "5.1." + kA);
+}
+
 TEST(TeamClock, AnEditAfterSeeingAnotherWinsOverAClockDaysAhead) {
   Clock fast, slow;
   const std::int64_t day = 86'400'000;
