@@ -1,6 +1,9 @@
 // The team folder at the library's limit: 5000 templates and 20 PCs' change
 // files. The first merge of a new PC, a round with nothing new beside reading
 // library.json alone, and the heap at its peak during the first merge.
+// peak_per_library: the highest heap in use during the round minus the heap in
+// use just before it (what the round itself holds at its peak, counted by the
+// allocation functions below), divided by the size of the library.json it wrote.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

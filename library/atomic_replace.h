@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace quillmar {
@@ -18,6 +19,13 @@ using FileHandle = int;  // file descriptor
 // sharing. False on any failure; the file is then removed if this call created
 // or emptied it.
 bool writeFileDurably(const std::filesystem::path& file, std::string_view bytes);
+
+// The same for bytes made piece by piece: `produce` hands each piece to the
+// sink it gets and returns false (or the sink does) to give up. A failure or
+// an exception out of `produce` removes the file; the exception goes on.
+using ByteSink = std::function<bool(std::string_view piece)>;
+bool writeFileDurablyFrom(const std::filesystem::path& file,
+                          const std::function<bool(const ByteSink& sink)>& produce);
 
 // Moves `from`, written by writeFileDurably, onto `to`, replacing `to` if it
 // exists, so that a reader sees either the old or the new file, never a mix.

@@ -46,10 +46,23 @@ ReplaceSteps setReplaceStepsForTesting(ReplaceSteps replacement) {
 }
 
 bool writeFileDurably(const std::filesystem::path& file, std::string_view bytes) {
+  return writeFileDurablyFrom(file, [bytes](const ByteSink& sink) { return sink(bytes); });
+}
+
+bool writeFileDurablyFrom(const std::filesystem::path& file,
+                          const std::function<bool(const ByteSink& sink)>& produce) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
+  bool produced = false;
+  try {
+    produced = produce([fd](std::string_view piece) { return writeAll(fd, piece); });
+  } catch (...) {
+    ::close(fd);
+    std::remove(file.c_str());
+    throw;
+  }
   // The data reaches the disk before the file can be moved anywhere.
-  const bool written = writeAll(fd, bytes) && steps.flushData(fd, file);
+  const bool written = produced && steps.flushData(fd, file);
   const bool closed = ::close(fd) == 0;  // a failed close can lose data
   if (written && closed) return true;
   std::remove(file.c_str());  // a full disk must not keep the space

@@ -42,12 +42,25 @@ ReplaceSteps setReplaceStepsForTesting(ReplaceSteps replacement) {
 }
 
 bool writeFileDurably(const std::filesystem::path& file, std::string_view bytes) {
+  return writeFileDurablyFrom(file, [bytes](const ByteSink& sink) { return sink(bytes); });
+}
+
+bool writeFileDurablyFrom(const std::filesystem::path& file,
+                          const std::function<bool(const ByteSink& sink)>& produce) {
   // Readers (indexers, scanners) may look while it is written; nobody else writes.
   ScopedHandle handle(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (handle.get() == INVALID_HANDLE_VALUE) return false;
+  bool produced = false;
+  try {
+    produced = produce([&handle](std::string_view piece) { return writeAll(handle.get(), piece); });
+  } catch (...) {
+    handle.close();
+    DeleteFileW(file.c_str());
+    throw;
+  }
   // The data reaches the disk before the file can be moved anywhere.
-  const bool written = writeAll(handle.get(), bytes) && steps.flushData(handle.get(), file);
+  const bool written = produced && steps.flushData(handle.get(), file);
   const bool closed = handle.close();
   if (written && closed) return true;
   DeleteFileW(file.c_str());  // a full disk must not keep the space

@@ -1,5 +1,6 @@
 #include "library/library_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -447,17 +448,158 @@ void writeJsonAtomically(const std::filesystem::path& path, const json& value,
   }
 }
 
+namespace {
+
+std::uint64_t fnv(std::string_view bytes, std::uint64_t h) {
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+constexpr std::uint64_t kFnvStart = 1469598103934665603ull;
+
+// Pieces of the file gathered into blocks for the sink, counted and hashed as
+// they pass, so that the read-back can tell the file on the disk is these bytes.
+struct LibraryOut {
+  static constexpr std::size_t kBlock = 1 << 16;
+  const ByteSink& sink;
+  std::string block;
+  std::size_t size = 0;
+  std::uint64_t hash = kFnvStart;
+  bool ok = true;
+
+  void put(std::string_view piece) {
+    size += piece.size();
+    if (size > kMaxFileBytes) fail("Du lieu qua 200 MB");
+    hash = fnv(piece, hash);
+    if (block.size() + piece.size() > kBlock) flush();
+    if (piece.size() >= kBlock)
+      ok = ok && sink(piece);
+    else
+      block += piece;
+  }
+  void flush() {
+    if (!block.empty()) ok = ok && sink(block);
+    block.clear();
+  }
+  // As the JSON library writes a string: a picture's Base64 needs no escapes
+  // and is not copied.
+  void string(const std::string& s) {
+    const bool plain = std::all_of(
+        s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; });
+    if (!plain) return put(json(s).dump(-1, ' ', false, json::error_handler_t::strict));
+    put("\"");
+    put(s);
+    put("\"");
+  }
+  void boolean(bool b) { put(b ? "true" : "false"); }
+};
+
+// buildLibraryJson(document).dump(2) byte for byte (keys in the JSON library's
+// order), without the tree or the text in memory.
+void streamLibraryJson(LibraryOut& o, const LibraryDocument& document, double createdAt) {
+  o.put("{\n  \"createdAt\": ");
+  o.put(json(createdAt).dump());
+  o.put(",\n  \"images\": ");
+  bool any = false;
+  for (const SnippetRecord& r : document.snippets) {
+    if (r.imageData.empty()) continue;
+    o.put(any ? ",\n    " : "[\n    ");
+    any = true;
+    o.string(r.id);
+    o.put(",\n    {\n      \"data\": ");
+    o.string(r.imageData);
+    o.put(",\n      \"fileExtension\": ");
+    o.string(r.fileExtension);
+    o.put("\n    }");
+  }
+  o.put(any ? "\n  ]" : "[]");
+  const QrProfile& qr = document.qrProfile;
+  o.put(",\n  \"qrProfile\": {\n    \"accountName\": ");
+  o.string(qr.accountName);
+  o.put(",\n    \"accountNumber\": ");
+  o.string(qr.accountNumber);
+  o.put(",\n    \"amount\": ");
+  o.string(qr.amount);
+  o.put(",\n    \"bankID\": ");
+  o.string(qr.bankID);
+  o.put(",\n    \"defaultMemo\": ");
+  o.string(qr.defaultMemo);
+  o.put(",\n    \"randomMemo\": ");
+  o.boolean(qr.randomMemo);
+  o.put("\n  },\n  \"snippets\": ");
+  any = false;
+  for (const SnippetRecord& r : document.snippets) {
+    o.put(any ? ",\n    {\n      \"dynamicQR\": " : "[\n    {\n      \"dynamicQR\": ");
+    any = true;
+    o.boolean(r.dynamicQR);
+    if (r.hotkeySlot != 0) {
+      o.put(",\n      \"hotkeySlot\": ");
+      o.put(std::to_string(r.hotkeySlot));
+    }
+    o.put(",\n      \"id\": ");
+    o.string(r.id);
+    if (!r.imageData.empty()) {
+      o.put(",\n      \"imageFilename\": ");
+      o.string(r.id + "." + r.fileExtension);
+    }
+    o.put(",\n      \"quickReply\": ");
+    o.boolean(r.quickReply);
+    o.put(",\n      \"text\": ");
+    o.string(r.text);
+    o.put(",\n      \"title\": ");
+    o.string(r.title);
+    o.put(",\n      \"trigger\": ");
+    o.string(r.trigger);
+    o.put("\n    }");
+  }
+  o.put(any ? "\n  ]" : "[]");
+  o.put(",\n  \"version\": 1\n}");
+}
+
+// The file holds exactly `size` bytes with this hash.
+bool holdsBytes(const std::filesystem::path& file, std::size_t size, std::uint64_t hash) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::uint64_t h = kFnvStart;
+  std::size_t read = 0;
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    const auto n = static_cast<std::size_t>(in.gcount());
+    read += n;
+    if (read > size) return false;
+    h = fnv({buf, n}, h);
+  }
+  return !in.bad() && read == size && h == hash;
+}
+
+}  // namespace
+
 void writeLibraryDocument(const std::filesystem::path& path, const LibraryDocument& document,
                           ReadBack readBack) {
   checkDocumentForWriting(document);
-  WrittenFileCheck check;
-  if (readBack == ReadBack::yes) {
-    check = [&document](const std::filesystem::path& written) {
-      const LibraryDocument read = parseLibraryDocument(readJsonFile(written));
-      if (read.snippets.size() != document.snippets.size()) fail("Khong ghi duoc file");
-    };
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  const double createdAt = secondsSince2001();
+  std::size_t size = 0;
+  std::uint64_t hash = 0;
+  const bool written = writeFileDurablyFrom(temporary, [&](const ByteSink& sink) {
+    LibraryOut out{sink};
+    streamLibraryJson(out, document, createdAt);
+    out.flush();
+    size = out.size;
+    hash = out.hash;
+    return out.ok;
+  });
+  if (!written) fail("Khong ghi duoc file");
+  // The read-back: the file on the disk must be the bytes written, which the
+  // writer's tests read back as the document.
+  if (readBack == ReadBack::yes && !holdsBytes(temporary, size, hash)) {
+    removeQuietly(temporary);
+    fail("Khong ghi duoc file");
   }
-  writeJsonAtomically(path, buildLibraryJson(document), check);
+  if (!replaceFile(temporary, path)) {
+    removeQuietly(temporary);
+    fail("Khong luu duoc file");
+  }
 }
 
 json parseLibraryText(std::string_view text) {

@@ -50,11 +50,12 @@ void writeJsonAtomically(const std::filesystem::path& path, const nlohmann::json
 
 enum class ReadBack : bool { no, yes };
 
-// checkDocumentForWriting, buildLibraryJson and writeJsonAtomically. With
-// ReadBack::yes the temporary file must give the document's records again
-// through readJsonFile + parseLibraryDocument before it replaces `path`, so a
-// file reported written is one the program can read; otherwise "Khong ghi
-// duoc file" and `path` is unchanged.
+// checkDocumentForWriting, then the bytes of buildLibraryJson + writeJsonAtomically
+// (the same file, the same messages) written as they are made, without the
+// tree or the text in memory. With ReadBack::yes the temporary file must hold
+// exactly the bytes written (their length and hash read back from the disk)
+// before it replaces `path`; otherwise "Khong ghi duoc file" and `path` is
+// unchanged.
 void writeLibraryDocument(const std::filesystem::path& path, const LibraryDocument& document,
                           ReadBack readBack);
 

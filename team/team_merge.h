@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +26,10 @@ struct MergedTemplate {
 };
 
 struct MergeResult {
-  std::vector<MergedTemplate> templates;  // by id
-  std::optional<Op> account;              // the newest QR account
-  std::size_t copies = 0;                 // copies not deleted
+  // By id; a deque, so that a caller that takes them in order frees them as it goes.
+  std::deque<MergedTemplate> templates;
+  std::optional<Op> account;  // the newest QR account
+  std::size_t copies = 0;     // copies not deleted
   // With `withCompacted`, the changes that still matter, for a snapshot: values are kept only where
   // a field shows them or a copy is made from them; the rest keep just what they overwrote, which
   // decides later merges.
@@ -44,6 +47,26 @@ struct MergeResult {
 // keeps it; each other one shows as such a copy. Of templates sharing a
 // hotkey, the newest keeps it. Duplicated changes count once.
 MergeResult mergeOps(std::vector<Op> ops, bool withCompacted = false);
+
+// The same merge fed one change at a time, as a folder is read: each distinct
+// stamp, value and name is held once and each change takes a few numbers, so
+// twenty PCs publishing one library cost little more than the library.
+// Changes are staged per file and count only once their file proved whole.
+struct FoldState;
+struct MergeFold {
+  MergeFold();
+  ~MergeFold();
+  MergeFold(MergeFold&&) noexcept;
+  MergeFold& operator=(MergeFold&&) noexcept;
+  std::unique_ptr<FoldState> state;
+};
+void stageOp(MergeFold& fold, const Op& op);
+// Distinct template ids once the staged changes are committed.
+std::size_t templatesAfterCommit(const MergeFold& fold);
+void commitStaged(MergeFold& fold);
+void dropStaged(MergeFold& fold);
+// mergeOps of every committed change, without `compacted`.
+MergeResult finishMerge(MergeFold&& fold);
 
 // The title of a copy: `title` cut at a character boundary to leave room.
 std::string copyTitle(const std::string& title, const std::string& deviceName);

@@ -138,7 +138,7 @@ std::optional<Op> parseOp(const json& line, const ChangeFile& file) {
   Op op;
   if (!getStamp(line, "s", op.stamp) || op.stamp.zero()) return std::nullopt;
   // A device speaks for itself; only a snapshot repeats what it merged.
-  if (!file.snapshot && op.stamp.device != file.device) return std::nullopt;
+  if (!file.snapshot && op.stamp.device != DeviceId(file.device)) return std::nullopt;
   const std::string& k = kind->get_ref<const std::string&>();
   if (k == "q") {
     op.kind = OpKind::account;
@@ -212,7 +212,7 @@ std::optional<Op> parseOp(const json& line, const ChangeFile& file) {
 
 std::string stampText(const Stamp& s) {
   if (s.zero()) return {};
-  return std::to_string(s.ms) + "." + std::to_string(s.counter) + "." + s.device;
+  return std::to_string(s.ms) + "." + std::to_string(s.counter) + "." + s.device.str();
 }
 
 std::optional<Stamp> parseStamp(std::string_view text) {
@@ -314,21 +314,21 @@ std::optional<std::string> parsePictureFileName(std::string_view name) {
 
 std::string pictureFileName(const std::string& hash) { return hash + ".qmpic"; }
 
-std::optional<ChangeFile> parseChangeFile(std::string_view bytes, const ChangeFileName& name,
-                                          std::size_t opBudget) {
+namespace {
+
+// One change file line after line: the header, the records, the end line.
+struct FileReader {
   ChangeFile file;
-  file.device = name.device;
-  file.seq = name.seq;
-  std::size_t pos = 0;
+  std::size_t opBudget;
   std::size_t lineNo = 0;
+  std::size_t ops = 0;
   bool ended = false;
-  while (pos < bytes.size()) {
-    if (ended) return std::nullopt;  // nothing may follow the end line
-    std::size_t nl = bytes.find('\n', pos);
-    if (nl == std::string_view::npos) return std::nullopt;  // cut short
-    const json line = json::parse(bytes.substr(pos, nl - pos), nullptr, false);
-    pos = nl + 1;
-    if (line.is_discarded() || !line.is_object()) return std::nullopt;
+
+  // False refuses the file.
+  bool take(std::string_view text, const std::function<void(Op&&)>& onOp) {
+    if (ended) return false;  // nothing may follow the end line
+    const json line = json::parse(text, nullptr, false);
+    if (line.is_discarded() || !line.is_object()) return false;
     if (lineNo++ == 0) {
       const auto d = line.find("device");
       const auto s = line.find("seq");
@@ -341,26 +341,75 @@ std::optional<ChangeFile> parseChangeFile(std::string_view bytes, const ChangeFi
           s->get<std::uint64_t>() != file.seq || n == line.end() ||
           !goodText(*n, 64, file.deviceName) || !goodName(file.deviceName) || t == line.end() ||
           !t->is_number_unsigned() || snap == line.end() || !snap->is_boolean())
-        return std::nullopt;
+        return false;
       file.writtenMs = static_cast<std::int64_t>(
           std::min<std::uint64_t>(t->get<std::uint64_t>(), std::uint64_t{1} << 53));
       file.snapshot = snap->get<bool>();
-      continue;
+      return true;
     }
     if (const auto end = line.find("end"); end != line.end()) {
-      if (line.size() != 1 || !end->is_number_unsigned() ||
-          end->get<std::uint64_t>() != file.ops.size())
-        return std::nullopt;
+      if (line.size() != 1 || !end->is_number_unsigned() || end->get<std::uint64_t>() != ops)
+        return false;
       ended = true;
-      continue;
+      return true;
     }
-    if (file.ops.size() >= opBudget) return std::nullopt;
+    if (ops >= opBudget) return false;
     auto op = parseOp(line, file);
-    if (!op) return std::nullopt;
-    file.ops.push_back(std::move(*op));
+    if (!op) return false;
+    ++ops;
+    onOp(std::move(*op));
+    return true;
   }
-  if (!ended) return std::nullopt;
-  return file;
+};
+
+}  // namespace
+
+std::optional<ChangeFile> parseChangeFile(std::string_view bytes, const ChangeFileName& name,
+                                          std::size_t opBudget) {
+  FileReader reader{ChangeFile{}, opBudget};
+  reader.file.device = name.device;
+  reader.file.seq = name.seq;
+  std::vector<Op> ops;
+  const auto keep = [&ops](Op&& op) { ops.push_back(std::move(op)); };
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::size_t nl = bytes.find('\n', pos);
+    if (nl == std::string_view::npos) return std::nullopt;  // cut short
+    if (!reader.take(bytes.substr(pos, nl - pos), keep)) return std::nullopt;
+    pos = nl + 1;
+  }
+  if (!reader.ended) return std::nullopt;
+  reader.file.ops = std::move(ops);
+  return std::move(reader.file);
+}
+
+std::optional<ChangeFile> readChangeFile(std::istream& in, const ChangeFileName& name,
+                                         std::size_t opBudget, std::size_t byteLimit,
+                                         const std::function<void(Op&&)>& onOp,
+                                         std::size_t& bytesRead) {
+  FileReader reader{ChangeFile{}, opBudget};
+  reader.file.device = name.device;
+  reader.file.seq = name.seq;
+  bytesRead = 0;
+  std::string pending;  // a line not yet ended
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    const auto n = static_cast<std::size_t>(in.gcount());
+    bytesRead += n;
+    if (bytesRead > byteLimit) return std::nullopt;
+    // What is held before holds no line break: look at the new bytes only.
+    std::size_t scan = pending.size();
+    pending.append(buf, n);
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = pending.find('\n', scan)) != std::string::npos;
+         start = scan = nl + 1)
+      if (!reader.take(std::string_view(pending).substr(start, nl - start), onOp))
+        return std::nullopt;
+    pending.erase(0, start);
+  }
+  if (!pending.empty()) return std::nullopt;  // cut short
+  if (in.bad() || !reader.ended) return std::nullopt;
+  return std::move(reader.file);
 }
 
 std::string writeChangeFile(const ChangeFile& file) {

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,10 +22,46 @@ namespace quillmar::team {
 // Hybrid logical clock value: physical milliseconds, a counter for events in
 // the same millisecond (or behind a clock that ran ahead), and the device as
 // the final tie break, so two stamps are never equal across devices.
+// A device id held in place (a sync state and a merge keep seven stamps for
+// each of 5000 templates): the 32 lower-case hex digits as 16 bytes, or none
+// in the zero stamp. Orders as the text does, the zero stamp first.
+struct DeviceId {
+  std::array<std::uint8_t, 16> bytes{};
+  bool set = false;
+
+  DeviceId() = default;
+  // Ids are checked by validDeviceId where they are read; anything else is no id.
+  DeviceId(std::string_view id) {  // NOLINT: converts like the text it replaces
+    if (id.size() != 32) return;
+    for (std::size_t i = 0; i < 32; ++i) {
+      const char c = id[i];
+      const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (v < 0) {
+        bytes = {};
+        return;
+      }
+      bytes[i / 2] = static_cast<std::uint8_t>(bytes[i / 2] << 4 | v);
+    }
+    set = true;
+  }
+  DeviceId(const std::string& id) : DeviceId(std::string_view(id)) {}
+  DeviceId(const char* id) : DeviceId(std::string_view(id)) {}
+  bool empty() const { return !set; }
+  std::string str() const {
+    if (!set) return {};
+    std::string out(32, '0');
+    for (std::size_t i = 0; i < 32; ++i)
+      out[i] = "0123456789abcdef"[(bytes[i / 2] >> (i % 2 ? 0 : 4)) & 15];
+    return out;
+  }
+  auto operator<=>(const DeviceId&) const = default;
+  bool operator==(const DeviceId&) const = default;
+};
+
 struct Stamp {
   std::int64_t ms = 0;
   std::uint32_t counter = 0;
-  std::string device;  // 32 lower-case hex digits; empty only in the zero stamp
+  DeviceId device;  // 32 lower-case hex digits; empty only in the zero stamp
 
   auto operator<=>(const Stamp&) const = default;
   bool operator==(const Stamp&) const = default;
@@ -133,6 +171,14 @@ std::string pictureFileName(const std::string& hash);
 // inside): the caller skips it and tries again later.
 std::optional<ChangeFile> parseChangeFile(std::string_view bytes, const ChangeFileName& name,
                                           std::size_t opBudget);
+// The same read line by line from `in`, at most `byteLimit` bytes, each record
+// handed to `onOp` as soon as it is read (the returned file has no ops).
+// Nullopt where parseChangeFile refuses: the records handed over then do not
+// count. `bytesRead` gets what was read.
+std::optional<ChangeFile> readChangeFile(std::istream& in, const ChangeFileName& name,
+                                         std::size_t opBudget, std::size_t byteLimit,
+                                         const std::function<void(Op&&)>& onOp,
+                                         std::size_t& bytesRead);
 std::string writeChangeFile(const ChangeFile& file);
 
 // Template values <-> the library's record (picture hashes resolved by the

@@ -75,12 +75,28 @@ std::string asciiUpper(std::string s) {
 
 // What this PC last wrote into its library for one template: the stamp of
 // each field's value and a hash of it as the library holds it.
+using StampArray = std::array<Stamp, kFieldCount>;
+const StampArray kNoStamps{};
+
+// One copy of each distinct row of stamps: the templates merged from one
+// change share theirs, and 5000 entries do not hold 35000 stamps.
+struct StampRows {
+  std::map<StampArray, std::shared_ptr<const StampArray>> rows;
+  std::shared_ptr<const StampArray> of(const StampArray& row) {
+    auto& held = rows[row];
+    if (!held) held = std::make_shared<const StampArray>(row);
+    return held;
+  }
+};
+
 struct BaseEntry {
-  std::array<Stamp, kFieldCount> stamps;
+  std::shared_ptr<const StampArray> stamps;  // none: all zero
   std::array<std::uint64_t, kFieldCount> hashes{};
   std::string picture;   // "<sha256>.<ext>" of the picture held, "" for none
   bool derived = false;  // a copy the merge made; it goes when its conflict does
 };
+
+const StampArray& stampsOf(const BaseEntry& b) { return b.stamps ? *b.stamps : kNoStamps; }
 
 struct FileSeen {
   std::uint64_t size = 0;
@@ -104,6 +120,7 @@ struct SyncState {
   std::size_t copies = 0;
   std::size_t skipped = 0;
   std::int64_t lastFullMs = 0;
+  StampRows rows;  // of base, not saved
 };
 
 std::string hex(std::uint64_t v) {
@@ -123,12 +140,12 @@ std::string baseEntryText(const BaseEntry& b) {
   out += '|';
   for (int f = 0; f < kFieldCount; ++f) {
     if (f) out += ',';
-    out += stampText(b.stamps[f]);
+    out += stampText(stampsOf(b)[f]);
   }
   return out;
 }
 
-std::optional<BaseEntry> parseBaseEntry(std::string_view text) {
+std::optional<BaseEntry> parseBaseEntry(std::string_view text, StampRows& rows) {
   std::vector<std::string_view> parts;
   for (std::size_t at = 0;;) {
     const std::size_t bar = text.find('|', at);
@@ -139,6 +156,7 @@ std::optional<BaseEntry> parseBaseEntry(std::string_view text) {
   }
   if (parts.size() != 4 || (parts[1] != "0" && parts[1] != "1")) return std::nullopt;
   BaseEntry b;
+  StampArray stamps;
   b.picture = parts[0];
   b.derived = parts[1] == "1";
   const auto split = [](std::string_view list, auto each) {
@@ -162,10 +180,11 @@ std::optional<BaseEntry> parseBaseEntry(std::string_view text) {
                   split(parts[3], [&](int f, std::string_view st) {
                     const auto stamp = parseStamp(st);
                     if (!stamp) return false;
-                    b.stamps[f] = *stamp;
+                    stamps[f] = *stamp;
                     return true;
                   });
   if (!ok) return std::nullopt;
+  b.stamps = rows.of(stamps);
   return b;
 }
 
@@ -193,7 +212,7 @@ SyncState loadState(const fs::path& file) {
     s.clock.counter = j.at("clock").at(1).get<std::uint32_t>();
     s.nextSeq = j.at("seq").get<std::uint64_t>();
     for (const auto& [id, e] : j.at("base").items()) {
-      auto b = parseBaseEntry(e.get_ref<const std::string&>());
+      auto b = parseBaseEntry(e.get_ref<const std::string&>(), s.rows);
       if (!b) return SyncState{};
       s.base.emplace(id, std::move(*b));
     }
@@ -222,9 +241,27 @@ SyncState loadState(const fs::path& file) {
   return s;
 }
 
+// A JSON string as the JSON library writes it.
+void putString(const ByteSink& out, std::string& block, const std::string& s) {
+  const bool plain = std::all_of(
+      s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; });
+  if (plain) {
+    block += '"';
+    block += s;
+    block += '"';
+  } else {
+    block += json(s).dump(-1, ' ', false, json::error_handler_t::strict);
+  }
+  if (block.size() >= (1 << 16)) {
+    if (!out(block)) throw std::runtime_error("Khong ghi duoc file");
+    block.clear();
+  }
+}
+
 void saveState(const fs::path& file, const SyncState& s) {
-  json base = json::object();
-  for (const auto& [id, b] : s.base) base[id] = baseEntryText(b);
+  // The templates' entries are written as they are made (5000 of them would
+  // take the text and a tree of it twice over); the rest is a small tree.
+  const json base = json::object();
   json listing = json::object();
   for (const auto& [name, f] : s.listing) listing[name] = json::array({f.size, f.time});
   json peers = json::object();
@@ -251,7 +288,32 @@ void saveState(const fs::path& file, const SyncState& s) {
                {"copies", s.copies},
                {"skipped", s.skipped},
                {"lastFull", s.lastFullMs}};
-  writeJsonAtomically(file, j);
+  const std::string text = j.dump(2, ' ', false, json::error_handler_t::strict);
+  const std::string_view marker = "\n  \"base\": {}";
+  const std::size_t at = text.find(marker) + marker.size() - 2;
+  fs::path temporary = file;
+  temporary += ".tmp";
+  const bool written = writeFileDurablyFrom(temporary, [&](const ByteSink& out) {
+    std::string block = text.substr(0, at);
+    if (s.base.empty()) block += "{}";
+    bool first = true;
+    for (const auto& [id, b] : s.base) {
+      block += first ? "{\n    " : ",\n    ";
+      first = false;
+      putString(out, block, id);
+      block += ": ";
+      putString(out, block, baseEntryText(b));
+    }
+    if (!s.base.empty()) block += "\n  }";
+    block += std::string_view(text).substr(at + 2);
+    return out(block);
+  });
+  if (!written) throw std::runtime_error("Khong ghi duoc file");
+  if (!replaceFileAtomically(temporary, file)) {
+    std::error_code ec;
+    fs::remove(temporary, ec);
+    throw std::runtime_error("Khong luu duoc file");
+  }
 }
 
 // At most `limit` bytes of a file the folder holds; nullopt if it is larger,
@@ -393,7 +455,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     s.folder = folderKey;
   }
   const bool nameChanged = s.name != storedName || s.folder != folderKey;
-  const LibraryDocument doc = library.load();
+  LibraryDocument doc = library.load();
 
   // 1. What changed here since the last round.
   std::vector<Op> mine;
@@ -419,7 +481,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     Op op;
     op.kind = OpKind::remove;
     op.id = id;
-    op.prev = b.stamps;
+    op.prev = stampsOf(b);
     mine.push_back(std::move(op));
   }
   const bool accountChanged = s.accountKnown ? accountHash(doc.qrProfile) != s.accountHashValue
@@ -439,12 +501,14 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       op.changed = mask;
       op.values = std::make_shared<const TemplateValues>(valuesOf(r, pic));
       op.deviceName = s.name;
+      StampArray stamps = stampsOf(b);
       for (int f = 0; f < kFieldCount; ++f) {
         if (!(mask & (1u << f))) continue;
-        op.prev[f] = b.stamps[f];
-        b.stamps[f] = stamp;
+        op.prev[f] = stamps[f];
+        stamps[f] = stamp;
         b.hashes[f] = libraryFieldHash(r, f);
       }
+      b.stamps = s.rows.of(stamps);
       b.picture = pic;
       mine.push_back(std::move(op));
     }
@@ -485,13 +549,19 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   }
   result.readFolder = true;
 
-  // 3. Read every change file, within the budgets.
+  // 3. Read every change file, within the budgets, each record folded into
+  // the merge as it is read. A round that may compact keeps the records too:
+  // the snapshot repeats them.
+  const bool keepOps =
+      std::count_if(listing.changeFiles.begin(), listing.changeFiles.end(), [&](const auto& cf) {
+        return cf.second.device == s.device;
+      }) >= static_cast<std::ptrdiff_t>(kCompactAfterFiles);
+  MergeFold fold;
   std::vector<Op> ops;
-  std::set<std::string> ids;
+  std::size_t opCount = 0;
   std::size_t totalBytes = 0;
   std::size_t skipped = 0;
   std::vector<std::pair<std::string, std::uint64_t>> ownRead;
-  std::unordered_map<std::string, std::shared_ptr<const TemplateValues>> lastValues;
   std::sort(listing.changeFiles.begin(), listing.changeFiles.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [name, cf] : listing.changeFiles) {
@@ -500,26 +570,48 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       ++skipped;
       continue;
     }
-    const auto bytes =
-        readBounded(o.folder / name, std::min(budget.fileBytes, budget.totalBytes - totalBytes));
-    if (!bytes) {
+    std::ifstream in(o.folder / name, std::ios::binary);
+    if (!in) {
       ++skipped;
       continue;
     }
-    totalBytes += bytes->size();
-    auto file = parseChangeFile(*bytes, cf, budget.ops - std::min(budget.ops, ops.size()));
-    if (!file) {
+    const std::size_t limit = std::min(budget.fileBytes, budget.totalBytes - totalBytes);
+    const std::size_t firstOp = ops.size();
+    std::size_t fileOps = 0;
+    Clock fileClock;
+    std::size_t bytesRead = 0;
+    const auto file = readChangeFile(
+        in, cf, budget.ops - std::min(budget.ops, opCount), limit,
+        [&](Op&& op) {
+          seen(fileClock, op.stamp);
+          ++fileOps;
+          stageOp(fold, op);
+          if (keepOps) ops.push_back(std::move(op));
+        },
+        bytesRead);
+    if (!file && bytesRead <= limit) {
+      // A refused file still counts whole against the round's bytes.
+      char buf[1 << 16];
+      while (bytesRead <= limit && (in.read(buf, sizeof buf) || in.gcount() > 0))
+        bytesRead += static_cast<std::size_t>(in.gcount());
+      if (in.bad()) bytesRead = limit + 1;
+    }
+    if (bytesRead > limit) {
+      dropStaged(fold);
+      ops.resize(firstOp);
       ++skipped;
       continue;
     }
-    std::set<std::string> more;
-    for (const Op& op : file->ops)
-      if (!op.id.empty() && !ids.count(op.id)) more.insert(op.id);
-    if (ids.size() + more.size() > budget.templates) {
+    totalBytes += bytesRead;
+    if (!file || templatesAfterCommit(fold) > budget.templates) {
+      dropStaged(fold);
+      ops.resize(firstOp);
       ++skipped;
       continue;
     }
-    ids.insert(more.begin(), more.end());
+    commitStaged(fold);
+    opCount += fileOps;
+    seen(s.clock, Stamp{fileClock.ms, fileClock.counter, {}});
     Peer& p = s.peers[file->device];
     p.device = file->device;
     if (file->writtenMs >= p.lastSeenMs || p.name.empty()) {
@@ -527,50 +619,55 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       p.lastSeenMs = std::max(p.lastSeenMs, file->writtenMs);
     }
     if (file->device == s.device) ownRead.emplace_back(name, file->seq);
-    for (Op& op : file->ops) {
-      if (op.values) {
-        auto& last = lastValues[op.id];
-        if (last && *last == *op.values) {
-          op.values = last;
-        } else {
-          last = op.values;
-        }
-      }
-      ops.push_back(std::move(op));
-    }
   }
   s.peers[s.device] = Peer{s.device, s.name, o.nowMs};
-  for (const Op& op : ops) seen(s.clock, op.stamp);
 
   // 4. Merge, and 5. carry the result into the library.
   const bool compact = ownRead.size() >= kCompactAfterFiles;
-  MergeResult merged = mergeOps(std::move(ops), compact);
-  std::map<std::string, const MergedTemplate*> byId;
-  for (const MergedTemplate& t : merged.templates) byId.emplace(t.id, &t);
+  MergeResult merged;
+  if (keepOps) {
+    fold = MergeFold{};
+    merged = mergeOps(std::move(ops), compact);
+  } else {
+    merged = finishMerge(std::move(fold));
+  }
+  // The merge gives its templates by id.
+  const auto findMerged = [&merged](const std::string& id) -> std::ptrdiff_t {
+    const auto it = std::lower_bound(
+        merged.templates.begin(), merged.templates.end(), id,
+        [](const MergedTemplate& t, const std::string& key) { return t.id < key; });
+    return it != merged.templates.end() && it->id == id ? it - merged.templates.begin() : -1;
+  };
+  std::vector<bool> placed(merged.templates.size(), false);
 
   LibraryDocument next;
   next.qrProfile = doc.qrProfile;
+  // Room for every template at once: growing by doubling would hold the list twice.
+  next.snippets.reserve(std::min(kMaxSnippets, doc.snippets.size() + merged.templates.size()));
   std::map<std::string, BaseEntry> nextBase = s.base;
-  const auto apply = [&](SnippetRecord& r, const MergedTemplate& m, const BaseEntry* b) {
+  // The merged texts move into the library: the library is not held twice.
+  const auto apply = [&](SnippetRecord& r, MergedTemplate& m, const BaseEntry* b) {
     BaseEntry e;
+    StampArray stamps;
+    const StampArray& held = b ? stampsOf(*b) : kNoStamps;
     for (int f = 0; f < kFieldCount; ++f) {
       // A value older than the one held here (its file gone or unreadable) never takes over.
-      if (b && m.stamps[f] < b->stamps[f]) {
-        e.stamps[f] = b->stamps[f];
+      if (b && m.stamps[f] < held[f]) {
+        stamps[f] = held[f];
         if (f == picture) e.picture = b->picture;
         continue;
       }
-      e.stamps[f] = m.stamps[f];
-      const TemplateValues& v = m.values;
+      stamps[f] = m.stamps[f];
+      TemplateValues& v = m.values;
       switch (f) {
         case title:
-          r.title = v.title;
+          r.title = std::move(v.title);
           break;
         case trigger:
-          r.trigger = v.trigger;
+          r.trigger = std::move(v.trigger);
           break;
         case text:
-          r.text = v.text;
+          r.text = std::move(v.text);
           break;
         case dynamicQR:
           r.dynamicQR = v.dynamicQR;
@@ -592,7 +689,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
               e.picture = v.picture;
             } else {
               // Not arrived yet: keep what is here and take it when it comes.
-              e.stamps[f] = b ? b->stamps[f] : Stamp{};
+              stamps[f] = b ? held[f] : Stamp{};
               e.picture = b ? b->picture : std::string();
               continue;
             }
@@ -602,14 +699,14 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       }
     }
     for (int f = 0; f < kFieldCount; ++f) e.hashes[f] = libraryFieldHash(r, f);
+    e.stamps = s.rows.of(stamps);
     e.derived = m.derived;
     return e;
   };
-  std::set<std::string> placed;
   for (const SnippetRecord& local : doc.snippets) {
     const std::string id = asciiLower(local.id);
-    const auto m = byId.find(id);
-    if (m == byId.end()) {
+    const std::ptrdiff_t at = findMerged(id);
+    if (at < 0) {
       // Not in the folder: kept (its files may be unreadable for now), unless
       // it was a copy whose conflict turned out to be none.
       const auto b = s.base.find(id);
@@ -620,8 +717,9 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       next.snippets.push_back(local);
       continue;
     }
-    placed.insert(id);
-    if (m->second->deleted) {
+    placed[static_cast<std::size_t>(at)] = true;
+    MergedTemplate* const m = &merged.templates[static_cast<std::size_t>(at)];
+    if (m->deleted) {
       // As a deletion here does: a blank with a new id keeps every other
       // template at its place, which the editor's saves count on.
       nextBase.erase(id);
@@ -632,11 +730,14 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     }
     SnippetRecord r = local;
     const auto b = s.base.find(id);
-    nextBase[id] = apply(r, *m->second, b == s.base.end() ? nullptr : &b->second);
+    nextBase[id] = apply(r, *m, b == s.base.end() ? nullptr : &b->second);
     next.snippets.push_back(std::move(r));
   }
-  for (const MergedTemplate& m : merged.templates) {
-    if (m.deleted || placed.count(m.id) || !hasContentValues(m.values)) continue;
+  // Taken from the front: each merged template goes once it is in the library.
+  for (std::size_t i = 0; !merged.templates.empty(); ++i) {
+    MergedTemplate m = std::move(merged.templates.front());
+    merged.templates.pop_front();
+    if (m.deleted || placed[i] || !hasContentValues(m.values)) continue;
     SnippetRecord r;
     r.id = asciiUpper(m.id);
     BaseEntry e = apply(r, m, nullptr);
@@ -647,11 +748,11 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
             return x.text.empty() && x.imageData.empty() && !x.dynamicQR;
           });
       if (blank == next.snippets.end()) continue;
-      nextBase[m.id] = e;
+      nextBase[std::move(m.id)] = std::move(e);
       *blank = std::move(r);
       continue;
     }
-    nextBase[m.id] = e;
+    nextBase[std::move(m.id)] = std::move(e);
     next.snippets.push_back(std::move(r));
   }
 
@@ -687,6 +788,11 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     result.libraryChanged = true;
   }
   s.base = std::move(nextBase);
+
+  // The library is written: it is not held while the state is.
+  merged.templates = {};
+  next.snippets = {};
+  doc.snippets = {};
 
   // 6. Compaction: one snapshot of everything known replaces this PC's files.
   if (compact) {

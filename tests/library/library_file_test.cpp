@@ -323,6 +323,40 @@ TEST(LibraryWrite, LayoutIsByteForByteTheGoldenFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.path / "library.json.tmp"));
 }
 
+// The writer makes its bytes as it goes: they are the tree's text byte for
+// byte, for every kind of content, and read back as the document.
+TEST(LibraryWrite, TheStreamedFileIsTheTreesTextByteForByte) {
+  LibraryDocument escapes;
+  escapes.snippets.push_back({"a\\b \"q\" \x01\x1f\x7f", ";x/y", "tab\tline\nend\r\n\u00e9",
+                              std::string(kId1), std::string(kPng), "jpeg", true, true, 9});
+  escapes.snippets.push_back({std::string(2000, 'x'), "", std::string(200'000, 'y'),
+                              std::string(kId2), "", "", false, false, 0});
+  const LibraryDocument rows[] = {LibraryDocument{}, goldenDocument(), escapes};
+  test::ScratchDir dir;
+  const auto path = dir.path / "library.json";
+  for (const LibraryDocument& d : rows) {
+    SCOPED_TRACE(d.snippets.size());
+    for (const ReadBack readBack : {ReadBack::no, ReadBack::yes}) {
+      writeLibraryDocument(path, d, readBack);
+      const std::string written = test::readBytes(path);
+      json tree = buildLibraryJson(d);
+      tree["createdAt"] = json::parse(written).at("createdAt");
+      EXPECT_EQ(written, tree.dump(2, ' ', false, json::error_handler_t::strict));
+      EXPECT_EQ(parseLibraryDocument(readJsonFile(path)), d);
+      EXPECT_FALSE(std::filesystem::exists(dir.path / "library.json.tmp"));
+    }
+  }
+  // Text the tree refuses to write is refused alike, half way: nothing stays.
+  LibraryDocument bad = goldenDocument();
+  bad.snippets[1].text = "ok\xFF";
+  const std::string before = test::readBytes(path);
+  EXPECT_EQ(errorOf([&] { writeLibraryDocument(path, bad, ReadBack::yes); }), errorOf([&] {
+              (void)buildLibraryJson(bad).dump(2, ' ', false, json::error_handler_t::strict);
+            }));
+  EXPECT_EQ(test::readBytes(path), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "library.json.tmp"));
+}
+
 TEST(LibraryWrite, EmptyLibraryHasEmptyTables) {
   const json j = buildLibraryJson({});
   EXPECT_EQ(j["snippets"], json::array());

@@ -1,11 +1,13 @@
 // Change files as read from a hostile folder, and the merge's rules.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "library/library_file.h"
 #include "team/team_merge.h"
 #include "team/team_ops.h"
+#include "tests/team/merge_reference.h"
 
 namespace quillmar::team {
 namespace {
@@ -172,6 +174,25 @@ TEST(TeamChangeFile, RefusesRecordsThatBreakTheLibrarysRules) {
   }
 }
 
+// Device ids are held as bytes: they must order and read back as their text.
+TEST(TeamClock, DeviceIdsOrderAndReadBackAsTheirText) {
+  const std::string ids[] = {std::string(32, '0'),
+                             "0000000000000000000000000000000f",
+                             "00000000000000000000000000000010",
+                             "9fffffffffffffffffffffffffffffff",
+                             "a0000000000000000000000000000000",
+                             kA,
+                             kB,
+                             std::string(32, 'f')};
+  for (const std::string& a : ids) {
+    SCOPED_TRACE(a);
+    EXPECT_EQ(DeviceId(a).str(), a);
+    EXPECT_LT(DeviceId(), DeviceId(a));  // the zero stamp's none comes first
+    for (const std::string& b : ids) EXPECT_EQ(DeviceId(a) < DeviceId(b), a < b) << b;
+  }
+  EXPECT_EQ(stampText(*parseStamp("5.1." + kA)), "5.1." + kA);
+}
+
 TEST(TeamClock, AnEditAfterSeeingAnotherWinsOverAClockDaysAhead) {
   Clock fast, slow;
   const std::int64_t day = 86'400'000;
@@ -303,6 +324,92 @@ TEST(TeamMerge, ACompactedSetMergesLikeTheFullOne) {
   for (std::size_t i = 0; i < full.templates.size(); ++i)
     EXPECT_EQ(full.templates[i].values, again.templates[i].values);
   EXPECT_EQ(full.copies, 1u);
+}
+
+// Random histories of three templates on three PCs: duplicated, compacted and
+// concurrent changes, deletions, codes and hotkeys. The folded merge, fed one
+// change at a time with some files staged and dropped, gives exactly what the
+// merge over the whole list gives.
+TEST(TeamMerge, TheFoldedMergeGivesWhatTheWholeListGives) {
+  const std::string devices[] = {kA, kB, kC};
+  const std::string ids[] = {kId, kId2, "a3bb189e-8bf9-3888-9912-ace4e6543002"};
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<Stamp> seenStamps{Stamp{}};
+    std::vector<Op> ops;
+    for (int n = 0; n < 4 + pick(24); ++n) {
+      const Stamp stamp = at(1 + pick(12), devices[pick(3)], static_cast<std::uint32_t>(pick(2)));
+      const std::string& id = ids[pick(3)];
+      const Stamp prev =
+          seenStamps[static_cast<std::size_t>(pick(static_cast<int>(seenStamps.size())))];
+      Op op;
+      const int kind = pick(10);
+      if (kind == 0) {
+        op = removal(id, stamp, prev);
+      } else if (kind == 1) {
+        op.kind = OpKind::account;
+        op.stamp = stamp;
+        op.account.accountNumber = std::to_string(pick(3));
+      } else {
+        const std::string code = pick(3) == 0 ? "" : ";c" + std::to_string(pick(3));
+        op = edit(
+            id, stamp, static_cast<std::uint8_t>(1 + pick(kAll)), prev,
+            values("T" + std::to_string(pick(2)), "v" + std::to_string(pick(3)), code, pick(3)),
+            "PC " + std::to_string(pick(3)));
+        if (pick(5) == 0) {  // as a snapshot keeps a change nobody needs
+          fillHashes(op);
+          op.values.reset();
+        }
+      }
+      seenStamps.push_back(stamp);
+      ops.push_back(op);
+      if (pick(6) == 0) ops.push_back(op);
+    }
+    const MergeResult expected = reference::mergeOps(ops, true);
+    const MergeResult whole = mergeOps(ops, true);
+    MergeFold fold;
+    for (const Op& op : ops) {
+      stageOp(fold, op);
+      if (pick(4) == 0) commitStaged(fold);
+      if (pick(8) == 0) {  // a refused file: the changes read of it never count
+        commitStaged(fold);
+        Op stray = op;
+        stray.stamp.ms += 100;
+        stageOp(fold, stray);
+        dropStaged(fold);
+      }
+    }
+    commitStaged(fold);
+    const MergeResult folded = finishMerge(std::move(fold));
+    for (const MergeResult* r : {&whole, &folded}) {
+      SCOPED_TRACE(r == &whole ? "whole" : "folded");
+      ASSERT_EQ(r->templates.size(), expected.templates.size());
+      for (std::size_t i = 0; i < expected.templates.size(); ++i) {
+        const MergedTemplate& a = r->templates[i];
+        const MergedTemplate& b = expected.templates[i];
+        EXPECT_EQ(a.id, b.id);
+        EXPECT_EQ(a.values, b.values);
+        EXPECT_EQ(a.stamps, b.stamps);
+        EXPECT_EQ(std::tie(a.deleted, a.codeSetBy, a.derived, a.copy),
+                  std::tie(b.deleted, b.codeSetBy, b.derived, b.copy));
+      }
+      EXPECT_EQ(r->copies, expected.copies);
+      ASSERT_EQ(r->account.has_value(), expected.account.has_value());
+      if (expected.account) {
+        EXPECT_EQ(r->account->stamp, expected.account->stamp);
+      }
+    }
+    ASSERT_EQ(whole.compacted.size(), expected.compacted.size());
+    for (std::size_t i = 0; i < expected.compacted.size(); ++i) {
+      const Op& a = whole.compacted[i];
+      const Op& b = expected.compacted[i];
+      EXPECT_EQ(std::tie(a.kind, a.id, a.stamp, a.changed, a.prev, a.hashes),
+                std::tie(b.kind, b.id, b.stamp, b.changed, b.prev, b.hashes));
+      EXPECT_EQ(a.values != nullptr, b.values != nullptr);
+    }
+  }
 }
 
 }  // namespace

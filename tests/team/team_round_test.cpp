@@ -334,6 +334,12 @@ TEST_F(TwoPcs, AnEditOnOnePcAppearsOnTheOtherAndPicturesTravelOnce) {
   const RoundResult ra = round(a, kStart + 3000);
   EXPECT_TRUE(ra.libraryChanged);
   EXPECT_EQ(load(a).snippets[0].text, "Giá mới");
+  // The sync state, written as it is made, is the JSON library's own layout.
+  for (const Pc* pc : {&a, &b}) {
+    std::ifstream in(pc->data / kSyncStateFile, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes, nlohmann::json::parse(bytes).dump(2));
+  }
   // A round with nothing new reads nothing.
   EXPECT_FALSE(round(a, kStart + 4000).readFolder);
 
