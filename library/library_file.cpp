@@ -582,7 +582,7 @@ void writeLibraryDocument(const std::filesystem::path& path, const LibraryDocume
   std::size_t size = 0;
   std::uint64_t hash = 0;
   const bool written = writeFileDurablyFrom(temporary, [&](const ByteSink& sink) {
-    LibraryOut out{sink};
+    LibraryOut out{sink, {}};
     streamLibraryJson(out, document, createdAt);
     out.flush();
     size = out.size;

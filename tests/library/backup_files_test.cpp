@@ -172,12 +172,16 @@ class BackupTest : public testing::Test {
   }
   // Steps with the stand-in converter and a fixed answer; records what was asked.
   ImportSteps steps(std::optional<ImportMode> answer) {
-    return {[](const std::function<void()>& work) { work(); }, fakeToPng,
+    return {[](const std::function<void()>& work) { work(); },
+            fakeToPng,
             [this](std::size_t n, std::size_t total) { progress.emplace_back(n, total); },
             [this, answer](std::size_t count) {
               asked.push_back(count);
               return answer;
-            }};
+            },
+            {},
+            {},
+            {}};
   }
 
   test::ScratchDir dir;

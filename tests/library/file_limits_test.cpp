@@ -204,12 +204,12 @@ TEST(MergeLimits, RenamedTriggerStaysWithinTheLimit) {
 }
 
 TEST(LegacyLimits, FitCutsAtCharacterBoundaries) {
-  struct Row {
+  struct CutRow {
     std::u16string title, trigger, text;
     std::size_t titleUnits, triggerUnits, textUnits;
   };
   const std::u16string emoji = u"\U0001F600";  // 4 bytes, 2 units
-  const Row rows[] = {
+  const CutRow rows[] = {
       {repeat(kUhorn, 1001), u"", u"", 1000, 0, 0},
       {std::u16string(1999, u'a') + kUhorn, u"", u"", 1999, 0, 0},  // ư would end at 2001
       {std::u16string(1998, u'a') + kUhorn, u"", u"", 1999, 0, 0},  // ends at 2000: kept
@@ -220,7 +220,7 @@ TEST(LegacyLimits, FitCutsAtCharacterBoundaries) {
       {u"", u"", std::u16string(999'999, u'c') + u"\xD800", 0, 0, 999'999},  // lone: 3 bytes
       {u"short", u";ok", u"text", 5, 3, 4},
   };
-  for (const Row& r : rows) {
+  for (const CutRow& r : rows) {
     Snippet s = textSnippet(r.title, r.trigger, r.text);
     fitToFileLimits(s);
     EXPECT_EQ(s.title.size(), r.titleUnits);
