@@ -414,7 +414,8 @@ TEST_F(TwoPcs, CompactionFoldsOwnFilesIntoASnapshotAndKeepsOthers) {
   round(a, kStart + 500);
   for (int i = 1; i <= 10; ++i) {
     LibraryDocument doc = load(a);
-    doc.snippets[0].text = "v" + std::to_string(i);
+    doc.snippets[0].text = "v";
+    doc.snippets[0].text += std::to_string(i);
     save(a, doc);
     round(a, kStart + i * 1000);
   }
