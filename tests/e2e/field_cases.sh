@@ -535,7 +535,7 @@ case_hosted_focus_moves() {
   sleep 0.5  # the paste has begun; its Ctrl+V waits for the clipboard
   prog_hosted_move 1 || rc=1
   e2e_expect_text_stays hosted 'vie' 2.5 && prog_pastes_are hosted 0 || rc=1
-  [ "$(e2e_ctl part-text 2)" = 'es ;chao ' ] || { e2e_error "part 2: $(e2e_ctl part-text 2)"; rc=1; }
+  [ "$(e2e_ctl part-text 2)" = 'es ;chao' ] || { e2e_error "part 2: $(e2e_ctl part-text 2)"; rc=1; }
   wait "$holder" 2>/dev/null
   return "$rc"
 }
