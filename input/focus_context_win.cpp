@@ -368,7 +368,7 @@ int cachedInt(IUIAutomationElement* element, PROPERTYID id) {
 // event. Static: it lives as long as the process, so no count keeps it alive.
 class FocusChangedHandler final : public IUIAutomationFocusChangedEventHandler {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) noexcept override {
     if (!out) return E_POINTER;
     if (IsEqualIID(riid, IID_IUnknown) ||
         IsEqualIID(riid, IID_IUIAutomationFocusChangedEventHandler)) {
@@ -378,9 +378,10 @@ class FocusChangedHandler final : public IUIAutomationFocusChangedEventHandler {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE HandleFocusChangedEvent(IUIAutomationElement* sender) override {
+  ULONG STDMETHODCALLTYPE AddRef() noexcept override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() noexcept override { return 1; }
+  HRESULT STDMETHODCALLTYPE
+  HandleFocusChangedEvent(IUIAutomationElement* sender) noexcept override {
     const DWORD hook = hookThreadId.load();
     if (!sender || !hook) return S_OK;
     AutomationFocusEvent e;
