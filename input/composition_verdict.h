@@ -232,6 +232,89 @@ constexpr bool recallPassword(PasswordMemory& m, uint32_t window, uint64_t eleme
   return true;
 }
 
+// UI Automation's focus-changed events follow the focus into any thread or
+// process (a UWP app's CoreWindow, windowless elements of a page) but arrive
+// late, from another thread: one is about a move only when it tells the hook
+// something it does not know yet.
+struct AutomationFocusEvent {
+  bool ownProcess = false;     // the element is in this program (its dialogs)
+  uint64_t element = 0;        // runtime id hash; 0: not read
+  uint32_t elementWindow = 0;  // the element's own window; 0: windowless
+  uint64_t received = 0;       // tick when the handler got it
+};
+
+// What the hook already knows of the focus when the event is handled.
+struct KnownFocus {
+  uint64_t pasteBegan = 0;      // tick the pending paste began; 0: none pending
+  uint32_t keyFocus = 0;        // focus window at the last key, or adopted by the paste
+  uint32_t verdictWindow = 0;   // focus window the last reading named
+  uint64_t verdictElement = 0;  // element of a reading that answered the latest request
+  uint64_t element = 0;         // element of the last automation event taken in
+  uint32_t win32Window = 0;     // window of the last counted Win32 focus event
+  uint64_t win32Tick = 0;       // when it was handled; 0: none yet
+  uint32_t focusWindow = 0;     // focus window of the foreground thread now
+};
+
+enum class AutomationFocusCount : uint8_t {
+  move,            // a focus move: as a counted Win32 focus event
+  ownProcess,      // this program's dialog: its own focus, nothing typed there is ours
+  beforePaste,     // older than the paste, which found the focus on its target itself
+  alreadyFocused,  // names the element or window the hook treats as focused
+  toldByWin32,     // a windowless element whose window's Win32 event just counted
+};
+
+// Windowless elements share their window, so a Win32 event about that window
+// soon before is the same move told first.
+inline constexpr uint64_t kSameFocusMoveMs = 250;
+
+constexpr AutomationFocusCount countAutomationFocus(const AutomationFocusEvent& e,
+                                                    const KnownFocus& k) {
+  using enum AutomationFocusCount;
+  if (e.ownProcess) return ownProcess;
+  // Ticks tell milliseconds apart only roughly: the same tick counts as before.
+  if (k.pasteBegan != 0 && e.received <= k.pasteBegan) return beforePaste;
+  if (e.elementWindow != 0) {
+    const bool known = e.elementWindow == k.keyFocus || e.elementWindow == k.verdictWindow ||
+                       e.elementWindow == k.win32Window;
+    return known ? alreadyFocused : move;
+  }
+  if (e.element != 0 && (e.element == k.element || e.element == k.verdictElement)) {
+    return alreadyFocused;
+  }
+  const uint64_t sinceWin32 =
+      e.received > k.win32Tick ? e.received - k.win32Tick : k.win32Tick - e.received;
+  if (k.win32Tick != 0 && k.focusWindow == k.win32Window && sinceWin32 <= kSameFocusMoveMs) {
+    return toldByWin32;
+  }
+  return move;
+}
+
+// The event in the two words of a thread message (wParam, lParam): the runtime
+// id hash whole; the element's window, the own-process flag and the low 31
+// bits of the tick, taken back against the hook thread's tick (an event is
+// never 24 days old).
+struct AutomationFocusWords {
+  uint64_t element = 0;
+  uint64_t rest = 0;
+};
+
+inline constexpr uint64_t kTickLowMask = (uint64_t{1} << 31) - 1;
+
+constexpr AutomationFocusWords packAutomationFocus(const AutomationFocusEvent& e) {
+  return {e.element, uint64_t{e.elementWindow} | (e.ownProcess ? uint64_t{1} << 32 : 0) |
+                         (e.received & kTickLowMask) << 33};
+}
+
+constexpr AutomationFocusEvent unpackAutomationFocus(const AutomationFocusWords& w, uint64_t now) {
+  AutomationFocusEvent e;
+  e.element = w.element;
+  e.elementWindow = static_cast<uint32_t>(w.rest);
+  e.ownProcess = ((w.rest >> 32) & 1) != 0;
+  const uint64_t age = ((now & kTickLowMask) - (w.rest >> 33)) & kTickLowMask;
+  e.received = now - age;
+  return e;
+}
+
 // A focus event counts only when it comes from the application in front:
 // background programs move their own focus all the time. That is the thread
 // of the foreground window, or a window inside it from another thread or

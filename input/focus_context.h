@@ -30,6 +30,15 @@ struct FieldCheck {
 // pending, and wakes the inspection thread.
 FieldCheck checkField(const FocusRecord& record);
 
+// The focus window the published reading named, and its element's runtime
+// id hash when that reading answers the latest request about the record's
+// foreground window (0 otherwise).
+struct PublishedFocus {
+  uint32_t window = 0;
+  uint64_t element = 0;
+};
+PublishedFocus publishedFocus(const FocusRecord& record);
+
 // A positive verdict: pastes and hotkeys wait for one.
 bool acceptsComposition(const FocusRecord& record);
 

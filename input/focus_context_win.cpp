@@ -22,6 +22,8 @@ namespace {
 std::atomic<uint64_t> fieldState{0};
 // The focus window that reading named (packFocusState), written just before.
 std::atomic<uint64_t> fieldFocus{0};
+// The runtime id hash of the element it read, written before both.
+std::atomic<uint64_t> fieldElement{0};
 // Reading requests so far; a verdict answers one of them.
 std::atomic<uint32_t> readingRequests{0};
 // Those of them made by a Tab, Enter or click, and the focus window then.
@@ -109,6 +111,7 @@ struct Reading {
   ReadResult result = ReadResult::failed;
   bool guardSelection = false;
   bool readAgain = false;  // readAgainWhileInFront
+  uint64_t element = 0;    // runtime id hash
 };
 
 // A console's prompt, a chat box's last line: enough to see a password question.
@@ -200,7 +203,8 @@ Reading readFocusedElement(IUIAutomation* automation, IUIAutomationCacheRequest*
   BOOL isPassword = TRUE;
   facts.passwordRead = SUCCEEDED(element->get_CachedIsPassword(&isPassword));
   facts.isPassword = isPassword != FALSE;
-  const uint64_t identity = runtimeIdHash(element.get()) ^ handleBits(focus);
+  const uint64_t runtimeId = runtimeIdHash(element.get());
+  const uint64_t identity = runtimeId ^ handleBits(focus);
   facts.wasPassword = facts.passwordRead &&
                       recallPassword(passwords, handleBits(window), identity, facts.isPassword);
   CONTROLTYPEID controlType = 0;
@@ -227,7 +231,7 @@ Reading readFocusedElement(IUIAutomation* automation, IUIAutomationCacheRequest*
   const bool accepts = elementAcceptsComposition(facts);
   const FieldVerdict verdict = accepts ? FieldVerdict::yes : FieldVerdict::no;
   return {accepts ? ReadResult::yes : ReadResult::no, guardsSelection(verdict),
-          readAgainWhileInFront(facts)};
+          readAgainWhileInFront(facts), runtimeId};
 }
 
 bool answered(uint64_t word, HWND window, uint32_t request) {
@@ -260,6 +264,7 @@ struct Published {
   FieldReading field;
   HWND focus = nullptr;
   bool readAgain = false;
+  uint64_t element = 0;
 };
 
 // One reading of the focused element; nullopt when the context changed
@@ -280,7 +285,8 @@ std::optional<Published> readOnce(IUIAutomation* automation, IUIAutomationCacheR
     return std::nullopt;
   }
   const bool yes = r.result == ReadResult::yes;
-  return Published{{handleBits(window), yes, yes && r.guardSelection, asked}, focus, r.readAgain};
+  return Published{
+      {handleBits(window), yes, yes && r.guardSelection, asked}, focus, r.readAgain, r.element};
 }
 
 // After a Tab, Enter or click, while the focus is where that input found it:
@@ -317,6 +323,7 @@ void inspect(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
           readOnce(automation, request, passwords, window, asked, generation);
       woken = true;  // a request that came meanwhile is given time to land too
       if (!p) continue;
+      fieldElement.store(p->element);
       fieldFocus.store(packFocusState(handleBits(p->focus), asked));
       fieldState.store(packFieldState(p->field));
       inputsAnswered = inputs;
@@ -330,6 +337,70 @@ void inspect(IUIAutomation* automation, IUIAutomationCacheRequest* request) {
     if (!woken && readAgain) first = true;  // the same field, read afresh
   }
 }
+
+// Everything the focus-changed handler reads comes with the element; the
+// handler calls nothing in the application.
+ComPtr<IUIAutomationCacheRequest> createEventRequest(IUIAutomation* automation) {
+  ComPtr<IUIAutomationCacheRequest> request;
+  if (FAILED(automation->CreateCacheRequest(request.put())) || !request) return {};
+  for (PROPERTYID id :
+       {UIA_RuntimeIdPropertyId, UIA_ProcessIdPropertyId, UIA_NativeWindowHandlePropertyId}) {
+    if (FAILED(request->AddProperty(id))) return {};
+  }
+  request->put_TreeScope(TreeScope_Element);
+  request->put_AutomationElementMode(AutomationElementMode_None);
+  return request;
+}
+
+int cachedInt(IUIAutomationElement* element, PROPERTYID id) {
+  VARIANT value;
+  VariantInit(&value);
+  int result = 0;
+  if (SUCCEEDED(element->GetCachedPropertyValue(id, &value)) && value.vt == VT_I4) {
+    result = value.lVal;
+  }
+  VariantClear(&value);
+  return result;
+}
+
+// UI Automation's focus-changed events, on its own threads: the event is
+// stamped and posted to the hook thread, which decides as for a Win32 focus
+// event. Static: it lives as long as the process, so no count keeps it alive.
+class FocusChangedHandler final : public IUIAutomationFocusChangedEventHandler {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) noexcept override {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) ||
+        IsEqualIID(riid, IID_IUIAutomationFocusChangedEventHandler)) {
+      *out = static_cast<IUIAutomationFocusChangedEventHandler*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() noexcept override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() noexcept override { return 1; }
+  HRESULT STDMETHODCALLTYPE
+  HandleFocusChangedEvent(IUIAutomationElement* sender) noexcept override {
+    const DWORD hook = hookThreadId.load();
+    if (!sender || !hook) return S_OK;
+    AutomationFocusEvent e;
+    e.received = GetTickCount64();
+    e.element = runtimeIdHash(sender);
+    e.elementWindow = static_cast<uint32_t>(cachedInt(sender, UIA_NativeWindowHandlePropertyId));
+    DWORD process = static_cast<DWORD>(cachedInt(sender, UIA_ProcessIdPropertyId));
+    if (process == 0 && e.elementWindow != 0) {
+      GetWindowThreadProcessId(reinterpret_cast<HWND>(uintptr_t{e.elementWindow}), &process);
+    }
+    e.ownProcess = process == GetCurrentProcessId();
+    const AutomationFocusWords words = packAutomationFocus(e);
+    PostThreadMessageW(hook, msgAutomationFocus, static_cast<WPARAM>(words.element),
+                       static_cast<LPARAM>(words.rest));
+    return S_OK;
+  }
+};
+
+FocusChangedHandler focusChangedHandler;
 
 }  // namespace
 
@@ -364,6 +435,16 @@ FieldCheck checkField(const FocusRecord& record) {
   return {v.verdict, r.guardSelection};
 }
 
+PublishedFocus publishedFocus(const FocusRecord& record) {
+  const uint64_t word = fieldState.load();
+  const uint64_t focusWord = fieldFocus.load();
+  const uint64_t element = fieldElement.load();
+  const FocusedVerdict v = focusedVerdict(word, focusWord, handleBits(record.foreground),
+                                          handleBits(record.focus), readingRequests.load());
+  return {static_cast<uint32_t>(focusWord),
+          v.verdict == FieldVerdict::pending || v.askAgain ? 0 : element};
+}
+
 bool acceptsComposition(const FocusRecord& record) {
   return checkField(record).verdict == FieldVerdict::yes;
 }
@@ -388,7 +469,12 @@ void runInspectionThread() noexcept {
     postQuietNotice(
         L"Không đọc được trạng thái ô nhập. Bộ gõ đang nhường phím; thử mở lại ứng dụng.");
   } else {
+    // Where UI Automation tells no focus moves, the Win32 focus events alone do.
+    const ComPtr<IUIAutomationCacheRequest> eventRequest = createEventRequest(automation.get());
+    const bool events = eventRequest && SUCCEEDED(automation->AddFocusChangedEventHandler(
+                                            eventRequest.get(), &focusChangedHandler));
     inspect(automation.get(), request.get());
+    if (events) automation->RemoveFocusChangedEventHandler(&focusChangedHandler);
   }
 }
 

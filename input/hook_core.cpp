@@ -294,15 +294,10 @@ bool focusMayTakeWord(const HookCore& c, const FocusEventFacts& f) {
          focusMovedByLetter(c.letterTick, f.tick, f.now.foreground == c.letterForeground);
 }
 
-void decideFocusEvent(HookCore& c, const FocusEventFacts& f, HookActions& a) {
-  if (!f.counts) return;
-  if (f.window == c.lastEventWindow && f.objectId == c.lastEventObject &&
-      f.childId == c.lastEventChild && f.now == c.lastFocus) {
-    return;
-  }
-  c.lastEventWindow = f.window;
-  c.lastEventObject = f.objectId;
-  c.lastEventChild = f.childId;
+namespace {
+
+// A counted focus move, told by either source.
+void focusMoved(HookCore& c, const FocusEventFacts& f, HookActions& a) {
   const bool byLetter =
       focusMayTakeWord(c, f) && f.textRead && holdsOnlyTypedLetters(c.typing, f.text);
   c.letterTick = 0;
@@ -321,6 +316,46 @@ void decideFocusEvent(HookCore& c, const FocusEventFacts& f, HookActions& a) {
     adoptFocus(c, f.now, f.generation + 1);
     c.adoptFocusAtNextKey = true;
   }
+}
+
+}  // namespace
+
+void decideFocusEvent(HookCore& c, const FocusEventFacts& f, HookActions& a) {
+  if (!f.counts) return;
+  if (f.window == c.lastEventWindow && f.objectId == c.lastEventObject &&
+      f.childId == c.lastEventChild && f.now == c.lastFocus) {
+    return;
+  }
+  c.lastEventWindow = f.window;
+  c.lastEventObject = f.objectId;
+  c.lastEventChild = f.childId;
+  c.lastEventTick = f.tick;
+  focusMoved(c, f, a);
+}
+
+KnownFocus knownFocus(const HookCore& c, const AutomationFocusFacts& f) {
+  KnownFocus k;
+  k.pasteBegan = f.pasteBegan;
+  k.keyFocus = static_cast<uint32_t>(c.lastFocus.focus);
+  k.verdictWindow = f.verdictWindow;
+  k.verdictElement = f.verdictElement;
+  k.element = c.automationElement;
+  k.win32Window = static_cast<uint32_t>(c.lastEventWindow);
+  k.win32Tick = c.lastEventTick;
+  k.focusWindow = static_cast<uint32_t>(f.move.now.focus);
+  return k;
+}
+
+AutomationFocusCount decideAutomationFocusEvent(HookCore& c, const AutomationFocusFacts& f,
+                                                HookActions& a) {
+  const AutomationFocusCount count = countAutomationFocus(f.event, knownFocus(c, f));
+  if (count == AutomationFocusCount::ownProcess || count == AutomationFocusCount::beforePaste) {
+    return count;
+  }
+  // Whether told first by Win32 or already known, this element has the focus now.
+  if (f.event.element != 0) c.automationElement = f.event.element;
+  if (count == AutomationFocusCount::move) focusMoved(c, f.move, a);
+  return count;
 }
 
 void decideSettle(HookCore& c, const SettleFacts& f, HookActions& a) {

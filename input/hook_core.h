@@ -49,6 +49,9 @@ struct HookCore {
   uint64_t lastEventWindow = 0;
   int32_t lastEventObject = 0;
   int32_t lastEventChild = 0;
+  uint64_t lastEventTick = 0;  // when it counted
+  // The element of the last UI Automation focus event taken in (0: none).
+  uint64_t automationElement = 0;
 
   // The last letter that reached the application unchanged, for a focus
   // move that letter causes (a grid opening its cell editor).
@@ -165,6 +168,20 @@ struct FocusEventFacts {
 // a grid may have opened its cell editor with that letter in it.
 bool focusMayTakeWord(const HookCore& core, const FocusEventFacts& facts);
 void decideFocusEvent(HookCore& core, const FocusEventFacts& facts, HookActions& actions);
+
+// UI Automation's focus-changed event (composition_verdict.h), with the
+// focus as a Win32 event would bring it (`move.window`: the element's own
+// window, else the focus window). A move is decided as a Win32 focus event.
+struct AutomationFocusFacts {
+  AutomationFocusEvent event;
+  uint64_t pasteBegan = 0;  // tick the pending paste began; 0: none
+  uint32_t verdictWindow = 0;
+  uint64_t verdictElement = 0;  // 0 unless the reading answered the latest request
+  FocusEventFacts move;
+};
+KnownFocus knownFocus(const HookCore& core, const AutomationFocusFacts& facts);
+AutomationFocusCount decideAutomationFocusEvent(HookCore& core, const AutomationFocusFacts& facts,
+                                                HookActions& actions);
 
 // A reading was published or the timer ticked: a word typed while the
 // field's verdict was pending is corrected once it is confirmed.

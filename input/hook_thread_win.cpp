@@ -279,6 +279,9 @@ void dispatch(HookState& state, Installed& installed, MSG& msg) {
     onHotkey(state, static_cast<int>(msg.wParam));
   } else if (msg.message == msgPasteRequest && msg.hwnd == nullptr) {
     onPasteRequest(state, msg.lParam);
+  } else if (msg.message == msgAutomationFocus && msg.hwnd == nullptr) {
+    // Anyone may post it: a word reset or an ended paste at worst.
+    onAutomationFocusEvent(state, msg.wParam, msg.lParam);
   } else if (msg.message == msgFieldRead && msg.hwnd == nullptr) {
     settleUnconfirmedWord(state);  // anyone may post it: it only looks
   } else if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == installed.timer) {

@@ -16,6 +16,9 @@ LRESULT onMouse(HookState& state, int code, WPARAM message, LPARAM data);
 // EVENT_OBJECT_FOCUS, out of context. Events of threads other than the
 // foreground window's are ignored.
 void onFocusEvent(HookState& state, HWND window, LONG objectId, LONG childId, DWORD thread);
+// UI Automation's focus-changed event (msgAutomationFocus, its two words):
+// taken as a focus move only when it tells something new.
+void onAutomationFocusEvent(HookState& state, WPARAM element, LPARAM rest);
 
 // A reading was published (msgFieldRead) or the timer ticked: a word typed
 // while the field's verdict was pending is corrected once it is confirmed.

@@ -257,6 +257,30 @@ void onFocusEvent(HookState& s, HWND window, LONG objectId, LONG childId, DWORD 
   carryOut(s, s.actions);
 }
 
+void onAutomationFocusEvent(HookState& s, WPARAM element, LPARAM rest) {
+  AutomationFocusFacts f;
+  const uint64_t tick = GetTickCount64();
+  f.event = unpackAutomationFocus({element, static_cast<uint64_t>(rest)}, tick);
+  const PasteProgress& paste = s.paste.core.pending;
+  f.pasteBegan = paste.active ? paste.created : 0;
+  const FocusRecord now = captureFocus();
+  const PublishedFocus published = publishedFocus(now);
+  f.verdictWindow = published.window;
+  f.verdictElement = published.element;
+  FocusEventFacts& m = f.move;
+  m.window = f.event.elementWindow ? f.event.elementWindow : bits(now.focus);
+  m.objectId = OBJID_CLIENT;
+  m.now = pairOf(now);
+  m.generation = focusGeneration.load();
+  m.tick = tick;
+  if (focusMayTakeWord(s.core, m)) m.textRead = readShortText(now.focus, m.text);
+  s.actions.clear();
+  if (decideAutomationFocusEvent(s.core, f, s.actions) == AutomationFocusCount::move) {
+    noticeIfForegroundElevated(now.foreground);
+  }
+  carryOut(s, s.actions);
+}
+
 void settleUnconfirmedWord(HookState& s) {
   if (!s.core.typing.unconfirmed) return;
   const FocusRecord focus = captureFocus();

@@ -38,6 +38,9 @@ inline constexpr UINT msgTeamReport = 0x8030;
 // Any -> main window: lParam std::wstring*, a notice that leaves the
 // foreground where it is (a tray balloon, else the status line).
 inline constexpr UINT msgQuietNotice = 0x8031;
+// UI Automation's focus-changed handler -> hook thread: the event in
+// (wParam, lParam) as packAutomationFocus packs it.
+inline constexpr UINT msgAutomationFocus = 0x8032;
 
 // 1 = Vietnamese, 0 = English. Every start begins in Vietnamese; never stored.
 inline std::atomic<uint8_t> vietnameseMode{1};

@@ -10,9 +10,10 @@ namespace quillmar {
 // Calls that cross to the inspected process on Windows: getting an element
 // and reading a current property.
 struct UiaCallSlot {
-  LONG pid;       // 0: free
-  LONG calls;     // every such call
-  LONG readings;  // of them, GetFocusedElement and GetFocusedElementBuildCache
+  LONG pid;          // 0: free
+  LONG calls;        // every such call
+  LONG readings;     // of them, GetFocusedElement and GetFocusedElementBuildCache
+  LONG focusEvents;  // focus-changed events handed to the process's handler
 };
 
 struct UiaCallTable {

@@ -14,6 +14,12 @@
 //   z-order (how Windows names unlabelled edits in dialogs), otherwise the
 //   window's own text. Read with InternalGetWindowText: it sends no message, so
 //   a busy target cannot hang the caller's polling thread.
+// Focus-changed event handlers are called from a thread that watches the
+// focused element, as UI Automation calls them from a thread of its own.
+// A window with the property "QuillmarUiaPart" (N > 0) plays a UWP app's
+// CoreWindow: its focused element is windowless part N (no native window
+// handle, runtime id {42, window, N}), and a change of N is a focus move that
+// no Win32 focus event tells.
 // Setting QUILLMAR_E2E_UIA_LOG to a file path appends one line whenever the
 // answer for a caller changes (the end-to-end tests wait on it).
 //
@@ -148,6 +154,7 @@ struct Element {
   IUIAutomationElement iface;
   LONG refs;
   HWND hwnd;
+  LONG part;  // windowless part of hwnd (0: hwnd itself)
   Cached cached;
 };
 
@@ -639,6 +646,17 @@ CACHED_GETTER(elCachedName, BSTR, SysAllocString(c.name))
 CACHED_GETTER(elCachedClassName, BSTR, SysAllocString(c.className))
 CACHED_GETTER(elCachedAutomationId, BSTR, SysAllocString(c.automationId))
 
+// {42, window, part}: UiaAppendRuntimeId's prefix, then what tells elements apart.
+HRESULT runtimeId(const Element* e, VARIANT* out) {
+  SAFEARRAY* id = SafeArrayCreateVector(VT_I4, 0, e->part ? 3 : 2);
+  if (!id) return E_OUTOFMEMORY;
+  LONG parts[3] = {42, static_cast<LONG>(reinterpret_cast<LONG_PTR>(e->hwnd)), e->part};
+  for (LONG i = 0; i < (e->part ? 3 : 2); ++i) SafeArrayPutElement(id, &i, &parts[i]);
+  out->vt = VT_ARRAY | VT_I4;
+  out->parray = id;
+  return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE elCachedPropertyValue(IUIAutomationElement* self, PROPERTYID id,
                                                 VARIANT* out) {
   if (!out) return E_POINTER;
@@ -649,7 +667,21 @@ HRESULT STDMETHODCALLTYPE elCachedPropertyValue(IUIAutomationElement* self, PROP
     out->vt = VT_BOOL;
     out->boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
   };
+  const Element* e = asElement(self);
   switch (id) {
+    case 30000:
+      return runtimeId(e, out);
+    case 30002: {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(e->hwnd, &pid);
+      out->vt = VT_I4;
+      out->lVal = static_cast<LONG>(pid);
+      break;
+    }
+    case 30020:
+      out->vt = VT_I4;
+      out->lVal = e->part ? 0 : static_cast<LONG>(reinterpret_cast<LONG_PTR>(e->hwnd));
+      break;
     case 30003:
       out->vt = VT_I4;
       out->lVal = c.controlType;
@@ -724,12 +756,16 @@ const IUIAutomationElementVtbl* elementVtbl() {
   return &vtbl;
 }
 
+// The windowless part of hwnd that has the focus (0: none declared).
+LONG focusedPart(HWND hwnd) { return static_cast<LONG>(declared(hwnd, L"QuillmarUiaPart")); }
+
 HRESULT newElement(HWND hwnd, IUIAutomationElement** out, bool cache = false) {
   Element* e = new (std::nothrow) Element{};
   if (!e) return E_OUTOFMEMORY;
   e->iface.lpVtbl = const_cast<IUIAutomationElementVtbl*>(elementVtbl());
   e->refs = 1;
   e->hwnd = hwnd;
+  e->part = focusedPart(hwnd);
   if (cache) {
     // Every property at once, whatever the request named: enough for a caller
     // that reads only what it asked for.
@@ -845,6 +881,61 @@ HRESULT focusedElement(IUIAutomation* self, IUIAutomationElement** out, bool cac
   return hr;
 }
 
+// Focus-changed events: a thread looks at the focused element every 15 ms
+// and calls the handler on each change, from its own thread.
+struct FocusEvents {
+  IUIAutomationFocusChangedEventHandler* handler = nullptr;
+  HANDLE thread = nullptr;
+  volatile LONG stop = 0;
+};
+FocusEvents gFocusEvents;
+
+DWORD WINAPI watchFocus(void*) {
+  HWND last = focusedWindow();
+  LONG lastPart = last ? focusedPart(last) : 0;
+  while (!InterlockedCompareExchange(&gFocusEvents.stop, 0, 0)) {
+    Sleep(15);
+    const HWND now = focusedWindow();
+    const LONG part = now ? focusedPart(now) : 0;
+    if (!now || (now == last && part == lastPart)) continue;
+    last = now;
+    lastPart = part;
+    IUIAutomationElement* element = nullptr;
+    if (SUCCEEDED(newElement(now, &element, true))) {
+      gFocusEvents.handler->lpVtbl->HandleFocusChangedEvent(gFocusEvents.handler, element);
+      element->lpVtbl->Release(element);
+      if (gCalls) InterlockedIncrement(&gCalls->focusEvents);
+    }
+  }
+  return 0;
+}
+
+HRESULT STDMETHODCALLTYPE auAddFocusHandler(IUIAutomation*, IUIAutomationCacheRequest*,
+                                            IUIAutomationFocusChangedEventHandler* handler) {
+  if (!handler) return E_POINTER;
+  if (gFocusEvents.handler) return E_FAIL;  // one caller in the program
+  handler->lpVtbl->AddRef(handler);
+  gFocusEvents.handler = handler;
+  gFocusEvents.stop = 0;
+  gFocusEvents.thread = CreateThread(nullptr, 0, watchFocus, nullptr, 0, nullptr);
+  if (gFocusEvents.thread) return S_OK;
+  handler->lpVtbl->Release(handler);
+  gFocusEvents.handler = nullptr;
+  return E_FAIL;
+}
+
+HRESULT STDMETHODCALLTYPE auRemoveFocusHandler(IUIAutomation*,
+                                               IUIAutomationFocusChangedEventHandler* handler) {
+  if (!gFocusEvents.handler || handler != gFocusEvents.handler) return E_INVALIDARG;
+  InterlockedExchange(&gFocusEvents.stop, 1);
+  WaitForSingleObject(gFocusEvents.thread, INFINITE);
+  CloseHandle(gFocusEvents.thread);
+  gFocusEvents.thread = nullptr;
+  gFocusEvents.handler->lpVtbl->Release(gFocusEvents.handler);
+  gFocusEvents.handler = nullptr;
+  return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE auGetFocusedElement(IUIAutomation* self, IUIAutomationElement** out) {
   return focusedElement(self, out, false);
 }
@@ -936,6 +1027,8 @@ const IUIAutomationVtbl* automationVtbl() {
     v.GetFocusedElementBuildCache = auGetFocusedElementBuildCache;
     v.CreateCacheRequest = auCreateCacheRequest;
     v.ElementFromHandle = auElementFromHandle;
+    v.AddFocusChangedEventHandler = auAddFocusHandler;
+    v.RemoveFocusChangedEventHandler = auRemoveFocusHandler;
     return v;
   }();
   return &vtbl;

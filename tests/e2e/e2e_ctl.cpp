@@ -93,6 +93,12 @@
 //                       as a word processor's AutoCorrect does
 //   limit-text N        the target's "normal" edit takes at most N characters
 //                       (EM_LIMITTEXT; 0: the default)
+//   uia-focus-events CLASS
+//                       focus-changed events the stand-in handed to the process
+//                       of the window of CLASS
+//   hosted-part N       part N (1|2) of "hosted" gets the focus, as inside a UWP
+//                       app: no Win32 focus event
+//   part-text N         text of part N of "hosted" (exact)
 //   uia-text EDIT MODE  the stand-in gives EDIT a Text pattern (1: caret in
 //                       writable text, 2: no selection, 3: read-only text, 0: none)
 //   set-text EDIT TEXT  EDIT holds TEXT, the caret at its end (a console's prompt)
@@ -221,6 +227,29 @@ int cmdUiaLast() {
   UnmapViewOfFile(table);
   CloseHandle(map);
   return 0;
+}
+
+// `field` of the slot of the process that owns the window of class `cls`.
+int printUiaSlot(const wchar_t* cls, LONG quillmar::UiaCallSlot::*field) {
+  HWND hwnd = FindWindowW(cls, nullptr);
+  DWORD pid = 0;
+  if (!hwnd || !GetWindowThreadProcessId(hwnd, &pid)) return 1;
+  HANDLE map = OpenFileMappingW(FILE_MAP_READ, FALSE, quillmar::kUiaCallTableName);
+  if (!map) return 1;
+  const auto* table = static_cast<const quillmar::UiaCallTable*>(
+      MapViewOfFile(map, FILE_MAP_READ, 0, 0, sizeof(quillmar::UiaCallTable)));
+  int rc = 1;
+  if (table) {
+    for (const quillmar::UiaCallSlot& slot : table->slots) {
+      if (slot.pid != static_cast<LONG>(pid)) continue;
+      print(std::to_wstring(slot.*field));
+      rc = 0;
+      break;
+    }
+    UnmapViewOfFile(table);
+  }
+  CloseHandle(map);
+  return rc;
 }
 
 int cmdUiaCalls(const wchar_t* cls) {
@@ -826,6 +855,19 @@ int run(int argc, wchar_t** argv) {
     return 0;
   }
   if (cmd == L"slow-paste") return sendTarget(kMsgSlowPaste, _wtoi(arg), &ok) == 1 && ok ? 0 : 1;
+  if (cmd == L"uia-focus-events") return printUiaSlot(arg, &quillmar::UiaCallSlot::focusEvents);
+  if (cmd == L"hosted-part") return sendTarget(kMsgHostedPart, _wtoi(arg), &ok) == 1 && ok ? 0 : 1;
+  if (cmd == L"part-text") {
+    HWND top = FindWindowW(kTargetClass, nullptr);
+    const int part = _wtoi(arg);
+    HWND mirror =
+        top && (part == 1 || part == 2) ? GetDlgItem(top, hostedPartMirrorId(part)) : nullptr;
+    if (!mirror) return 1;
+    wchar_t text[512] = {};
+    GetWindowTextW(mirror, text, 512);
+    print(text);
+    return 0;
+  }
   if (cmd == L"late-tab") return sendTarget(kMsgLateTab, _wtoi(arg), &ok) == 1 && ok ? 0 : 1;
   if (cmd == L"forge") return cmdForge(arg);
   if (cmd == L"forge-quit") {

@@ -29,7 +29,15 @@ inline constexpr EditInfo kEdits[] = {
     // "cell") on the first typed character and moves the focus there.
     {L"grid", 106, L"Grid"},
     {L"gridedit", 107, L"Grid cell"},
+    // A UWP-like app: one window whose focus moves between two windowless
+    // parts (kMsgHostedPart) with no Win32 focus event; the stand-in tells
+    // each move by a focus-changed event. The edit shows the focused part's text.
+    {L"hosted", 108, L"Hosted app"},
 };
+
+inline constexpr int kHostedId = 108;
+// Hidden statics holding each part's text (parts 1 and 2).
+inline constexpr int hostedPartMirrorId(int part) { return kHostedId + 200 * part; }
 
 // The remembered entries of the suggesting cells.
 inline constexpr const wchar_t* kCellEntries[] = {L"Oanh", L"Hair", L"Dau tay", L"tiepth"};
@@ -62,6 +70,7 @@ enum : UINT {
                     // "password"; 1
   kMsgAutoCorrect,  // wParam 1/0: "normal" turns a typed ":)" into one character; 1
   kMsgLimitText,    // wParam characters: EM_LIMITTEXT on "normal" (0: the default); 1
+  kMsgHostedPart,   // wParam 1|2: that part of "hosted" gets the focus, without SetFocus; 1
 };
 
 }  // namespace quillmar::e2e

@@ -5,6 +5,7 @@
 //
 //   quillmar-e2e-target.exe [--focus normal|password|address|memo|cell|grid] [--probe-file PATH]
 //
+// "hosted" plays a UWP app whose focus moves between windowless parts.
 // The cells "cell" and "gridedit" behave like a spreadsheet's cell editor with
 // AutoComplete; "grid" opens "gridedit" on its first typed character. As a
 // second input method (kMsgSecondIme) the target answers every physical "1"
@@ -44,6 +45,7 @@ constexpr UINT_PTR kLateTabTimer = 31;
 std::vector<MSG> gHeldInput;  // keys typed while the late Tab waits
 bool gAutoCorrect = false;    // "normal" edits its own text, as AutoCorrect does
 std::wstring gProbeFile;
+int gHostedPart = 1;  // the part of "hosted" with the focus
 
 struct ProbeRecord {
   char kind;  // 'k' key-down, 'c' text change
@@ -402,10 +404,37 @@ void createControls(HWND hwnd) {
   }
 }
 
+void mirrorHostedPart(HWND main) {
+  wchar_t text[512];
+  GetWindowTextW(GetDlgItem(main, kHostedId), text, 512);
+  SetWindowTextW(GetDlgItem(main, hostedPartMirrorId(gHostedPart)), text);
+}
+
+// The focus moves to another part as inside a UWP app's CoreWindow: the
+// window keeps the keyboard focus, so no Win32 focus event is raised.
+void focusHostedPart(HWND main, int part) {
+  HWND edit = GetDlgItem(main, kHostedId);
+  wchar_t text[512];
+  GetWindowTextW(GetDlgItem(main, hostedPartMirrorId(part)), text, 512);
+  gHostedPart = part;
+  SetWindowTextW(edit, text);
+  SendMessageW(edit, EM_SETSEL, lstrlenW(text), lstrlenW(text));
+  SetPropW(edit, L"QuillmarUiaPart", reinterpret_cast<HANDLE>(INT_PTR{part}));
+}
+
+void createHostedMirrors(HWND main) {
+  for (int part : {1, 2}) {
+    CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 0, 0, main,
+                    reinterpret_cast<HMENU>(INT_PTR{hostedPartMirrorId(part)}), nullptr, nullptr);
+  }
+  SetPropW(GetDlgItem(main, kHostedId), L"QuillmarUiaPart", reinterpret_cast<HANDLE>(INT_PTR{1}));
+}
+
 LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
   switch (msg) {
     case WM_CREATE:
       createControls(hwnd);
+      createHostedMirrors(hwnd);
       return 0;
     case WM_ACTIVATE:
       // As dialogs and editors do: the edit that had the focus gets it back
@@ -420,6 +449,7 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     case WM_COMMAND:
       if (HIWORD(wp) == EN_CHANGE) {
         record('c', LOWORD(wp), GetWindowTextLengthW(reinterpret_cast<HWND>(lp)));
+        if (LOWORD(wp) == kHostedId) mirrorHostedPart(hwnd);
       }
       return 0;
     case kMsgFocus: {
@@ -441,6 +471,12 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
       gOwnQuery = true;
       SetWindowTextW(edit, L"");
       gOwnQuery = false;
+      if (static_cast<int>(wp) == kHostedId) {
+        for (int part : {2, 1}) {
+          SetWindowTextW(GetDlgItem(hwnd, hostedPartMirrorId(part)), L"");
+          focusHostedPart(hwnd, part);
+        }
+      }
       const int i = static_cast<int>(wp) - 101;
       if (i >= 0 && i < 8) gPastes[i] = 0;
       return 1;
@@ -461,6 +497,10 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
       return 1;
     case kMsgAutoCorrect:
       gAutoCorrect = wp != 0;
+      return 1;
+    case kMsgHostedPart:
+      if (wp != 1 && wp != 2) return 0;
+      focusHostedPart(hwnd, static_cast<int>(wp));
       return 1;
     case kMsgLimitText:
       SendMessageW(GetDlgItem(hwnd, editIdByName(L"normal")), EM_LIMITTEXT, wp, 0);

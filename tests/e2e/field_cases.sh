@@ -495,3 +495,51 @@ case_inline_autocomplete_any_type() {
 }
 
 E2E_PROGRAM_CASE_LIST+=(inline_autocomplete_any_type)
+
+# ---------- focus moves told only by UI Automation ----------
+
+prog_focus_events_grew() {
+  [ "$(e2e_ctl uia-focus-events QuillmarRevuzeverarWindows)" -gt "$1" ] 2>/dev/null
+}
+
+# prog_hosted_move PART: the focus moves to PART of "hosted"; waits for the
+# stand-in's focus-changed event to reach the program (a program that listens
+# to none is told so, and the case's text shows what it did).
+prog_hosted_move() {
+  local before
+  before="$(e2e_ctl uia-focus-events QuillmarRevuzeverarWindows)" || before=0
+  e2e_ctl hosted-part "$1" || { e2e_error "no part $1"; return 1; }
+  e2e_wait_until 2 prog_focus_events_grew "$before" ||
+    e2e_note "no focus-changed event reached the program"
+  sleep 0.1  # handled on the hook thread after it is posted
+}
+
+# A UWP-like app: the focus moves between windowless parts of one window and
+# no Win32 focus event tells it; UI Automation's event does. The word typed in
+# part 1 ends there (without the event part 2 got "ế ", the word "vie" + "es"
+# corrected into it), and a paste held up by a busy clipboard ends when the
+# focus moves on (without the event it erased part 1 and pasted there).
+case_hosted_focus_moves() {
+  prog_config library || return 1
+  e2e_clear hosted
+  prog_focus_settled hosted 'Hosted app' || return 1
+  e2e_type 'vie' && e2e_expect_text hosted 'vie' || return 1
+  prog_hosted_move 2 || return 1
+  local out="$E2E_ARTIFACTS/hosted-holder.txt" holder rc=0 part2
+  e2e_type 'es ' && e2e_expect_text hosted 'es ' && e2e_expect_text_stays hosted 'es ' 0.5 || rc=1
+  part2="$(e2e_text hosted)"
+  : >"$out"
+  e2e_ctl hold-clipboard 1500 5 >"$out" &
+  holder=$!
+  e2e_wait_until 5 grep -q ready "$out" || { e2e_error "no clipboard holder"; return 1; }
+  e2e_type ';chao '
+  sleep 0.5  # the paste has begun; its Ctrl+V waits for the clipboard
+  prog_hosted_move 1 || rc=1
+  e2e_expect_text_stays hosted 'vie' 2.5 && prog_pastes_are hosted 0 || rc=1
+  [ "$(e2e_ctl part-text 2)" = "$part2;chao" ] ||
+    { e2e_error "part 2: $(e2e_ctl part-text 2)"; rc=1; }
+  wait "$holder" 2>/dev/null
+  return "$rc"
+}
+
+E2E_PROGRAM_CASE_LIST+=(hosted_focus_moves)

@@ -147,6 +147,7 @@ e2e_edit_id() {
   case "$1" in
     normal) echo 101 ;; password) echo 102 ;; address) echo 103 ;; memo) echo 104 ;;
     cell) echo 105 ;; grid) echo 106 ;; gridedit) echo 107 ;;
+    hosted) echo 108 ;;
   esac
 }
 e2e_edit_class() {

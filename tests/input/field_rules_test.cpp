@@ -305,6 +305,89 @@ TEST(FieldRules, VerdictOnlyForTheFocusItRead) {
   }
 }
 
+// A UI Automation focus event is a move only when it tells the hook
+// something new; each row is one situation the hook meets.
+TEST(FieldRules, AutomationFocusEventCountsOnlyForANewFocus) {
+  using enum AutomationFocusCount;
+  constexpr uint32_t kEdit = 0x200;   // the field typed in
+  constexpr uint32_t kOther = 0x300;  // another field of the same application
+  constexpr uint32_t kCore = 0x400;   // a hosted window whose elements have no window
+  constexpr uint64_t kTyped = 0xA1;   // runtime ids
+  constexpr uint64_t kElsewhere = 0xB2;
+  // Typing in kEdit; the last reading named it; no paste pending.
+  constexpr KnownFocus typing{0, kEdit, kEdit, 0, 0, kEdit, 5'000, kEdit};
+  KnownFocus pasting = typing;  // a paste began at 10 000, the focus adopted as its target
+  pasting.pasteBegan = 10'000;
+  KnownFocus hosted{0, kCore, kCore, kTyped, kTyped, 0, 0, kCore};  // typing in a UWP app
+  KnownFocus hostedJustTold = hosted;  // the Win32 event of the hosted window just counted
+  hostedJustTold.win32Window = kCore;
+  hostedJustTold.win32Tick = 10'000;
+  KnownFocus hostedAfterMove = hosted;  // moved to kElsewhere; its reading still pending
+  hostedAfterMove.element = kElsewhere;
+  hostedAfterMove.verdictElement = 0;
+  const struct {
+    const char* name;
+    AutomationFocusEvent event;
+    KnownFocus known;
+    AutomationFocusCount want;
+  } rows[] = {
+      {"UWP element in another process", {false, kElsewhere, 0, 10'050}, hosted, move},
+      {"UWP element the reading named", {false, kTyped, 0, 10'050}, hosted, alreadyFocused},
+      {"UWP element, windowless, id unread", {false, 0, 0, 10'050}, hosted, move},
+      {"back to the first UWP element before its reading",
+       {false, kTyped, 0, 10'050},
+       hostedAfterMove,
+       move},
+      {"UWP move told by Win32 80 ms before",
+       {false, kElsewhere, 0, 10'080},
+       hostedJustTold,
+       toldByWin32},
+      {"UWP move 300 ms after a Win32 event", {false, kElsewhere, 0, 10'300}, hostedJustTold, move},
+      {"own dialog's button", {true, kElsewhere, kOther, 10'050}, pasting, ownProcess},
+      {"own dialog closing, no paste yet", {true, kTyped, 0, 9'000}, typing, ownProcess},
+      {"paste's own restore, received before it began",
+       {false, kTyped, kEdit, 9'990},
+       pasting,
+       beforePaste},
+      {"paste's own restore, on the paste's tick",
+       {false, kTyped, kEdit, 10'000},
+       pasting,
+       beforePaste},
+      {"paste's own restore, received after it began",
+       {false, kTyped, kEdit, 10'040},
+       pasting,
+       alreadyFocused},
+      {"duplicate of a counted Win32 event",
+       {false, kElsewhere, kOther, 5'020},
+       {0, kEdit, kEdit, 0, 0, kOther, 5'000, kOther},
+       alreadyFocused},
+      {"the field the last reading named",
+       {false, kTyped, kEdit, 5'020},
+       {0, 0, kEdit, 0, 0, 0, 0, kEdit},
+       alreadyFocused},
+      {"real move during a paste", {false, kElsewhere, kOther, 10'400}, pasting, move},
+      {"real move, no paste", {false, kElsewhere, kOther, 10'400}, typing, move},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(countAutomationFocus(row.event, row.known), row.want);
+  }
+}
+
+// The event crosses threads in two message words; its tick comes back whole.
+TEST(FieldRules, AutomationFocusEventCrossesInTwoWords) {
+  const uint64_t now = (uint64_t{7} << 31) + 1'000;  // past a wrap of the 31 low bits
+  for (const AutomationFocusEvent e :
+       {AutomationFocusEvent{true, 0xFFFF'FFFF'FFFF'FFFFull, 0xFFFF'FFFFu, now - 1'500},
+        AutomationFocusEvent{false, 0, 0, now}}) {
+    const AutomationFocusEvent back = unpackAutomationFocus(packAutomationFocus(e), now + 20);
+    EXPECT_EQ(back.ownProcess, e.ownProcess);
+    EXPECT_EQ(back.element, e.element);
+    EXPECT_EQ(back.elementWindow, e.elementWindow);
+    EXPECT_EQ(back.received, e.received);
+  }
+}
+
 TEST(FieldRules, FocusMovedByTheLetterJustTyped) {
   EXPECT_TRUE(focusMovedByLetter(1000, 1040, true));
   EXPECT_TRUE(focusMovedByLetter(1000, 1000 + kLetterMovesFocusMs, true));

@@ -438,5 +438,71 @@ TEST(HookCore, AFullBoxGetsNoCorrection) {
   EXPECT_EQ(d.batches[1], change(1, u"ừ"));
 }
 
+// UI Automation focus events through the core: only a move ends the word (the
+// rest of it, typed in the new element, stays as typed) and a pending paste;
+// the others leave the word going on in its field.
+TEST(HookCore, AutomationFocusEventsActOnlyOnAMove) {
+  constexpr uint64_t kTyped = 0xA1;  // runtime ids of windowless elements
+  constexpr uint64_t kElsewhere = 0xB2;
+  const struct {
+    const char* name;
+    AutomationFocusEvent event;  // `received` relative to the last key
+    int64_t pasteBegan;          // relative to the last key; 0: no paste
+    AutomationFocusCount want;
+    std::u32string text;  // the field's after "es "
+  } rows[] = {
+      {"to another element of a UWP app",
+       {false, kElsewhere, 0, 50},
+       0,
+       AutomationFocusCount::move,
+       U"es "},
+      {"own dialog", {true, kElsewhere, 0, 50}, 0, AutomationFocusCount::ownProcess, U"viế "},
+      {"the paste's own restore",
+       {false, kElsewhere, 0, 50},
+       60,
+       AutomationFocusCount::beforePaste,
+       U"viế "},
+      {"the element typed in",
+       {false, kTyped, 0, 50},
+       0,
+       AutomationFocusCount::alreadyFocused,
+       U"viế "},
+      {"real move during a paste",
+       {false, kElsewhere, 0, 90},
+       60,
+       AutomationFocusCount::move,
+       U"es "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Desk d;
+    AutomationFocusFacts first;  // the element typed in, as the event that brought it
+    first.event = {false, kTyped, 0, d.tick};
+    first.move.now = d.focus;
+    d.actions.clear();
+    ASSERT_EQ(decideAutomationFocusEvent(d.core, first, d.actions), AutomationFocusCount::move);
+    d.type(U"vie");
+    AutomationFocusFacts f;
+    f.event = row.event;
+    f.event.received = d.tick + row.event.received;
+    f.pasteBegan = row.pasteBegan ? d.tick + static_cast<uint64_t>(row.pasteBegan) : 0;
+    f.move.window = d.focus.focus;
+    f.move.now = d.focus;  // windowless: the focus window stays
+    f.move.generation = d.generation;
+    d.tick += 100;
+    f.move.tick = d.tick;
+    d.actions.clear();
+    EXPECT_EQ(decideAutomationFocusEvent(d.core, f, d.actions), row.want);
+    const bool moved = row.want == AutomationFocusCount::move;
+    EXPECT_EQ(d.actions.cancelPaste, moved);
+    EXPECT_EQ(d.actions.requestReading, moved);
+    EXPECT_TRUE(d.actions.keys.empty());
+    if (d.actions.bumpGeneration) ++d.generation;
+    if (moved) d.text.clear();  // the keys go on in the new element
+    d.type(U"es ");
+    EXPECT_EQ(d.text, row.text);
+  }
+}
+
 }  // namespace
 }  // namespace quillmar
