@@ -192,12 +192,39 @@ void alignPieces(TextPieces& pieces) {
 
 PiecesBuffer::int_type PiecesBuffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  if (next_ > 0) std::string().swap(pieces_[next_ - 1]);
-  while (next_ < pieces_.size() && pieces_[next_].empty()) ++next_;
-  if (next_ == pieces_.size()) return traits_type::eof();
-  std::string& piece = pieces_[next_++];
+  std::size_t next = started_ ? current_ + 1 : 0;
+  while (next < pieces_.size() && pieces_[next].empty()) ++next;
+  if (next == pieces_.size()) return traits_type::eof();
+  current_ = next;
+  started_ = true;
+  // The few pieces before stay for the characters a parser puts back.
+  for (; freed_ + kKept < current_; ++freed_) std::string().swap(pieces_[freed_]);
+  std::string& piece = pieces_[current_];
   setg(piece.data(), piece.data(), piece.data() + piece.size());
   return traits_type::to_int_type(*gptr());
+}
+
+PiecesBuffer::int_type PiecesBuffer::pbackfail(int_type c) {
+  if (gptr() > eback()) {
+    if (!traits_type::eq_int_type(c, traits_type::eof()) &&
+        !traits_type::eq(traits_type::to_char_type(c), gptr()[-1])) {
+      return traits_type::eof();  // the pieces are read, never written
+    }
+    gbump(-1);
+    return traits_type::not_eof(c);
+  }
+  // Back into the piece before, the last character read of it.
+  std::size_t before = current_;
+  while (started_ && before > freed_ && before > 0 && pieces_[before - 1].empty()) --before;
+  if (!started_ || before == 0 || before <= freed_) return traits_type::eof();
+  std::string& piece = pieces_[before - 1];
+  if (!traits_type::eq_int_type(c, traits_type::eof()) &&
+      !traits_type::eq(traits_type::to_char_type(c), piece.back())) {
+    return traits_type::eof();
+  }
+  current_ = before - 1;
+  setg(piece.data(), piece.data() + piece.size() - 1, piece.data() + piece.size());
+  return traits_type::not_eof(c);
 }
 
 }  // namespace quillmar::import_detail

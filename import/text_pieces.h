@@ -46,17 +46,22 @@ void alignPieces(TextPieces& pieces);
 // The whole text, each piece freed once copied.
 std::string joinPieces(TextPieces& pieces);
 
-// The pieces as one stream; a piece is freed once the reading is past it.
+// The pieces as one stream; a piece is freed once the reading is a few
+// pieces past it (a parser may put back what it read just before).
 class PiecesBuffer : public std::streambuf {
  public:
   explicit PiecesBuffer(TextPieces& pieces) : pieces_(pieces) {}
 
  protected:
   int_type underflow() override;
+  int_type pbackfail(int_type c) override;
 
  private:
+  static constexpr std::size_t kKept = 4;
   TextPieces& pieces_;
-  std::size_t next_ = 0;
+  std::size_t current_ = 0;
+  std::size_t freed_ = 0;
+  bool started_ = false;
 };
 
 }  // namespace quillmar::import_detail
