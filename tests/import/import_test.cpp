@@ -247,6 +247,19 @@ TEST(ToolImport, TextsInOtherEncodingsAreRefusedNotGarbled) {
   }
 }
 
+TEST(ToolImport, AYamlErrorNamesTheSamePlaceReadInPieces) {
+  // The YAML library puts back characters it read, here across pieces.
+  const std::string text =
+      "\n" + std::string(52, 'n') + "\nmatches:\n  - trigger: \":a\"\n    replace: b\n";
+  const std::string whole = errorOf([&] { parseToolFile(text); });
+  EXPECT_EQ(whole, "yaml-cpp: error at line 3, column 8: illegal map value");
+  for (const std::size_t pieceBytes : {1u, 2u, 33u}) {
+    EXPECT_EQ(errorOf([&] { import_detail::parseInPieces(text, pieceBytes, {}, nullptr, {}); }),
+              whole)
+        << pieceBytes;
+  }
+}
+
 TEST(ToolImport, TheFormatComesFromTheContent) {
   const struct {
     std::string_view text;
