@@ -127,6 +127,9 @@ void TextDecoder::decode(std::string_view bytes, bool last) {
       text_[i] = '\n';
     }
   }
+  // A forward search for any line break is fast; the backward one for the
+  // last runs only when there is one.
+  if (!hasBreak_) hasBreak_ = text_.find('\n', from) != std::string::npos;
   cut(last);
 }
 
@@ -137,7 +140,7 @@ void TextDecoder::cut(bool last) {
   // Only the last line break is looked for, in text of about a piece.
   std::size_t end = text_.size();
   if (!last) {
-    const std::size_t lineEnd = text_.rfind('\n');
+    const std::size_t lineEnd = hasBreak_ ? text_.rfind('\n') : std::string::npos;
     if (lineEnd != std::string::npos) {
       end = lineEnd + 1;
     } else if (text_.back() == '\r') {
@@ -148,6 +151,7 @@ void TextDecoder::cut(bool last) {
   // Each piece its own exact allocation: no slack beside the file's size.
   pieces_.emplace_back(text_.data(), end);
   text_.erase(0, end);
+  hasBreak_ = false;  // what is left follows the last line break
 }
 
 TextPieces TextDecoder::finish() {

@@ -34,8 +34,9 @@ class TextDecoder {
 
   std::size_t pieceBytes_;
   Kind kind_ = Kind::unknown;
-  std::string carry_;  // bytes of a character not complete yet
-  std::string text_;   // decoded, not cut yet
+  std::string carry_;      // bytes of a character not complete yet
+  std::string text_;       // decoded, not cut yet
+  bool hasBreak_ = false;  // whether text_ holds a line break
   TextPieces pieces_;
 };
 
