@@ -1,6 +1,9 @@
 // Reading other tools' abbreviation files of 2,000 entries, each format.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,6 +11,31 @@
 
 #include "import/import_budget.h"
 #include "import/tool_import.h"
+
+namespace {
+
+// Heap in use and its peak, counted by the global allocation functions.
+std::atomic<std::size_t> heapNow{0}, heapPeak{0};
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n + 16);
+  if (!p) throw std::bad_alloc();
+  *static_cast<std::size_t*>(p) = n;
+  const std::size_t now = heapNow.fetch_add(n, std::memory_order_relaxed) + n;
+  std::size_t peak = heapPeak.load(std::memory_order_relaxed);
+  while (now > peak && !heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+  return static_cast<char*>(p) + 16;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  char* base = static_cast<char*>(p) - 16;
+  heapNow.fetch_sub(*reinterpret_cast<std::size_t*>(base), std::memory_order_relaxed);
+  std::free(base);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace quillmar {
 namespace {
@@ -250,6 +278,36 @@ void BM_PlainEspansoSixtyEntries(benchmark::State& state) {
   parseAny(state, file);
 }
 
+// The largest plain tab list the limits take whole (5000 texts that fill the
+// library file), scaled to a fifth, read from disk: the heap's peak beside
+// the file's size, which the file and its texts held whole would double.
+void BM_LargestPlainTabListFile(benchmark::State& state) {
+  constexpr std::size_t kEntries = kMaxSnippets;
+  const std::size_t textBytes = kMaxFileBytes / 5 / kEntries - 100;
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / "quillmar-import-bench-largest.tsv";
+  {
+    const std::string text = plainText(textBytes);
+    std::ofstream out(file, std::ios::binary);
+    out << "code\ttext\n";
+    for (std::size_t i = 0; i < kEntries; ++i) out << 't' << i << '\t' << text << '\n';
+  }
+  const auto bytes = static_cast<double>(std::filesystem::file_size(file));
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    const std::size_t before = heapNow.load();
+    heapPeak = before;
+    const ToolImport found = readToolFile(file);
+    peak = std::max(peak, heapPeak.load() - before);
+    if (found.templates.size() != kEntries) state.SkipWithError("not every entry taken");
+    benchmark::DoNotOptimize(found.templates.data());
+  }
+  std::filesystem::remove(file);
+  state.counters["bytes"] = bytes;
+  state.counters["peak_heap_bytes"] = static_cast<double>(peak);
+  state.counters["peak_per_file"] = static_cast<double>(peak) / bytes;
+}
+
 BENCHMARK(BM_HostileBudgetLineBreaks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainBudgetLetters)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileEspansoSequence)->Unit(benchmark::kMillisecond);
@@ -276,6 +334,7 @@ BENCHMARK(BM_PlainEspansoOneText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileLineBreaks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileLinesWithoutTabs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTabList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargestPlainTabListFile)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ParseMacroFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseEspanso)->Unit(benchmark::kMillisecond);

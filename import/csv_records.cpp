@@ -21,6 +21,7 @@ std::size_t csvQuotedEnd(std::string_view text, std::size_t open) {
 bool CsvReader::next(std::vector<std::string_view>& fields, std::size_t& line, std::size_t keep) {
   fields.clear();
   restBlank_ = true;
+  ranOut_ = false;
   auto add = [&](std::string_view field) {
     if (fields.size() < keep) {
       fields.push_back(field);
@@ -49,7 +50,10 @@ bool CsvReader::next(std::vector<std::string_view>& fields, std::size_t& line, s
       add(field);
       pos_ = end;
     }
-    if (pos_ >= text_.size()) return true;
+    if (pos_ >= text_.size()) {
+      ranOut_ = true;
+      return true;
+    }
     if (text_[pos_] == '\n') {
       ++pos_;
       ++line_;

@@ -12,7 +12,8 @@ namespace quillmar {
 
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view text) : text_(text) {}
+  explicit CsvReader(std::string_view text, std::size_t pos = 0, std::size_t line = 1)
+      : text_(text), pos_(pos), line_(line) {}
 
   // The next record's fields as written (a quoted field with its quotes);
   // false at the end. `line` is the record's first line, from 1. A quote
@@ -24,8 +25,17 @@ class CsvReader {
   // Whether every field of the last record beyond those kept was blank.
   bool restBlank() const { return restBlank_; }
 
+  // Whether the last record ended with the text, not with a line break: a
+  // text that is a piece of a longer one may hold only its beginning.
+  bool ranOut() const { return ranOut_; }
+
+  // Where the next record starts, and its line.
+  std::size_t pos() const { return pos_; }
+  std::size_t line() const { return line_; }
+
  private:
   bool restBlank_ = true;
+  bool ranOut_ = false;
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t line_ = 1;

@@ -4,6 +4,7 @@
 // recognises it and its reader, both declared in import/formats.h; then a
 // ToolFormat value with its formatName (merge_preview.cpp), and its check asked
 // below, in its place in the order.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -19,115 +20,54 @@ namespace {
 
 using namespace import_detail;
 
-bool isSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
-bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-
-// UTF-16 bytes without their mark -> UTF-8. The converter would make an
-// unpaired surrogate U+FFFD; such a file is refused instead.
-std::string fromUtf16(std::string_view bytes, bool bigEndian) {
-  if (bytes.size() % 2 != 0) throw std::runtime_error(kBrokenUtf16Message);
-  const std::size_t count = bytes.size() / 2;
-  auto unit = [&](std::size_t i) {
-    const auto a = static_cast<unsigned char>(bytes[2 * i]);
-    const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
-    return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
-  };
-  // Converted in pieces, a pair never split, so a large file is not held a
-  // third time as UTF-16.
-  constexpr std::size_t kPiece = 1 << 16;
-  std::string out;
-  out.reserve(bytes.size());
-  std::u16string units;
-  for (std::size_t i = 0; i < count;) {
-    units.clear();
-    while (i < count && (units.size() < kPiece || isHighSurrogate(units.back()))) {
-      units += unit(i++);
-    }
-    for (std::size_t k = 0; k < units.size(); ++k) {
-      if (!isSurrogate(units[k])) continue;
-      if (!isHighSurrogate(units[k]) || k + 1 == units.size() || !isSurrogate(units[k + 1]) ||
-          isHighSurrogate(units[k + 1])) {
-        throw std::runtime_error(kBrokenUtf16Message);
-      }
-      ++k;
-    }
-    out += utf16ToUtf8(units);
+// Pieces of `bytes` through the decoder, as a file is read.
+TextPieces decodePieces(std::string_view bytes, std::size_t pieceBytes) {
+  TextDecoder decoder(pieceBytes);
+  for (std::size_t at = 0; at < bytes.size(); at += pieceBytes) {
+    decoder.put(bytes.substr(at, pieceBytes));
   }
-  return out;
+  return decoder.finish();
 }
 
-// Old Mac files end their lines with CR alone: read as their LF twins.
-void loneCrToLf(std::string& text) {
-  for (std::size_t i = text.find('\r'); i != std::string::npos; i = text.find('\r', i + 1)) {
-    if (i + 1 == text.size() || text[i + 1] != '\n') text[i] = '\n';
-  }
+bool looksLikeTabList(TextPieces& pieces) {
+  // Aligned pieces end at line breaks: the second line is in the first two.
+  LineReader lines(pieces);
+  Line line;
+  return lines.next(line) && lines.next(line) && line.text.find('\t') != npos;
 }
 
-// Whether `bytes` is valid UTF-8 (no overlong forms, surrogates or code
-// points past U+10FFFF), checked in place.
-bool isUtf8(std::string_view bytes) {
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  auto tail = [&](std::size_t k) { return k < n && (at(k) & 0xC0) == 0x80; };
-  while (i < n) {
-    const unsigned char c = at(i);
-    if (c < 0x80) {
-      ++i;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      if (!tail(i + 1)) return false;
-      i += 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      if (!tail(i + 1) || !tail(i + 2)) return false;
-      if (c == 0xE0 && at(i + 1) < 0xA0) return false;   // overlong
-      if (c == 0xED && at(i + 1) >= 0xA0) return false;  // surrogate
-      i += 3;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      if (!tail(i + 1) || !tail(i + 2) || !tail(i + 3)) return false;
-      if (c == 0xF0 && at(i + 1) < 0x90) return false;   // overlong
-      if (c == 0xF4 && at(i + 1) >= 0x90) return false;  // past U+10FFFF
-      i += 4;
-    } else {
-      return false;
-    }
-  }
-  return true;
+template <typename Check>
+bool anyPiece(const TextPieces& pieces, Check check) {
+  return std::any_of(pieces.begin(), pieces.end(),
+                     [&](const std::string& piece) { return check(LineReader(piece)); });
 }
 
-// The file's bytes made its UTF-8 text in place where they are UTF-8 already.
-void decodeInPlace(std::string& bytes) {
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    bytes = fromUtf16(std::string_view(bytes).substr(2), bytes[0] == '\xFE');
-    return;
-  }
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-  // A NUL byte in text is UTF-16 without its mark: refused, never read as Latin.
-  if (bytes.find('\0') != std::string::npos || !isUtf8(bytes)) {
-    throw std::runtime_error(kNotUtf8Message);
-  }
-}
-
-ToolImport parseText(std::string text, const PictureLoader& loadPicture, CancelFlag cancel,
+ToolImport parseText(TextPieces pieces, const PictureLoader& loadPicture, CancelFlag cancel,
                      const ImportLimits& limits) {
-  loneCrToLf(text);
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  char first = 0;
+  for (const std::string& piece : pieces) {
+    const std::size_t at = piece.find_first_not_of(" \t\r\n");
+    if (at != std::string::npos) {
+      first = piece[at];
+      break;
+    }
+  }
   std::optional<CsvColumns> csv;
   ToolFormat format;
   Line header;
-  LineReader lines(text);
-  if (first != std::string::npos && text[first] == '{') {
+  if (first == '{') {
     format = ToolFormat::beeftext;
-  } else if (!lines.peek(header)) {
+  } else if (alignPieces(pieces), pieces.empty() || !LineReader(pieces.front()).peek(header)) {
     throw std::runtime_error(kUnknownFormatMessage);
   } else if (isMacroHeader(header.text)) {
     format = ToolFormat::macroFile;
-  } else if (looksLikeEspanso(lines)) {
+  } else if (anyPiece(pieces, [](LineReader l) { return looksLikeEspanso(l); })) {
     format = ToolFormat::espanso;
-  } else if (looksLikeAutoHotkey(lines)) {
+  } else if (anyPiece(pieces, [](LineReader l) { return looksLikeAutoHotkey(l); })) {
     format = ToolFormat::autohotkey;
-  } else if (looksLikeTabList(lines)) {
+  } else if (looksLikeTabList(pieces)) {
     format = ToolFormat::tabList;
-  } else if ((csv = csvLayout(text))) {
+  } else if ((csv = csvLayout(pieces))) {
     format = ToolFormat::csv;
   } else {
     throw std::runtime_error(kUnknownFormatMessage);
@@ -137,22 +77,22 @@ ToolImport parseText(std::string text, const PictureLoader& loadPicture, CancelF
   try {
     switch (format) {
       case ToolFormat::beeftext:
-        if (!parseBeeftext(text, out)) throw std::runtime_error(kUnknownFormatMessage);
+        if (!parseBeeftext(pieces, out)) throw std::runtime_error(kUnknownFormatMessage);
         break;
       case ToolFormat::macroFile:
-        parseMacroFile(lines, out);
+        parseMacroFile(LineReader(pieces), out);
         break;
       case ToolFormat::espanso:
-        parseEspanso(text, out);
+        parseEspanso(pieces, out);
         break;
       case ToolFormat::autohotkey:
-        parseAutoHotkey(lines, out);
+        parseAutoHotkey(LineReader(pieces), out);
         break;
       case ToolFormat::tabList:
-        parseTabList(text, lines, out);
+        parseTabList(LineReader(pieces), out);
         break;
       case ToolFormat::csv:
-        parseCsv(text, *csv, out);
+        parseCsv(pieces, *csv, out);
         break;
     }
   } catch (const LibraryFull&) {
@@ -160,7 +100,7 @@ ToolImport parseText(std::string text, const PictureLoader& loadPicture, CancelF
   }
   // The file's text goes before the texts found are made CR LF: the two
   // never stand whole side by side.
-  std::string().swap(text);
+  TextPieces().swap(pieces);
   return out.take();
 }
 
@@ -180,15 +120,22 @@ ToolImport withinMemory(Reading&& reading) {
 }  // namespace
 
 std::string decodeToolText(std::string_view bytes) {
-  std::string text(bytes);
-  decodeInPlace(text);
-  return text;
+  TextPieces pieces = decodePieces(bytes, kPieceBytes);
+  return joinPieces(pieces);
 }
+
+namespace import_detail {
+ToolImport parseInPieces(std::string_view bytes, std::size_t pieceBytes,
+                         const PictureLoader& loadPicture, CancelFlag cancel,
+                         const ImportLimits& limits) {
+  return withinMemory(
+      [&] { return parseText(decodePieces(bytes, pieceBytes), loadPicture, cancel, limits); });
+}
+}  // namespace import_detail
 
 ToolImport parseToolFile(std::string_view bytes, const PictureLoader& loadPicture,
                          CancelFlag cancel, const ImportLimits& limits) {
-  return withinMemory(
-      [&] { return parseText(decodeToolText(bytes), loadPicture, cancel, limits); });
+  return import_detail::parseInPieces(bytes, kPieceBytes, loadPicture, cancel, limits);
 }
 
 ToolImport readToolFile(const std::filesystem::path& file, CancelFlag cancel,
@@ -205,12 +152,20 @@ ToolImport readToolFile(const std::filesystem::path& file, CancelFlag cancel,
   return withinMemory([&] {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("Khong doc duoc file");
-    // One buffer: read, then made text in place (UTF-16 alone is converted).
-    std::string text(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    decodeInPlace(text);
-    return parseText(std::move(text), pictureLoaderBeside(file.parent_path()), cancel, limits);
+    // Read a piece at a time into pieces of text: the raw file is never whole.
+    TextDecoder decoder;
+    std::string piece(kPieceBytes, '\0');
+    std::uintmax_t left = size;
+    while (left > 0 && in) {
+      in.read(piece.data(),
+              static_cast<std::streamsize>(std::min<std::uintmax_t>(left, piece.size())));
+      const auto got = static_cast<std::size_t>(in.gcount());
+      if (got == 0) break;
+      decoder.put(std::string_view(piece).substr(0, got));
+      left -= got;
+    }
+    std::string().swap(piece);
+    return parseText(decoder.finish(), pictureLoaderBeside(file.parent_path()), cancel, limits);
   });
 }
 

@@ -235,7 +235,10 @@ void parseAutoHotkey(LineReader lines, Collector& out) {
   bool inComment = false;
   Options defaults;
   Line current;
-  while (lines.next(current)) {
+  while (true) {
+    lines.forgetRead();
+    const LineReader before = lines;
+    if (!lines.next(current)) break;
     out.checkCancel();
     const std::string_view line = trimmed(current.text);
     if (inComment) {
@@ -253,6 +256,7 @@ void parseAutoHotkey(LineReader lines, Collector& out) {
     const std::optional<Hotstring> hs = splitHotstring(line);
     if (!hs) continue;  // the rest of a script is not ours to read
     const std::size_t number = current.number;
+    const std::size_t piece = lines.piece();
     const Options options = withOptions(defaults, hs->options);
     const bool raw = options.raw || options.text;
     std::string_view text = withoutComment(hs->text);
@@ -269,6 +273,12 @@ void parseAutoHotkey(LineReader lines, Collector& out) {
       while (lines.next(body) && !trimmed(body.text).starts_with(')')) {
         if (first.data() == nullptr) first = body.text;
         last = body.text;
+      }
+      if (lines.piece() != piece) {
+        // The section runs into the next piece: read it again from one.
+        lines = before;
+        lines.join(piece);
+        continue;
       }
       text = first.data() == nullptr
                  ? std::string_view{}

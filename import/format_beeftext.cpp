@@ -1,4 +1,5 @@
 // Beeftext backups (JSON): a "combos" list of keyword, name and snippet.
+#include <istream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -168,10 +169,12 @@ class ComboEvents {
 
 }  // namespace
 
-bool parseBeeftext(std::string_view text, Collector& out) {
+bool parseBeeftext(TextPieces& text, Collector& out) {
   ComboEvents events(out);
-  const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &events,
-                                                nlohmann::json::input_format_t::json, true, false);
+  PiecesBuffer buffer(text);
+  std::istream in(&buffer);
+  const bool parsed =
+      nlohmann::json::sax_parse(in, &events, nlohmann::json::input_format_t::json, true, false);
   return parsed && events.sawCombos();
 }
 

@@ -10,9 +10,54 @@
 #include "library/library_file.h"
 
 namespace quillmar::import_detail {
+namespace {
 
-std::optional<CsvColumns> csvLayout(std::string_view text) {
-  CsvReader reader(text);
+// Records of the text's pieces, one piece at a time; pieces are joined
+// while a quoted field runs past the end of one, and freed once read.
+class PieceRecords {
+ public:
+  explicit PieceRecords(TextPieces& pieces) : pieces_(pieces) {
+    if (!pieces.empty()) reader_ = CsvReader(pieces.front());
+  }
+
+  bool next(std::vector<std::string_view>& fields, std::size_t& line, std::size_t keep) {
+    while (true) {
+      const CsvReader before = reader_;
+      if (!reader_.next(fields, line, keep)) {
+        if (at_ + 1 >= pieces_.size()) return false;
+        std::string().swap(pieces_[at_++]);
+        reader_ = CsvReader(pieces_[at_], 0, before.line());
+        continue;
+      }
+      if (!reader_.ranOut() || !join()) return true;
+      reader_ = CsvReader(pieces_[at_], before.pos(), before.line());
+    }
+  }
+  bool restBlank() const { return reader_.restBlank(); }
+
+ private:
+  // Piece at_ made to hold at least as many bytes more (linear all told).
+  bool join() {
+    if (at_ + 1 >= pieces_.size()) return false;
+    std::size_t end = at_ + 1, bytes = 0;
+    while (end < pieces_.size() && bytes <= pieces_[at_].size()) bytes += pieces_[end++].size();
+    std::string& into = pieces_[at_];
+    into.reserve(into.size() + bytes);
+    for (std::size_t i = at_ + 1; i < end; ++i) into += pieces_[i];
+    pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(at_ + 1),
+                  pieces_.begin() + static_cast<std::ptrdiff_t>(end));
+    return true;
+  }
+
+  TextPieces& pieces_;
+  CsvReader reader_{std::string_view{}};
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::optional<CsvColumns> csvLayout(TextPieces& text) {
+  PieceRecords reader(text);
   std::vector<std::string_view> fields;
   std::size_t line = 0;
   // A header names its columns among its first ones.
@@ -40,8 +85,8 @@ std::optional<CsvColumns> csvLayout(std::string_view text) {
   return std::nullopt;
 }
 
-void parseCsv(std::string_view text, const CsvColumns& columns, Collector& out) {
-  CsvReader reader(text);
+void parseCsv(TextPieces& text, const CsvColumns& columns, Collector& out) {
+  PieceRecords reader(text);
   std::vector<std::string_view> fields;
   std::size_t line = 0;
   std::size_t keep = std::max(columns.code, columns.text) + 1;

@@ -85,15 +85,6 @@ std::string espansoText(std::string_view text, TextNotes& notes,
   return out;
 }
 
-// The text's bytes as a stream, without a copy.
-class ViewBuffer : public std::streambuf {
- public:
-  explicit ViewBuffer(std::string_view text) {
-    char* begin = const_cast<char*>(text.data());
-    setg(begin, begin, begin + text.size());
-  }
-};
-
 // A value as the match wrote it, or the anchored value an alias names: that
 // one stays where it is, so the collector makes its text once for all aliases.
 struct Value {
@@ -395,8 +386,8 @@ void MatchEvents::hand(const Match& match) {
 
 }  // namespace
 
-void parseEspanso(std::string_view text, Collector& out) {
-  ViewBuffer buffer(text);
+void parseEspanso(TextPieces& text, Collector& out) {
+  PiecesBuffer buffer(text);
   std::istream in(&buffer);
   YAML::Parser parser(in);
   MatchEvents events(out);

@@ -29,6 +29,7 @@ void parseMacroFile(LineReader lines, Collector& out) {
   Line line;
   lines.next(line);  // the header
   while (lines.next(line)) {
+    lines.forgetRead();
     out.checkCancel();
     if (trimmed(line.text).empty() || line.text.front() == ';') continue;
     const std::size_t colon = line.text.find(':');

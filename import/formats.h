@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "import/entry_collector.h"
+#include "import/text_pieces.h"
 #include "import/text_scan.h"
 
 namespace quillmar::import_detail {
@@ -20,7 +21,7 @@ void parseMacroFile(LineReader lines, Collector& out);
 
 // Tab-separated lists, a header line then "abbr<TAB>text" (format_tab_list.cpp).
 bool looksLikeTabList(LineReader lines);
-void parseTabList(std::string_view all, LineReader lines, Collector& out);
+void parseTabList(LineReader lines, Collector& out);
 
 // Comma-separated lists (format_csv.cpp). Which columns hold what.
 struct CsvColumns {
@@ -31,8 +32,10 @@ struct CsvColumns {
 };
 // A header row naming the code and text columns, or TextExpander's export
 // (first field quoted); nothing when neither.
-std::optional<CsvColumns> csvLayout(std::string_view text);
-void parseCsv(std::string_view text, const CsvColumns& columns, Collector& out);
+// Both read the aligned pieces; csvLayout may join the first ones, parseCsv
+// frees them as it reads.
+std::optional<CsvColumns> csvLayout(TextPieces& text);
+void parseCsv(TextPieces& text, const CsvColumns& columns, Collector& out);
 
 // AutoHotkey hotstrings, "::abbr::text" (format_autohotkey.cpp): any line is one.
 bool looksLikeAutoHotkey(LineReader lines);
@@ -41,10 +44,16 @@ void parseAutoHotkey(LineReader lines, Collector& out);
 // espanso match files, YAML with "matches:" (format_espanso.cpp). Raises
 // kUnknownFormatMessage without a list of matches, or the YAML library's error.
 bool looksLikeEspanso(LineReader lines);
-void parseEspanso(std::string_view text, Collector& out);
+void parseEspanso(TextPieces& text, Collector& out);
 
 // Beeftext backups, JSON with a "combos" list (format_beeftext.cpp), read as
-// events. False when the text is no such JSON document.
-bool parseBeeftext(std::string_view text, Collector& out);
+// events. False when the text is no such JSON document. Both free the pieces
+// as they read them.
+bool parseBeeftext(TextPieces& text, Collector& out);
+
+// parseToolFile with the text cut in pieces of `pieceBytes` (kPieceBytes there).
+ToolImport parseInPieces(std::string_view bytes, std::size_t pieceBytes,
+                         const PictureLoader& loadPicture, CancelFlag cancel,
+                         const ImportLimits& limits);
 
 }  // namespace quillmar::import_detail

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/library_file.h"
 
@@ -40,8 +42,16 @@ struct Line {
 class LineReader {
  public:
   explicit LineReader(std::string_view text) : text_(text) {}
+  // Over pieces that each end after a line break: a line lies in one piece.
+  explicit LineReader(std::vector<std::string>& pieces) : pieces_(&pieces) {
+    if (!pieces.empty()) text_ = pieces.front();
+  }
 
   bool next(Line& line) {
+    while (pos_ >= text_.size() && pieces_ && piece_ + 1 < pieces_->size()) {
+      text_ = (*pieces_)[++piece_];
+      pos_ = 0;
+    }
     if (pos_ >= text_.size()) return false;
     const std::size_t end = std::min(text_.find('\n', pos_), text_.size());
     std::string_view l = text_.substr(pos_, end - pos_);
@@ -67,6 +77,34 @@ class LineReader {
     ++number_;
   }
 
+  // The piece the last line read stands in, and its number.
+  std::string_view current() const { return text_; }
+  std::size_t piece() const { return piece_; }
+
+  // Frees the pieces before the current one: nothing read from them is held.
+  void forgetRead() {
+    if (!pieces_) return;
+    for (std::size_t i = forgotten_; i < piece_; ++i) std::string().swap((*pieces_)[i]);
+    forgotten_ = piece_;
+  }
+
+  // Makes piece `at` hold the pieces after it too, at least as many bytes
+  // as it holds, so what spans pieces is scanned in linear time all told.
+  // Offsets in it stay; views into it do not. False when none is left.
+  bool join(std::size_t at) {
+    if (!pieces_ || at + 1 >= pieces_->size()) return false;
+    std::string& into = (*pieces_)[at];
+    std::size_t end = at + 1, bytes = 0;
+    while (end < pieces_->size() && bytes <= into.size()) bytes += (*pieces_)[end++].size();
+    into.reserve(into.size() + bytes);
+    for (std::size_t i = at + 1; i < end; ++i) into += (*pieces_)[i];
+    pieces_->erase(pieces_->begin() + static_cast<std::ptrdiff_t>(at + 1),
+                   pieces_->begin() + static_cast<std::ptrdiff_t>(end));
+    if (piece_ == at) text_ = into;
+    return true;
+  }
+  bool joinNext() { return join(piece_); }
+
   // The text from the next line on.
   std::string_view rest() const { return text_.substr(std::min(pos_, text_.size())); }
 
@@ -78,6 +116,9 @@ class LineReader {
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t number_ = 1;
+  std::vector<std::string>* pieces_ = nullptr;
+  std::size_t piece_ = 0;
+  std::size_t forgotten_ = 0;
 };
 
 // Where the next closing `mark` is, for scans that ask in growing order: each

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "import/formats.h"
 #include "import/import_budget.h"
 #include "import/tool_import.h"
 #include "library/backup.h"
@@ -194,6 +195,11 @@ TEST(ToolImport, EveryFixtureReadsTheSameInEachEncodingAndLineEnd) {
           withLineEnds(plain, "\r"), withLineEnds(plain, "\n"), withLineEnds(plain, "\r\n")}) {
       SCOPED_TRACE(bytes.substr(0, 2));
       expectFound(parseToolFile(bytes, pictures), row);
+      // Read in pieces that split characters, line breaks and quoted fields.
+      for (const std::size_t pieceBytes : {1u, 5u, 16u}) {
+        SCOPED_TRACE(pieceBytes);
+        expectFound(import_detail::parseInPieces(bytes, pieceBytes, pictures, nullptr, {}), row);
+      }
     }
   }
 }
@@ -220,6 +226,12 @@ TEST(ToolImport, TextsInOtherEncodingsAreRefusedNotGarbled) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(errorOf([&] { parseToolFile(row.bytes); }), row.message);
+    for (const std::size_t pieceBytes : {1u, 2u, 3u}) {
+      EXPECT_EQ(
+          errorOf([&] { import_detail::parseInPieces(row.bytes, pieceBytes, {}, nullptr, {}); }),
+          row.message)
+          << pieceBytes;
+    }
   }
   // A pair of surrogates is one character, not an error.
   EXPECT_EQ(decodeToolText(std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6)), "\xF0\x9F\x98\x80");
@@ -232,6 +244,19 @@ TEST(ToolImport, TextsInOtherEncodingsAreRefusedNotGarbled) {
     EXPECT_EQ(decodeToolText(bytes), std::string(before, 'a') + "\xF0\x9F\x98\x80");
     bytes.resize(bytes.size() - 2);  // its low half cut off
     EXPECT_EQ(errorOf([&] { decodeToolText(bytes); }), kBrokenUtf16Message);
+  }
+}
+
+TEST(ToolImport, AYamlErrorNamesTheSamePlaceReadInPieces) {
+  // The YAML library puts back characters it read, here across pieces.
+  const std::string text =
+      "\n" + std::string(52, 'n') + "\nmatches:\n  - trigger: \":a\"\n    replace: b\n";
+  const std::string whole = errorOf([&] { parseToolFile(text); });
+  EXPECT_EQ(whole, "yaml-cpp: error at line 3, column 8: illegal map value");
+  for (const std::size_t pieceBytes : {1u, 2u, 33u}) {
+    EXPECT_EQ(errorOf([&] { import_detail::parseInPieces(text, pieceBytes, {}, nullptr, {}); }),
+              whole)
+        << pieceBytes;
   }
 }
 
