@@ -540,25 +540,31 @@ MergeResult mergeOps(std::vector<Op> input, bool withCompacted) {
   MergeResult result = finishFold(st, withCompacted);
   if (!withCompacted) return result;
   // Duplicates: one of each change, the one with values where they differ.
+  // Kept in place, in the order first seen: a second list of a hundred
+  // thousand changes would double what the round holds.
   std::map<OpKey, std::size_t> byKey;
-  std::vector<Op> ops;
-  for (Op& op : input) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    Op& op = input[i];
     fillHashes(op);
-    auto [it, added] = byKey.try_emplace(keyOf(op), ops.size());
+    auto [it, added] = byKey.try_emplace(keyOf(op), kept);
     if (added) {
-      ops.push_back(std::move(op));
-    } else if (!ops[it->second].values && op.values) {
-      ops[it->second] = std::move(op);
+      if (i != kept) input[kept] = std::move(op);
+      ++kept;
+    } else if (!input[it->second].values && op.values) {
+      input[it->second] = std::move(op);
     }
   }
-  for (Op& op : ops) {
+  byKey.clear();
+  input.resize(kept);
+  for (Op& op : input) {
     if (op.kind == OpKind::edit) {
       const TemplateFold& t = st.templates.at(op.id);
       const std::uint32_t at = findIn(t.edits, t.editAt, st.stampIndex.at(op.stamp));
       if (!t.edits[at].needed) op.values.reset();
     }
-    result.compacted.push_back(std::move(op));
   }
+  result.compacted = std::move(input);
   return result;
 }
 
