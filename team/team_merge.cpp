@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -532,7 +533,10 @@ std::string copyTitle(const std::string& title, const std::string& deviceName) {
   return base + suffix;
 }
 
-MergeResult mergeOps(std::vector<Op> input, bool withCompacted) {
+namespace {
+
+template <class List>
+MergeResult mergeList(List& input, bool withCompacted) {
   MergeFold fold;
   for (const Op& op : input) stageOp(fold, op);
   commitStaged(fold);
@@ -564,8 +568,26 @@ MergeResult mergeOps(std::vector<Op> input, bool withCompacted) {
       if (!t.edits[at].needed) op.values.reset();
     }
   }
-  result.compacted = std::move(input);
+  if constexpr (std::is_same_v<List, std::vector<Op>>) {
+    result.compacted = std::move(input);
+  } else {
+    // Taken from the front, so that the list frees as the result grows.
+    result.compacted.reserve(input.size());
+    while (!input.empty()) {
+      result.compacted.push_back(std::move(input.front()));
+      input.pop_front();
+    }
+  }
   return result;
+}
+
+}  // namespace
+
+MergeResult mergeOps(std::vector<Op> ops, bool withCompacted) {
+  return mergeList(ops, withCompacted);
+}
+MergeResult mergeFolderOps(std::deque<Op>&& ops, bool withCompacted) {
+  return mergeList(ops, withCompacted);
 }
 
 }  // namespace quillmar::team

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -561,7 +562,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
         return cf.second.device == s.device;
       }) >= static_cast<std::ptrdiff_t>(kCompactAfterFiles);
   MergeFold fold;
-  std::vector<Op> ops;
+  std::deque<Op> ops;
   std::size_t opCount = 0;
   std::size_t totalBytes = 0;
   std::size_t skipped = 0;
@@ -631,7 +632,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   MergeResult merged;
   if (keepOps) {
     fold = MergeFold{};
-    merged = mergeOps(std::move(ops), compact);
+    merged = mergeFolderOps(std::move(ops), compact);
   } else {
     merged = finishMerge(std::move(fold));
   }
