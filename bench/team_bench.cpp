@@ -36,7 +36,9 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept {
   if (!p) return;
-  char* base = static_cast<char*>(p) - 16;
+  // Through an integer: the compiler cannot follow the header back to the
+  // allocation and warns falsely about bounds.
+  char* base = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(p) - 16);
   heapNow -= *reinterpret_cast<std::size_t*>(base);
   std::free(base);
 }
@@ -148,6 +150,57 @@ void BM_FirstMerge(benchmark::State& state) {
       static_cast<double>(peak) / static_cast<double>(f.libraryBytes);
 }
 BENCHMARK(BM_FirstMerge)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The round that compacts: this PC edited one template in each of seven
+// rounds after its first merge, each publishing a file; the eighth round,
+// with one more edit, finds eight of its own files and writes a snapshot.
+// peak_per_library as for the first merge (worst-case folder).
+void BM_CompactingRound(benchmark::State& state) {
+  Folder f = makeFolder(true);
+  fs::create_directories(f.root / "data");
+  const LibraryAccess access = libraryFileAccess(f.root / "data" / "library.json");
+  RoundOptions o = optionsFor(f);
+  runRound(o, access);
+  const auto editOne = [&](int k) {
+    const LibraryDocument loaded = access.load();
+    LibraryDocument next = loaded;
+    next.snippets[static_cast<std::size_t>(k)].text += " Sửa lần " + std::to_string(k + 1) + ".";
+    if (!access.store(loaded, next)) state.SkipWithError("the library was not stored");
+  };
+  for (int k = 0; k < 7; ++k) {
+    editOne(k);
+    o.nowMs += 60'000;
+    runRound(o, access);
+  }
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    editOne(7);
+    o.nowMs += 60'000;
+    const std::size_t before = heapNow.load();
+    heapPeak = before;
+    state.ResumeTiming();
+    const RoundResult r = runRound(o, access);
+    benchmark::DoNotOptimize(r);
+    state.PauseTiming();
+    peak = std::max(peak, heapPeak.load() - before);
+    state.ResumeTiming();
+  }
+  // This PC's files left in the folder: one snapshot once it compacted.
+  std::size_t ownFiles = 0;
+  for (const auto& e : fs::directory_iterator(f.folder)) {
+    const std::string name = e.path().filename().string();
+    bool peer = false;
+    for (int pc = 0; pc < 20; ++pc) peer = peer || name.starts_with(deviceOf(pc) + "-");
+    if (!peer && e.path().extension() == ".qmops") ++ownFiles;
+  }
+  f.libraryBytes = fs::file_size(f.root / "data" / "library.json");
+  state.counters["own_files_after"] = static_cast<double>(ownFiles);
+  state.counters["peak_heap_bytes"] = static_cast<double>(peak);
+  state.counters["peak_per_library"] =
+      static_cast<double>(peak) / static_cast<double>(f.libraryBytes);
+}
+BENCHMARK(BM_CompactingRound)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RoundWithNothingNew(benchmark::State& state) {
   Folder f = makeFolder(true);

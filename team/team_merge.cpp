@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -532,7 +533,10 @@ std::string copyTitle(const std::string& title, const std::string& deviceName) {
   return base + suffix;
 }
 
-MergeResult mergeOps(std::vector<Op> input, bool withCompacted) {
+namespace {
+
+template <class List>
+MergeResult mergeList(List& input, bool withCompacted) {
   MergeFold fold;
   for (const Op& op : input) stageOp(fold, op);
   commitStaged(fold);
@@ -540,26 +544,50 @@ MergeResult mergeOps(std::vector<Op> input, bool withCompacted) {
   MergeResult result = finishFold(st, withCompacted);
   if (!withCompacted) return result;
   // Duplicates: one of each change, the one with values where they differ.
+  // Kept in place, in the order first seen: a second list of a hundred
+  // thousand changes would double what the round holds.
   std::map<OpKey, std::size_t> byKey;
-  std::vector<Op> ops;
-  for (Op& op : input) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    Op& op = input[i];
     fillHashes(op);
-    auto [it, added] = byKey.try_emplace(keyOf(op), ops.size());
+    auto [it, added] = byKey.try_emplace(keyOf(op), kept);
     if (added) {
-      ops.push_back(std::move(op));
-    } else if (!ops[it->second].values && op.values) {
-      ops[it->second] = std::move(op);
+      if (i != kept) input[kept] = std::move(op);
+      ++kept;
+    } else if (!input[it->second].values && op.values) {
+      input[it->second] = std::move(op);
     }
   }
-  for (Op& op : ops) {
+  byKey.clear();
+  input.resize(kept);
+  for (Op& op : input) {
     if (op.kind == OpKind::edit) {
       const TemplateFold& t = st.templates.at(op.id);
       const std::uint32_t at = findIn(t.edits, t.editAt, st.stampIndex.at(op.stamp));
       if (!t.edits[at].needed) op.values.reset();
     }
-    result.compacted.push_back(std::move(op));
+  }
+  if constexpr (std::is_same_v<List, std::vector<Op>>) {
+    result.compacted = std::move(input);
+  } else {
+    // Taken from the front, so that the list frees as the result grows.
+    result.compacted.reserve(input.size());
+    while (!input.empty()) {
+      result.compacted.push_back(std::move(input.front()));
+      input.pop_front();
+    }
   }
   return result;
+}
+
+}  // namespace
+
+MergeResult mergeOps(std::vector<Op> ops, bool withCompacted) {
+  return mergeList(ops, withCompacted);
+}
+MergeResult mergeFolderOps(std::deque<Op>&& ops, bool withCompacted) {
+  return mergeList(ops, withCompacted);
 }
 
 }  // namespace quillmar::team

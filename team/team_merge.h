@@ -47,6 +47,8 @@ struct MergeResult {
 // keeps it; each other one shows as such a copy. Of templates sharing a
 // hotkey, the newest keeps it. Duplicated changes count once.
 MergeResult mergeOps(std::vector<Op> ops, bool withCompacted = false);
+// The same for a list that grows as a folder is read (no copy when it grows).
+MergeResult mergeFolderOps(std::deque<Op>&& ops, bool withCompacted = false);
 
 // The same merge fed one change at a time, as a folder is read: each distinct
 // stamp, value and name is held once and each change takes a few numbers, so

@@ -412,7 +412,7 @@ std::optional<ChangeFile> readChangeFile(std::istream& in, const ChangeFileName&
   return std::move(reader.file);
 }
 
-std::string writeChangeFile(const ChangeFile& file) {
+bool writeChangeFileTo(const ChangeFile& file, const std::function<bool(std::string_view)>& sink) {
   const auto dump = [](const json& j) {
     return j.dump(-1, ' ', false, json::error_handler_t::strict);
   };
@@ -464,9 +464,22 @@ std::string writeChangeFile(const ChangeFile& file) {
       }
     }
     out += dump(line) + "\n";
+    if (out.size() >= (1 << 16)) {
+      if (!sink(out)) return false;
+      out.clear();
+    }
   }
   out += dump(json{{"end", file.ops.size()}}) + "\n";
-  return out;
+  return sink(out);
+}
+
+std::string writeChangeFile(const ChangeFile& file) {
+  std::string bytes;
+  writeChangeFileTo(file, [&bytes](std::string_view piece) {
+    bytes += piece;
+    return true;
+  });
+  return bytes;
 }
 
 TemplateValues valuesOf(const SnippetRecord& r, std::string picture) {

@@ -180,6 +180,9 @@ std::optional<ChangeFile> readChangeFile(std::istream& in, const ChangeFileName&
                                          const std::function<void(Op&&)>& onOp,
                                          std::size_t& bytesRead);
 std::string writeChangeFile(const ChangeFile& file);
+// The same bytes handed to `sink` in pieces of about 64 KB, so that a snapshot
+// of a hundred thousand changes is never held whole. False once `sink` is.
+bool writeChangeFileTo(const ChangeFile& file, const std::function<bool(std::string_view)>& sink);
 
 // Template values <-> the library's record (picture hashes resolved by the
 // caller).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -333,13 +334,17 @@ std::optional<std::string> readBounded(const fs::path& file, std::size_t limit) 
 }
 
 // Written beside under a name no reader accepts, then renamed into place.
-void writeIntoFolder(const fs::path& folder, const std::string& name, std::string_view bytes) {
+void writeIntoFolderFrom(const fs::path& folder, const std::string& name,
+                         const std::function<bool(const ByteSink&)>& produce) {
   const fs::path tmp = folder / ("." + name + ".tmp");
-  if (!writeFileDurably(tmp, bytes) || !replaceFileAtomically(tmp, folder / name)) {
+  if (!writeFileDurablyFrom(tmp, produce) || !replaceFileAtomically(tmp, folder / name)) {
     std::error_code ec;
     fs::remove(tmp, ec);
     throw std::runtime_error("Khong ghi duoc thu muc nhom");
   }
+}
+void writeIntoFolder(const fs::path& folder, const std::string& name, std::string_view bytes) {
+  writeIntoFolderFrom(folder, name, [bytes](const ByteSink& out) { return out(bytes); });
 }
 
 std::string publishPicture(const fs::path& folder, const SnippetRecord& r) {
@@ -557,7 +562,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
         return cf.second.device == s.device;
       }) >= static_cast<std::ptrdiff_t>(kCompactAfterFiles);
   MergeFold fold;
-  std::vector<Op> ops;
+  std::deque<Op> ops;
   std::size_t opCount = 0;
   std::size_t totalBytes = 0;
   std::size_t skipped = 0;
@@ -627,7 +632,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   MergeResult merged;
   if (keepOps) {
     fold = MergeFold{};
-    merged = mergeOps(std::move(ops), compact);
+    merged = mergeFolderOps(std::move(ops), compact);
   } else {
     merged = finishMerge(std::move(fold));
   }
@@ -797,7 +802,8 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   // 6. Compaction: one snapshot of everything known replaces this PC's files.
   if (compact) {
     ChangeFile snap{s.device, s.nextSeq, s.name, o.nowMs, true, std::move(merged.compacted)};
-    writeIntoFolder(o.folder, changeFileName(s.device, s.nextSeq), writeChangeFile(snap));
+    writeIntoFolderFrom(o.folder, changeFileName(s.device, s.nextSeq),
+                        [&snap](const ByteSink& out) { return writeChangeFileTo(snap, out); });
     ++s.nextSeq;
     for (const auto& [name, seq] : ownRead) {
       std::error_code ec;
