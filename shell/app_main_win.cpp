@@ -3,7 +3,6 @@
 
 #include <objbase.h>
 
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -17,6 +16,7 @@
 #include "shell/first_start.h"
 #include "shell/foreground_rules.h"
 #include "shell/main_window.h"
+#include "shell/start_sequence.h"
 #include "shell/tray.h"
 #include "state/shared_state.h"
 #include "ui/dpi.h"
@@ -92,98 +92,132 @@ void stopHookThread() {
   if (hookThread.joinable()) hookThread.join();
 }
 
-int runProgram(HINSTANCE instance) {
-  using namespace quillmar;
-  const ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kMutexName));
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    MessageBoxW(nullptr,
-                L"Quillmar đang chạy. Tìm biểu tượng Vi/En trong khay hệ thống (có thể nằm dưới "
-                L"dấu ^).",
-                L"Quillmar", MB_OK);
-    return 0;
+// Ends the start at the step that failed, telling the user what they can act on.
+int stopAtStart(quillmar::StartStep failed) {
+  const quillmar::StartFailure f = quillmar::startFailure(failed);
+  if (f.message) {
+    MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(f.message), L"Quillmar",
+                MB_OK | (f.error ? MB_ICONERROR : 0));
   }
-  declareDpiAwareness();
-  const ComApartment com(COINIT_APARTMENTTHREADED);
-  const GdiplusSession gdiplus;
-  if (gdiplus.status() != Gdiplus::Ok) {
-    // Exit code 1 has no message box here; the debugger output names the cause.
-    OutputDebugStringW(
-        (L"Quillmar: GdiplusStartup failed, status " + std::to_wstring(gdiplus.status()) + L"\n")
-            .c_str());
-    return 1;
-  }
+  return f.exitCode;
+}
+
+bool graphicsReady(const quillmar::GdiplusSession& gdiplus) {
+  if (gdiplus.status() == Gdiplus::Ok) return true;
+  OutputDebugStringW(
+      (L"Quillmar: GdiplusStartup failed, status " + std::to_wstring(gdiplus.status()) + L"\n")
+          .c_str());
+  return false;
+}
+
+bool dataFolderReady() {
   try {
-    initDataFolder();
+    quillmar::initDataFolder();
+    return true;
   } catch (...) {
-    MessageBoxW(nullptr, L"Không tạo được thư mục dữ liệu Quillmar.", L"Quillmar",
-                MB_OK | MB_ICONERROR);
-    return 1;
+    return false;
   }
+}
 
-  setDarkTheme(currentSettings().dark);
-  buildPalette();
+// The threads beside the UI thread and the timer that watches the hook thread.
+struct Workers {
+  std::thread inspection;
+  std::thread clipboard;
+  UINT_PTR supervisor = 0;
+};
 
-  HWND window = createMainWindow(instance);
-  if (!window) return 1;
-  addTrayIcon(window, true);
-  refreshTrayIcon();
-
+Workers startWorkers() {
+  using namespace quillmar;
   startHookThread();
-  std::thread inspectionThread(runInspectionThread);
-  std::thread clipboardThread(runClipboardThread);
-  const UINT_PTR supervisor = SetTimer(nullptr, 0, kSuperviseMs, superviseHookThread);
+  Workers w{std::thread(runInspectionThread), std::thread(runClipboardThread), 0};
+  w.supervisor = SetTimer(nullptr, 0, kSuperviseMs, superviseHookThread);
 #ifdef QUILLMAR_HOOK_TEST_SWITCH
-  // Test builds: the e2e tests post this to the main window to take the
-  // keyboard hook away, as Windows does with a hook that timed out.
-  const UINT dropHookMessage = RegisterWindowMessageW(L"QuillmarTestDropKeyboardHook");
-  // ... and show a window of this class to stand for an elevated program.
+  // Test builds: a window of this class stands for an elevated program.
   treatClassAsElevatedForTest(L"QuillmarE2EElevated");
 #endif
-
   // The rule of the program in front applies before this window takes the front.
   startForegroundRules();
-  const wchar_t* commandLine = GetCommandLineW();
-  const bool firstStart = !currentSettings().welcomeShown;
-  if (firstStart || !wcsstr(commandLine, L"--background")) {
+  return w;
+}
+
+void stopWorkers(Workers& w) {
+  using namespace quillmar;
+  if (w.supervisor) KillTimer(nullptr, w.supervisor);
+  stopForegroundRules();
+  runFlag.exchange(0);
+  stopHookThread();
+  w.inspection.join();
+  // A clipboard owner that never answers holds its thread: the process ends without it.
+  if (wakeClipboardThreadToEnd()) {
+    w.clipboard.join();
+  } else {
+    w.clipboard.detach();
+  }
+}
+
+void showAtStart(HWND window) {
+  using namespace quillmar;
+  const StartView view = startView(currentSettings().welcomeShown,
+                                   reinterpret_cast<const char16_t*>(GetCommandLineW()));
+  if (view.showWindow) {
     ShowWindow(window, SW_SHOWNORMAL);
     SetForegroundWindow(window);
   }
-  if (firstStart) welcomeOnce();
+  if (view.welcome) welcomeOnce();
+}
 
+// Test builds: the e2e tests post this to the main window to take the
+// keyboard hook away, as Windows does with a hook that timed out.
+bool testSwitchTaken([[maybe_unused]] const MSG& msg) {
+#ifdef QUILLMAR_HOOK_TEST_SWITCH
+  static const UINT dropHookMessage = RegisterWindowMessageW(L"QuillmarTestDropKeyboardHook");
+  if (dropHookMessage && msg.message == dropHookMessage) {
+    quillmar::dropKeyboardHookForTest();
+    return true;
+  }
+#endif
+  return false;
+}
+
+void runMessageLoop(HWND window) {
   MSG msg;
   for (;;) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got < 0) break;
-    if (got == 0) {
-      // The program ends only through its main window; any other program can
-      // post a quit to this thread.
-      if (!IsWindow(window)) break;
-      continue;
-    }
-#ifdef QUILLMAR_HOOK_TEST_SWITCH
-    if (dropHookMessage && msg.message == dropHookMessage) {
-      dropKeyboardHookForTest();
-      continue;
-    }
-#endif
+    const quillmar::LoopStep step = quillmar::afterGetMessage(got, IsWindow(window) != FALSE);
+    if (step == quillmar::LoopStep::end) break;
+    if (step == quillmar::LoopStep::skip || testSwitchTaken(msg)) continue;
     if (!IsDialogMessageW(window, &msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
   }
+}
 
-  if (supervisor) KillTimer(nullptr, supervisor);
-  stopForegroundRules();
-  runFlag.exchange(0);
-  stopHookThread();
-  inspectionThread.join();
-  // A clipboard owner that never answers holds its thread: the process ends without it.
-  if (wakeClipboardThreadToEnd()) {
-    clipboardThread.join();
-  } else {
-    clipboardThread.detach();
-  }
-  releaseMainWindowResources();
+// From the tray icon to the end of the message loop, then an orderly stop.
+void runMainWindow(HWND window) {
+  quillmar::addTrayIcon(window, true);
+  quillmar::refreshTrayIcon();
+  Workers workers = startWorkers();
+  showAtStart(window);
+  runMessageLoop(window);
+  stopWorkers(workers);
+  quillmar::releaseMainWindowResources();
+}
+
+int runProgram(HINSTANCE instance) {
+  using namespace quillmar;
+  const ScopedHandle mutex(CreateMutexW(nullptr, FALSE, kMutexName));
+  if (GetLastError() == ERROR_ALREADY_EXISTS) return stopAtStart(StartStep::singleInstance);
+  declareDpiAwareness();
+  const ComApartment com(COINIT_APARTMENTTHREADED);
+  const GdiplusSession gdiplus;
+  if (!graphicsReady(gdiplus)) return stopAtStart(StartStep::graphics);
+  if (!dataFolderReady()) return stopAtStart(StartStep::dataFolder);
+  setDarkTheme(currentSettings().dark);
+  buildPalette();
+  HWND window = createMainWindow(instance);
+  if (!window) return stopAtStart(StartStep::window);
+  runMainWindow(window);
   return 0;
 }
 

@@ -118,6 +118,38 @@ std::optional<ImportMode> askImportMode(std::size_t count) {
   }
 }
 
+// The work's state in the progress window and, once pictures are being
+// converted, in the status line; `shown` is the text shown so far.
+void showProgress(HWND progress, std::wstring& shown) {
+  const std::size_t n = pictureNumber.load();
+  const std::wstring text = importCancel.load() ? L"Đang hủy…"
+                            : n == 0            ? L"Đang đọc file…"
+                                     : L"Đang chuyển ảnh " + std::to_wstring(n) + L"/" +
+                                           std::to_wstring(pictureTotal.load()) + L"…";
+  if (text == shown) return;
+  shown = text;
+  if (n != 0) setStatus(text);
+  if (progress) SetDlgItemTextW(progress, kProgressText, text.c_str());
+}
+
+// Serves the UI thread's messages for up to 50 ms. A quit request is kept
+// in `quit` for after the work: put back at once, it would wake every wait
+// and spin the loop.
+void serveMessagesWhileWorking(HWND progress, std::optional<int>& quit) {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      quit = static_cast<int>(msg.wParam);
+      importCancel.store(true);  // the program is ending: no use finishing
+      continue;
+    }
+    if (progress && IsDialogMessageW(progress, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 }  // namespace
 
 void runWithProgress(const std::function<void()>& work, std::wstring_view title) {
@@ -143,33 +175,11 @@ void runWithProgress(const std::function<void()>& work, std::wstring_view title)
   HWND progress = nullptr;
   const ULONGLONG showAt = GetTickCount64() + kProgressDelayMs;
   std::wstring shown;
-  // A quit request is kept for after the work: put back at once, it would
-  // wake every wait below and spin the loop.
   std::optional<int> quit;
   while (!finished.load()) {
     if (!progress && GetTickCount64() >= showAt) progress = openProgressWindow(main, title);
-    const std::size_t n = pictureNumber.load();
-    const std::wstring text = importCancel.load() ? L"Đang hủy…"
-                              : n == 0            ? L"Đang đọc file…"
-                                       : L"Đang chuyển ảnh " + std::to_wstring(n) + L"/" +
-                                             std::to_wstring(pictureTotal.load()) + L"…";
-    if (text != shown) {
-      shown = text;
-      if (n != 0) setStatus(text);
-      if (progress) SetDlgItemTextW(progress, kProgressText, text.c_str());
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        quit = static_cast<int>(msg.wParam);
-        importCancel.store(true);  // the program is ending: no use finishing
-        continue;
-      }
-      if (progress && IsDialogMessageW(progress, &msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
+    showProgress(progress, shown);
+    serveMessagesWhileWorking(progress, quit);
   }
   worker.join();
   // The main window enabled before the progress window goes, so that

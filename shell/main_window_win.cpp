@@ -4,8 +4,10 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/owners_win.h"
@@ -18,6 +20,7 @@
 #include "library/settings.h"
 #include "quillmar/version.h"
 #include "shell/first_start.h"
+#include "shell/frame_messages.h"
 #include "shell/mode_indicator.h"
 #include "shell/page.h"
 #include "shell/page_routing.h"
@@ -301,117 +304,238 @@ LRESULT onQueryEndSession(HWND window) {
   return mayEnd ? TRUE : FALSE;
 }
 
+// The handlers of the frame's messages (routed in frame_messages.h). No
+// answer: the default procedure answers.
+using FrameAnswer = std::optional<LRESULT>;
+using FrameHandlerFunction = FrameAnswer (*)(HWND, WPARAM, LPARAM);
+
+FrameAnswer onPaint(HWND window, WPARAM, LPARAM) {
+  paintMainWindow(window);
+  return 0;
+}
+
+FrameAnswer onMeasureItem(HWND, WPARAM, LPARAM lParam) {
+  auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+  for (const Page* p : kPages)
+    if (p->measureItem && p->measureItem(item)) return TRUE;
+  return std::nullopt;
+}
+
+FrameAnswer onDrawItem(HWND, WPARAM, LPARAM lParam) {
+  const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  for (const Page* p : kPages)
+    if (p->drawItem && p->drawItem(item)) return TRUE;
+  return std::nullopt;
+}
+
+FrameAnswer onClose(HWND window, WPARAM, LPARAM) {
+  if (pageLeaveCheck()) {
+    ShowWindow(window, SW_HIDE);  // only the tray menu ends the program
+    focusGeneration.fetch_add(1);
+  }
+  return 0;
+}
+
+FrameAnswer onDestroy(HWND, WPARAM, LPARAM) {
+  stopTeamCard();               // before the pages' last saves
+  for (const Page* p : kPages)  // while their controls still exist
+    if (p->onDestroy) p->onDestroy();
+  runFlag.exchange(0);
+  destroyModeIndicator();
+  removeTrayIcon();
+  if (const DWORD hook = hookThreadId.load()) PostThreadMessageW(hook, WM_QUIT, 0, 0);
+  PostQuitMessage(0);
+  return 0;
+}
+
+FrameAnswer onQueryEndSessionMessage(HWND window, WPARAM, LPARAM) {
+  return onQueryEndSession(window);
+}
+
+// The session ends now (the user may have chosen to end it while a question
+// was still open: its edits stay unsaved). The usual exit: tray icon removed,
+// worker threads stopped and joined.
+FrameAnswer onSessionEnds(HWND window, WPARAM, LPARAM) {
+  ShutdownBlockReasonDestroy(window);
+  DestroyWindow(window);
+  return 0;
+}
+
+FrameAnswer onSessionGoesOn(HWND window, WPARAM, LPARAM) {
+  ShutdownBlockReasonDestroy(window);
+  return 0;
+}
+
+FrameAnswer onDpiChangedMessage(HWND window, WPARAM wParam, LPARAM lParam) {
+  onDpiChanged(window, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+  return 0;
+}
+
+FrameAnswer onMoveLoopStarts(HWND, WPARAM, LPARAM) {
+  inMoveLoop = true;
+  return std::nullopt;
+}
+
+FrameAnswer onMoveLoopEnds(HWND, WPARAM, LPARAM) {
+  inMoveLoop = false;
+  return std::nullopt;
+}
+
+FrameAnswer onWorkAreaChanged(HWND window, WPARAM, LPARAM) {
+  refitWindow(window);
+  return std::nullopt;
+}
+
+FrameAnswer onCommandMessage(HWND, WPARAM wParam, LPARAM) {
+  onCommand(LOWORD(wParam), HIWORD(wParam));
+  return 0;
+}
+
+FrameAnswer onTrayMessage(HWND window, WPARAM, LPARAM lParam) {
+  onTrayCallback(window, lParam);
+  return 0;
+}
+
+// The hook thread switched the mode (hotkey) or another change came.
+FrameAnswer onStateChanged(HWND, WPARAM, LPARAM) {
+  const bool shown = trayShowsVietnamese(), now = vietnameseMode.load() != 0;
+  refreshTrayIcon();
+  if (shouldIndicateMode(currentSettings().modeIndicator, shown, now)) showModeIndicator(now);
+  return 0;
+}
+
+FrameAnswer onExitRequest(HWND window, WPARAM, LPARAM) {
+  if (!modalUiOpen() && pageLeaveCheck()) DestroyWindow(window);
+  return 0;
+}
+
+FrameAnswer onNotice(HWND, WPARAM, LPARAM lParam) {
+  const std::unique_ptr<std::wstring> text = takeNotice(lParam);
+  if (text) askUser(*text, L"Quillmar", MB_OK | MB_ICONINFORMATION);
+  return 0;
+}
+
+FrameAnswer onStatus(HWND, WPARAM, LPARAM lParam) {
+  if (const auto text = takePayload<std::wstring>(msgStatus, lParam)) setStatus(*text);
+  return 0;
+}
+
+FrameAnswer onQuietNotice(HWND, WPARAM, LPARAM lParam) {
+  if (const auto text = takePayload<std::wstring>(msgQuietNotice, lParam)) showQuietNotice(*text);
+  return 0;
+}
+
+FrameAnswer onExpandTemplate(HWND, WPARAM, LPARAM lParam) {
+  if (auto request = takePayload<PasteRequest>(msgExpandTemplate, lParam))
+    preparePaste(request.release());
+  return 0;
+}
+
+FrameAnswer onConvertClipboard(HWND, WPARAM, LPARAM) {
+  convertClipboardText();
+  return 0;
+}
+
+FrameAnswer onTeamReport(HWND, WPARAM, LPARAM lParam) {
+  showTeamReport(lParam);
+  return 0;
+}
+
+FrameAnswer onOpenPicker(HWND, WPARAM, LPARAM lParam) {
+  if (const auto record = takePayload<FocusRecord>(msgOpenPicker, lParam))
+    openTemplatePicker(*record);
+  return 0;
+}
+
+FrameAnswer onTaskbarCreated(HWND window, WPARAM, LPARAM) {
+  addTrayIcon(window, false);
+  return 0;
+}
+
+constexpr auto kFrameHandlers = [] {
+  std::array<FrameHandlerFunction, kFrameHandlerCount> t{};
+  const auto set = [&t](FrameHandler h, FrameHandlerFunction f) {
+    t[static_cast<std::size_t>(h)] = f;
+  };
+  using H = FrameHandler;
+  set(H::paint, onPaint);
+  set(H::measureItem, onMeasureItem);
+  set(H::drawItem, onDrawItem);
+  set(H::close, onClose);
+  set(H::destroy, onDestroy);
+  set(H::queryEndSession, onQueryEndSessionMessage);
+  set(H::sessionEnds, onSessionEnds);
+  set(H::sessionGoesOn, onSessionGoesOn);
+  set(H::dpiChanged, onDpiChangedMessage);
+  set(H::moveLoopStarts, onMoveLoopStarts);
+  set(H::moveLoopEnds, onMoveLoopEnds);
+  set(H::workAreaChanged, onWorkAreaChanged);
+  set(H::command, onCommandMessage);
+  set(H::trayCallback, onTrayMessage);
+  set(H::stateChanged, onStateChanged);
+  set(H::exitRequest, onExitRequest);
+  set(H::notice, onNotice);
+  set(H::status, onStatus);
+  set(H::quietNotice, onQuietNotice);
+  set(H::expandTemplate, onExpandTemplate);
+  set(H::convertClipboard, onConvertClipboard);
+  set(H::teamReport, onTeamReport);
+  set(H::openPicker, onOpenPicker);
+  set(H::taskbarCreated, onTaskbarCreated);
+  return t;
+}();
+
+constexpr bool everyHandlerSet() {
+  for (std::size_t i = 1; i < kFrameHandlers.size(); ++i)
+    if (!kFrameHandlers[i]) return false;
+  return true;
+}
+static_assert(everyHandlerSet(), "a frame handler without a function");
+
+// The routing table uses Windows' numbers without its headers.
+constexpr bool sameMessageNumbers() {
+  namespace m = frame_message;
+  constexpr std::pair<uint32_t, UINT> pairs[] = {
+      {m::destroy, WM_DESTROY},
+      {m::paint, WM_PAINT},
+      {m::close, WM_CLOSE},
+      {m::queryEndSession, WM_QUERYENDSESSION},
+      {m::endSession, WM_ENDSESSION},
+      {m::settingChange, WM_SETTINGCHANGE},
+      {m::drawItem, WM_DRAWITEM},
+      {m::measureItem, WM_MEASUREITEM},
+      {m::displayChange, WM_DISPLAYCHANGE},
+      {m::command, WM_COMMAND},
+      {m::enterSizeMove, WM_ENTERSIZEMOVE},
+      {m::exitSizeMove, WM_EXITSIZEMOVE},
+      {m::dpiChanged, WM_DPICHANGED},
+      {m::trayCallback, msgTrayCallback},
+      {m::stateChanged, msgStateChanged},
+      {m::notice, msgNotice},
+      {m::expandTemplate, msgExpandTemplate},
+      {m::openPicker, msgOpenPicker},
+      {m::status, msgStatus},
+      {m::exitRequest, msgExitRequest},
+      {m::convertClipboard, msgConvertClipboard},
+      {m::teamReport, msgTeamReport},
+      {m::quietNotice, msgQuietNotice},
+      {static_cast<uint32_t>(m::workAreaSetting), SPI_SETWORKAREA},
+  };
+  for (const auto& [ours, windows] : pairs)
+    if (ours != windows) return false;
+  return true;
+}
+static_assert(sameMessageNumbers(), "frame_message numbers differ from the system's");
+
 LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT themed = 0;
   if (themeMessage(window, message, wParam, lParam, &themed)) return themed;
-  if (taskbarCreatedMessage != 0 && message == taskbarCreatedMessage) {
-    addTrayIcon(window, false);
-    return 0;
-  }
-  switch (message) {
-    case WM_PAINT:
-      paintMainWindow(window);
-      return 0;
-    case WM_MEASUREITEM: {
-      auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      for (const Page* p : kPages)
-        if (p->measureItem && p->measureItem(item)) return TRUE;
-      break;
-    }
-    case WM_DRAWITEM: {
-      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      for (const Page* p : kPages)
-        if (p->drawItem && p->drawItem(item)) return TRUE;
-      break;
-    }
-    case WM_CLOSE:
-      if (pageLeaveCheck()) {
-        ShowWindow(window, SW_HIDE);  // only the tray menu ends the program
-        focusGeneration.fetch_add(1);
-      }
-      return 0;
-    case WM_DESTROY:
-      stopTeamCard();               // before the pages' last saves
-      for (const Page* p : kPages)  // while their controls still exist
-        if (p->onDestroy) p->onDestroy();
-      runFlag.exchange(0);
-      destroyModeIndicator();
-      removeTrayIcon();
-      if (const DWORD hook = hookThreadId.load()) PostThreadMessageW(hook, WM_QUIT, 0, 0);
-      PostQuitMessage(0);
-      return 0;
-    case WM_QUERYENDSESSION:
-      return onQueryEndSession(window);
-    case WM_DPICHANGED:
-      onDpiChanged(window, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-      return 0;
-    case WM_ENTERSIZEMOVE:
-      inMoveLoop = true;
-      break;
-    case WM_EXITSIZEMOVE:
-      inMoveLoop = false;
-      break;
-    case WM_DISPLAYCHANGE:
-      refitWindow(window);
-      break;
-    case WM_SETTINGCHANGE:
-      if (wParam == SPI_SETWORKAREA) refitWindow(window);
-      break;
-    case WM_ENDSESSION:
-      ShutdownBlockReasonDestroy(window);
-      // The session ends now (the user may have chosen to end it while a
-      // question was still open: its edits stay unsaved). The usual exit:
-      // tray icon removed, worker threads stopped and joined.
-      if (wParam) DestroyWindow(window);
-      return 0;
-    case WM_COMMAND:
-      onCommand(LOWORD(wParam), HIWORD(wParam));
-      return 0;
-    case msgTrayCallback:
-      onTrayCallback(window, lParam);
-      return 0;
-    case msgStateChanged: {
-      // The hook thread switched the mode (hotkey) or another change came.
-      const bool shown = trayShowsVietnamese(), now = vietnameseMode.load() != 0;
-      refreshTrayIcon();
-      if (shouldIndicateMode(currentSettings().modeIndicator, shown, now)) showModeIndicator(now);
-      return 0;
-    }
-    case msgExitRequest:
-      if (!modalUiOpen() && pageLeaveCheck()) DestroyWindow(window);
-      return 0;
-    case msgNotice: {
-      const std::unique_ptr<std::wstring> text = takeNotice(lParam);
-      if (text) askUser(*text, L"Quillmar", MB_OK | MB_ICONINFORMATION);
-      return 0;
-    }
-    case msgStatus:
-      if (const auto text = takePayload<std::wstring>(msgStatus, lParam)) setStatus(*text);
-      return 0;
-    case msgQuietNotice:
-      if (const auto text = takePayload<std::wstring>(msgQuietNotice, lParam)) {
-        showQuietNotice(*text);
-      }
-      return 0;
-    case msgExpandTemplate:
-      if (auto request = takePayload<PasteRequest>(msgExpandTemplate, lParam))
-        preparePaste(request.release());
-      return 0;
-    case msgConvertClipboard:
-      convertClipboardText();
-      return 0;
-    case msgTeamReport:
-      showTeamReport(lParam);
-      return 0;
-    case msgOpenPicker: {
-      if (const auto record = takePayload<FocusRecord>(msgOpenPicker, lParam))
-        openTemplatePicker(*record);
-      return 0;
-    }
-    default:
-      break;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
+  const FrameRoute route = routeFrameMessage(message, wParam, taskbarCreatedMessage);
+  if (route.handler == FrameHandler::none) return DefWindowProcW(window, message, wParam, lParam);
+  const FrameAnswer answer =
+      kFrameHandlers[static_cast<std::size_t>(route.handler)](window, wParam, lParam);
+  if (route.thenDefault || !answer) return DefWindowProcW(window, message, wParam, lParam);
+  return *answer;
 }
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {

@@ -78,9 +78,50 @@ void runOne(const Config& c) {
   post(std::move(report));
 }
 
-DWORD WINAPI syncThread(void*) noexcept {
+// The change notification on the team folder.
+struct FolderWatch {
   HANDLE change = INVALID_HANDLE_VALUE;
   fs::path watched;
+};
+
+void dropWatch(FolderWatch& w) {
+  if (w.change != INVALID_HANDLE_VALUE) FindCloseChangeNotification(w.change);
+  w.change = INVALID_HANDLE_VALUE;
+  w.watched.clear();
+}
+
+// Watches `folder`, the one now configured (none: empty).
+void followFolder(FolderWatch& w, const fs::path& folder) {
+  if (folder != w.watched) dropWatch(w);
+  if (folder.empty() || w.change != INVALID_HANDLE_VALUE) return;
+  w.change = FindFirstChangeNotificationW(
+      folder.c_str(), FALSE,
+      FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE);
+  if (w.change != INVALID_HANDLE_VALUE) w.watched = folder;
+}
+
+// Until the next round is due: a change in the folder (given time to
+// settle), a saved setting or the poll. False: the thread is asked to stop.
+bool waitForNextRound(FolderWatch& w) {
+  HANDLE handles[3] = {stopEvent, wakeEvent, w.change};
+  const bool watching = w.change != INVALID_HANDLE_VALUE;
+  const DWORD waited = WaitForMultipleObjects(watching ? 3 : 2, handles, FALSE,
+                                              watching ? kPollMs : kMissingFolderPollMs);
+  if (waited == WAIT_OBJECT_0) return false;
+  if (waited == WAIT_OBJECT_0 + 2) {
+    if (!FindNextChangeNotification(w.change)) dropWatch(w);
+    if (WaitForSingleObject(stopEvent, kSettleMs) == WAIT_OBJECT_0) return false;
+  }
+  if (waited == WAIT_FAILED) {
+    // A watch handle gone bad: drop it and poll.
+    dropWatch(w);
+    if (WaitForSingleObject(stopEvent, kMissingFolderPollMs) == WAIT_OBJECT_0) return false;
+  }
+  return true;
+}
+
+DWORD WINAPI syncThread(void*) noexcept {
+  FolderWatch watch;
   std::uint64_t roundVersion = ~std::uint64_t{0};
   bool due = true;
   for (;;) {
@@ -89,17 +130,7 @@ DWORD WINAPI syncThread(void*) noexcept {
       const std::lock_guard lock(configMutex);
       c = config;
     }
-    if (c.folder != watched) {
-      if (change != INVALID_HANDLE_VALUE) FindCloseChangeNotification(change);
-      change = INVALID_HANDLE_VALUE;
-      watched.clear();
-    }
-    if (!c.folder.empty() && change == INVALID_HANDLE_VALUE) {
-      change = FindFirstChangeNotificationW(
-          c.folder.c_str(), FALSE,
-          FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE);
-      if (change != INVALID_HANDLE_VALUE) watched = c.folder;
-    }
+    followFolder(watch, c.folder);
     if (c.version != roundVersion) due = true;
     if (due && !c.folder.empty()) {
       try {
@@ -109,30 +140,10 @@ DWORD WINAPI syncThread(void*) noexcept {
       }
       roundVersion = c.version;
     }
-    due = false;
-    HANDLE handles[3] = {stopEvent, wakeEvent, change};
-    const DWORD count = change != INVALID_HANDLE_VALUE ? 3 : 2;
-    const DWORD waited = WaitForMultipleObjects(
-        count, handles, FALSE, change != INVALID_HANDLE_VALUE ? kPollMs : kMissingFolderPollMs);
-    if (waited == WAIT_OBJECT_0) break;
-    if (waited == WAIT_OBJECT_0 + 2) {
-      if (!FindNextChangeNotification(change)) {
-        FindCloseChangeNotification(change);
-        change = INVALID_HANDLE_VALUE;
-        watched.clear();
-      }
-      if (WaitForSingleObject(stopEvent, kSettleMs) == WAIT_OBJECT_0) break;
-    }
-    if (waited == WAIT_FAILED) {
-      // A watch handle gone bad: drop it and poll.
-      if (change != INVALID_HANDLE_VALUE) FindCloseChangeNotification(change);
-      change = INVALID_HANDLE_VALUE;
-      watched.clear();
-      if (WaitForSingleObject(stopEvent, kMissingFolderPollMs) == WAIT_OBJECT_0) break;
-    }
+    if (!waitForNextRound(watch)) break;
     due = true;
   }
-  if (change != INVALID_HANDLE_VALUE) FindCloseChangeNotification(change);
+  dropWatch(watch);
   return 0;
 }
 

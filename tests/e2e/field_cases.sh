@@ -543,3 +543,16 @@ case_hosted_focus_moves() {
 }
 
 E2E_PROGRAM_CASE_LIST+=(hosted_focus_moves)
+
+# A word typed in front of text already there (the caret moved back with
+# Home): no suggestion is selected, so its corrections erase only its own
+# letters, never the text after the caret.
+case_word_before_existing_text() {
+  prog_config plain || return 1
+  local want='tiê việt abc'
+  e2e_clear normal
+  e2e_type 'abc' && e2e_keys Home && e2e_type 'tiee vieejt ' || return 1
+  e2e_expect_text normal "$want" && e2e_expect_text_stays normal "$want" 0.3
+}
+
+E2E_PROGRAM_CASE_LIST+=(word_before_existing_text)

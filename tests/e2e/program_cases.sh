@@ -1096,6 +1096,7 @@ case_latency() {
   xdotool type --delay "${E2E_LATENCY_DELAY:-80}" -- "$text"
   e2e_expect_text normal "$want" || return 1
   e2e_ctl probe-dump >/dev/null || return 1
+  cp "$E2E_PROBE_FILE" "$E2E_ARTIFACTS/latency-probe.txt"  # per-event times, for a closer look
   local keys changed
   keys="$(grep -c '^k ' "$E2E_PROBE_FILE")"
   [ "$keys" = "${#text}" ] || { e2e_error "probe saw $keys key-downs of ${#text}"; return 1; }
