@@ -88,14 +88,6 @@ GlobalPtr dibFromPng(std::span<const uint8_t> png) {
 constexpr int kOpenTries = 4;
 constexpr DWORD kOpenRetrySleepMs = 5;
 
-bool openClipboardRetrying() {
-  for (int attempt = 0;; ++attempt) {
-    if (OpenClipboard(mainWindow.load())) return true;
-    if (attempt + 1 == kOpenTries) return false;
-    Sleep(kOpenRetrySleepMs);
-  }
-}
-
 struct ClipboardSession {
   bool open = openClipboardRetrying();
   ~ClipboardSession() {
@@ -119,6 +111,14 @@ void markPrivate() {
 }
 
 }  // namespace
+
+bool openClipboardRetrying() {
+  for (int attempt = 0;; ++attempt) {
+    if (OpenClipboard(mainWindow.load())) return true;
+    if (attempt + 1 == kOpenTries) return false;
+    Sleep(kOpenRetrySleepMs);
+  }
+}
 
 namespace {
 

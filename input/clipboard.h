@@ -28,6 +28,11 @@ bool clipboardSetText(std::wstring_view text);
 // clipboard holds no text or is busy.
 std::optional<std::wstring> clipboardText();
 
+// Opens the clipboard for the main window, trying a few times over at most
+// about 15 ms (a clipboard manager reading the last copy holds it briefly).
+// The caller closes it.
+bool openClipboardRetrying();
+
 // Opens and closes the clipboard, one try without waiting (the paste asks
 // again on its next tick): true when no other program holds it.
 bool clipboardFree();

@@ -119,7 +119,7 @@ void onCommand(int id, int code) {
 // What the clipboard holds, read in one opening. A copy marked for clipboard
 // monitors to leave alone (password managers) is neither read nor changed.
 ClipboardContent readClipboard(std::u16string& text, DWORD& sequence) {
-  if (!OpenClipboard(mainWindow.load())) return ClipboardContent::busy;
+  if (!openClipboardRetrying()) return ClipboardContent::busy;
   struct Close {
     ~Close() { CloseClipboard(); }
   } close;
