@@ -147,7 +147,9 @@ void ahkText(std::string_view text, bool raw, TextNotes& notes, std::string* out
       if (end != npos && end - i <= kLongestName) {
         const std::string_view inner = text.substr(i + 1, end - i - 1);
         const std::size_t space = inner.find(' ');
-        const std::string key = asciiLower(inner.substr(0, space));
+        // Compared as a view: its length is looked at before any bytes.
+        const std::string lowered = asciiLower(inner.substr(0, space));
+        const std::string_view key = lowered;
         const std::string_view arg =
             space == npos ? std::string_view{} : trimmed(inner.substr(space));
         std::size_t count = 1;

@@ -53,18 +53,33 @@ bool allPlain(const char* p) {
   return !below && (w & highs) == 0 && !hasZero(w ^ (ones * 0x7F)) && !hasZero(w ^ (ones * '\\'));
 }
 
+// Where the printable ASCII other than "\\" starting at `i` ends, looked at
+// eight bytes at a time.
+std::size_t plainEnd(std::string_view bytes, std::size_t i) {
+  // Blocks of 64 first, with no early exit inside, so the compiler can use
+  // vector instructions on them.
+  constexpr std::size_t kBlock = 64;
+  while (i + kBlock <= bytes.size()) {
+    unsigned bad = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      const auto b = static_cast<unsigned char>(bytes[i + k]);
+      bad |= static_cast<unsigned>(b < 0x20) | static_cast<unsigned>(b >= 0x7F) |
+             static_cast<unsigned>(b == '\\');
+    }
+    if (bad != 0) break;
+    i += kBlock;
+  }
+  while (i + 8 <= bytes.size() && allPlain(bytes.data() + i)) i += 8;
+  while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] < 0x7F && bytes[i] != '\\') ++i;
+  return i;
+}
+
 std::string convert(std::string_view bytes, bool forTerminal) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    // Printable ASCII other than "\\" stands as it is: copied as one run,
-    // looked at eight bytes at a time.
-    std::size_t plain = i;
-    while (plain + 8 <= bytes.size() && allPlain(bytes.data() + plain)) plain += 8;
-    while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F &&
-           bytes[plain] != '\\') {
-      ++plain;
-    }
+    // Plain bytes stand as they are: copied as one run.
+    const std::size_t plain = plainEnd(bytes, i);
     if (plain > i) {
       out.append(bytes.substr(i, plain - i));
       i = plain;
@@ -105,5 +120,7 @@ std::string convert(std::string_view bytes, bool forTerminal) {
 std::string readableText(std::string_view bytes) { return convert(bytes, false); }
 
 std::string terminalSafeText(std::string_view bytes) { return convert(bytes, true); }
+
+std::size_t terminalSafePrefix(std::string_view bytes) { return plainEnd(bytes, 0); }
 
 }  // namespace quillmar

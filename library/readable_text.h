@@ -16,4 +16,8 @@ std::string readableText(std::string_view bytes);
 // can move the cursor or start an escape sequence.
 std::string terminalSafeText(std::string_view bytes);
 
+// How many leading bytes terminalSafeText leaves as they are (printable
+// ASCII other than the backslash), so a caller can write them uncopied.
+std::size_t terminalSafePrefix(std::string_view bytes);
+
 }  // namespace quillmar

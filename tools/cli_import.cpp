@@ -23,28 +23,39 @@ struct OneLine {
 
 std::ostream& operator<<(std::ostream& out, OneLine line) {
   constexpr std::size_t kPiece = 1 << 16;
-  const std::string_view text = line.text;
+  std::string_view text = line.text;
   std::string piece;  // written out whenever it holds kPiece bytes
-  for (std::size_t from = 0; from < text.size();) {
-    const std::size_t lineBreak = std::min(text.find("\r\n", from), text.size());
-    std::string_view run = text.substr(from, lineBreak - from);
-    while (!run.empty()) {
-      std::size_t cut = std::min(run.size(), kPiece);
-      // A character is never cut in two (a run of stray continuation bytes may be).
-      while (cut < run.size() && cut > 0 && (static_cast<unsigned char>(run[cut]) & 0xC0) == 0x80) {
-        --cut;
-      }
-      if (cut == 0) cut = std::min(run.size(), kPiece);
-      piece += terminalSafeText(run.substr(0, cut));
-      run.remove_prefix(cut);
-      if (piece.size() >= kPiece) {
-        out << piece;
-        piece.clear();
-      }
+  while (!text.empty()) {
+    // Plain bytes (a line break is not one) go out as they stand, uncopied:
+    // a long text is looked at once.
+    if (const std::size_t plain = terminalSafePrefix(text); plain > 0) {
+      out << piece;
+      piece.clear();
+      out.write(text.data(), static_cast<std::streamsize>(plain));
+      text.remove_prefix(plain);
+      continue;
     }
-    if (lineBreak == text.size()) break;
-    piece += "\u23CE";
-    from = lineBreak + 2;
+    if (text.starts_with("\r\n")) {
+      piece += "\u23CE";
+      text.remove_prefix(2);
+      continue;
+    }
+    // Up to the next line break, at most kPiece bytes; a break is only
+    // looked for that far.
+    const std::size_t limit =
+        std::min({text.substr(0, kPiece + 1).find("\r\n"), text.size(), kPiece});
+    std::size_t cut = limit;
+    // A character is never cut in two (a run of stray continuation bytes may be).
+    while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+      --cut;
+    }
+    if (cut == 0) cut = limit;
+    piece += terminalSafeText(text.substr(0, cut));
+    text.remove_prefix(cut);
+    if (piece.size() >= kPiece) {
+      out << piece;
+      piece.clear();
+    }
   }
   return out << piece;
 }

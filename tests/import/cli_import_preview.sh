@@ -44,5 +44,14 @@ out="$("$cli" import-preview "$dir/skips.tsv")" || fail "skips exit $?"
 printf '%s\n' "$out" | grep -qx 'Bỏ qua: 103' || fail "skips count: $out"
 printf '%s\n' "$out" | grep -qx '  … và 3 dòng khác' || fail "skips unlisted: $out"
 
+# Texts longer than the printed pieces: a line break or a character at a
+# piece's end kept whole, escaped bytes around it.
+awk 'BEGIN { e = ""; for (i = 0; i < 32767; i++) e = e "é"
+  printf "::k1::%s\\`nb\n::k2::\\%sé\n", e, e > ARGV[1]
+  printf "  dòng 1: ;k1 | k1 | %s\\\\⏎b\n  dòng 2: ;k2 | k2 | \\\\%sé\n", e, e > ARGV[2]
+  exit }' "$dir/long.ahk" "$dir/long.want"
+"$cli" import-preview "$dir/long.ahk" | sed -n 3,4p >"$dir/long.got" || fail "long exit"
+cmp -s "$dir/long.got" "$dir/long.want" || fail "long texts printed as: $(head -c 300 "$dir/long.got")"
+
 [ "$failures" = 0 ] && echo "cli import preview: ok"
 exit "$failures"
