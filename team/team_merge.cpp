@@ -16,11 +16,6 @@ namespace quillmar::team {
 
 namespace {
 
-// Same kind, template and stamp: the same change, however many files carry it.
-using OpKey = std::tuple<int, std::string, Stamp>;
-
-OpKey keyOf(const Op& op) { return {static_cast<int>(op.kind), op.id, op.stamp}; }
-
 // Copy ids: a UUID made from a hash, so that every PC names the copy alike.
 std::string copyIdFor(const std::string& id, const Stamp& lost) {
   const std::string h = sha256Hex("quillmar-team-copy\n" + id + "\n" + stampText(lost));
@@ -545,21 +540,48 @@ MergeResult mergeList(List& input, bool withCompacted) {
   if (!withCompacted) return result;
   // Duplicates: one of each change, the one with values where they differ.
   // Kept in place, in the order first seen: a second list of a hundred
-  // thousand changes would double what the round holds.
-  std::map<OpKey, std::size_t> byKey;
+  // thousand changes would double what the round holds, and so would a map of
+  // their keys; a sorted list of places takes four bytes a change.
+  for (Op& op : input) fillHashes(op);
+  std::vector<std::uint32_t> order(input.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  const auto sameKey = [&](std::uint32_t a, std::uint32_t b) {
+    const Op& x = input[a];
+    const Op& y = input[b];
+    return x.kind == y.kind && x.stamp == y.stamp && x.id == y.id;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const Op& x = input[a];
+    const Op& y = input[b];
+    if (x.kind != y.kind) return x.kind < y.kind;
+    if (const int c = x.id.compare(y.id); c != 0) return c < 0;
+    return x.stamp < y.stamp;
+  });
+  // from[first place of a change] = the place of the one to keep: the first
+  // with values, else the first.
+  std::vector<std::uint32_t> from(input.size(), kNone);
+  for (std::size_t g = 0; g < order.size();) {
+    std::size_t e = g + 1;
+    while (e < order.size() && sameKey(order[g], order[e])) ++e;
+    std::uint32_t pick = order[g];
+    if (!input[pick].values)
+      for (std::size_t k = g + 1; k < e; ++k)
+        if (input[order[k]].values) {
+          pick = order[k];
+          break;
+        }
+    from[order[g]] = pick;
+    g = e;
+  }
+  std::vector<std::uint32_t>().swap(order);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < input.size(); ++i) {
-    Op& op = input[i];
-    fillHashes(op);
-    auto [it, added] = byKey.try_emplace(keyOf(op), kept);
-    if (added) {
-      if (i != kept) input[kept] = std::move(op);
-      ++kept;
-    } else if (!input[it->second].values && op.values) {
-      input[it->second] = std::move(op);
-    }
+    if (from[i] == kNone) continue;
+    // from[i] >= i >= kept: never a place already written.
+    if (from[i] != kept) input[kept] = std::move(input[from[i]]);
+    ++kept;
   }
-  byKey.clear();
+  std::vector<std::uint32_t>().swap(from);
   input.resize(kept);
   for (Op& op : input) {
     if (op.kind == OpKind::edit) {

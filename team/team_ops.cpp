@@ -146,7 +146,7 @@ std::optional<Op> parseOp(const json& line, const ChangeFile& file) {
     if (!getStamp(line, "p", op.prev[0]) || v == line.end()) return std::nullopt;
     auto account = parseAccount(*v);
     if (!account) return std::nullopt;
-    op.account = std::move(*account);
+    op.account = std::make_shared<const QrProfile>(std::move(*account));
     return op;
   }
   const auto id = line.find("id");
@@ -275,6 +275,11 @@ std::uint64_t valueHash(const TemplateValues& v, int f) {
   std::uint64_t h = 1469598103934665603ull;
   for (unsigned char c : fieldText(v, f)) h = (h ^ c) * 1099511628211ull;
   return h;
+}
+
+const QrProfile& accountOf(const Op& op) {
+  static const QrProfile none;
+  return op.account ? *op.account : none;
 }
 
 void fillHashes(Op& op) {
@@ -430,7 +435,7 @@ bool writeChangeFileTo(const ChangeFile& file, const std::function<bool(std::str
     if (op.kind == OpKind::account) {
       line["k"] = "q";
       line["p"] = stampText(op.prev[0]);
-      line["v"] = accountJson(op.account);
+      line["v"] = accountJson(accountOf(op));
     } else if (op.kind == OpKind::remove) {
       line["k"] = "d";
       line["id"] = op.id;

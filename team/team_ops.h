@@ -124,9 +124,13 @@ struct Op {
   std::shared_ptr<const TemplateValues> values;
   // valueHash of each changed field: what a compacted record keeps of its values.
   std::array<std::uint64_t, kFieldCount> hashes{};
-  QrProfile account;
+  // Out of line: a compacting round holds a hundred thousand changes, one of them an account.
+  std::shared_ptr<const QrProfile> account;
   std::string deviceName;  // the writer's name when it wrote this (edit)
 };
+
+// The account of an account change; an empty one for any other.
+const QrProfile& accountOf(const Op& op);
 
 // hashes[] of the changed fields from `values`, when the op has them.
 void fillHashes(Op& op);

@@ -224,9 +224,11 @@ SyncState loadState(const fs::path& file) {
       Op op;
       op.kind = OpKind::account;
       op.stamp = parseStamp(p.at("s").get<std::string>()).value();
-      op.account.bankID = p.at("bankID").get<std::string>();
-      op.account.accountNumber = p.at("accountNumber").get<std::string>();
-      op.account.accountName = p.at("accountName").get<std::string>();
+      QrProfile account;
+      account.bankID = p.at("bankID").get<std::string>();
+      account.accountNumber = p.at("accountNumber").get<std::string>();
+      account.accountName = p.at("accountName").get<std::string>();
+      op.account = std::make_shared<const QrProfile>(std::move(account));
       s.pending = std::move(op);
     }
     for (const auto& [name, v] : j.at("listing").items())
@@ -270,9 +272,9 @@ void saveState(const fs::path& file, const SyncState& s) {
   json pending = nullptr;
   if (s.pending)
     pending = json{{"s", stampText(s.pending->stamp)},
-                   {"bankID", s.pending->account.bankID},
-                   {"accountNumber", s.pending->account.accountNumber},
-                   {"accountName", s.pending->account.accountName}};
+                   {"bankID", accountOf(*s.pending).bankID},
+                   {"accountNumber", accountOf(*s.pending).accountNumber},
+                   {"accountName", accountOf(*s.pending).accountName}};
   const json j{{"version", 1},
                {"device", s.device},
                {"name", s.name},
@@ -524,7 +526,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
       op.kind = OpKind::account;
       op.stamp = stamp;
       op.prev[0] = s.accountStamp;
-      op.account = doc.qrProfile;
+      op.account = std::make_shared<const QrProfile>(doc.qrProfile);
       mine.push_back(std::move(op));
       s.accountKnown = true;
       s.accountStamp = stamp;
@@ -547,7 +549,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
     result.skippedFiles = s.skipped;
     for (const auto& [d, p] : s.peers) result.peers.push_back(p);
     result.account = doc.qrProfile;
-    if (s.pending) result.pendingAccount = s.pending->account;
+    if (s.pending) result.pendingAccount = accountOf(*s.pending);
     result.deviceName = s.name;
     if (nameChanged) saveState(stateFile, s);
     return result;
@@ -766,9 +768,9 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   if (merged.account && s.accountStamp < merged.account->stamp) {
     const Op& w = *merged.account;
     const bool confirmed = o.acceptAccount && s.pending && s.pending->stamp == w.stamp &&
-                           sameAccount(s.pending->account, w.account);
-    if (sameAccount(w.account, doc.qrProfile) || confirmed) {
-      next.qrProfile = w.account;
+                           sameAccount(accountOf(*s.pending), accountOf(w));
+    if (sameAccount(accountOf(w), doc.qrProfile) || confirmed) {
+      next.qrProfile = accountOf(w);
       s.accountStamp = w.stamp;
       s.accountKnown = true;
       s.pending.reset();
@@ -825,7 +827,7 @@ RoundResult runRound(const RoundOptions& o, const LibraryAccess& library) {
   std::sort(result.peers.begin(), result.peers.end(),
             [](const Peer& a, const Peer& b) { return a.name < b.name; });
   result.account = next.qrProfile;
-  if (s.pending) result.pendingAccount = s.pending->account;
+  if (s.pending) result.pendingAccount = accountOf(*s.pending);
   result.deviceName = s.name;
   return result;
 }

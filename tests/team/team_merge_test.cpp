@@ -100,8 +100,10 @@ TEST(TeamChangeFile, ReadsBackWhatItWritesAndRefusesAnyDamage) {
   Op account;
   account.kind = OpKind::account;
   account.stamp = at(5, kA);
-  account.account.bankID = "970436";
-  account.account.accountNumber = "0123";
+  QrProfile profile;
+  profile.bankID = "970436";
+  profile.accountNumber = "0123";
+  account.account = std::make_shared<const QrProfile>(profile);
   file.ops.push_back(account);
   const std::string bytes = writeChangeFile(file);
   const auto name = parseChangeFileName(changeFileName(kA, 3));
@@ -112,7 +114,7 @@ TEST(TeamChangeFile, ReadsBackWhatItWritesAndRefusesAnyDamage) {
   EXPECT_EQ(back->deviceName, "Máy quầy 1");
   EXPECT_EQ(*back->ops[0].values, *file.ops[0].values);
   EXPECT_EQ(back->ops[1].prev, file.ops[1].prev);
-  EXPECT_EQ(back->ops[2].account, account.account);
+  EXPECT_EQ(accountOf(back->ops[2]), accountOf(account));
 
   const auto lastLine = bytes.rfind('\n', bytes.size() - 2);
   struct Row {
@@ -351,7 +353,9 @@ TEST(TeamMerge, TheFoldedMergeGivesWhatTheWholeListGives) {
       } else if (kind == 1) {
         op.kind = OpKind::account;
         op.stamp = stamp;
-        op.account.accountNumber = std::to_string(pick(3));
+        QrProfile profile;
+        profile.accountNumber = std::to_string(pick(3));
+        op.account = std::make_shared<const QrProfile>(std::move(profile));
       } else {
         const std::string code = pick(3) == 0 ? "" : ";c" + std::to_string(pick(3));
         op = edit(
