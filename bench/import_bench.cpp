@@ -9,33 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "bench/heap_counter.h"
 #include "import/import_budget.h"
 #include "import/tool_import.h"
-
-namespace {
-
-// Heap in use and its peak, counted by the global allocation functions.
-std::atomic<std::size_t> heapNow{0}, heapPeak{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n + 16);
-  if (!p) throw std::bad_alloc();
-  *static_cast<std::size_t*>(p) = n;
-  const std::size_t now = heapNow.fetch_add(n, std::memory_order_relaxed) + n;
-  std::size_t peak = heapPeak.load(std::memory_order_relaxed);
-  while (now > peak && !heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-  }
-  return static_cast<char*>(p) + 16;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  char* base = static_cast<char*>(p) - 16;
-  heapNow.fetch_sub(*reinterpret_cast<std::size_t*>(base), std::memory_order_relaxed);
-  std::free(base);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace quillmar {
 namespace {

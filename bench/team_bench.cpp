@@ -3,7 +3,8 @@
 // library.json alone, and the heap at its peak during the first merge.
 // peak_per_library: the highest heap in use during the round minus the heap in
 // use just before it (what the round itself holds at its peak, counted by the
-// allocation functions below), divided by the size of the library.json it wrote.
+// allocation functions of heap_counter.cpp), divided by the size of the
+// library.json it wrote.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -12,37 +13,11 @@
 #include <new>
 #include <string>
 
+#include "bench/heap_counter.h"
 #include "library/library_file.h"
 #include "library/snippet_id.h"
 #include "team/team_ops.h"
 #include "team/team_round.h"
-
-namespace {
-
-// Heap in use and its peak, counted by the global allocation functions.
-std::atomic<std::size_t> heapNow{0}, heapPeak{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n + 16);
-  if (!p) throw std::bad_alloc();
-  *static_cast<std::size_t*>(p) = n;
-  const std::size_t now = heapNow += n;
-  std::size_t peak = heapPeak.load();
-  while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
-  }
-  return static_cast<char*>(p) + 16;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  // Through an integer: the compiler cannot follow the header back to the
-  // allocation and warns falsely about bounds.
-  char* base = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(p) - 16);
-  heapNow -= *reinterpret_cast<std::size_t*>(base);
-  std::free(base);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace quillmar::team {
 namespace {
