@@ -14,8 +14,6 @@
 
 namespace quillmar::team {
 
-namespace {
-
 // Copy ids: a UUID made from a hash, so that every PC names the copy alike.
 std::string copyIdFor(const std::string& id, const Stamp& lost) {
   const std::string h = sha256Hex("quillmar-team-copy\n" + id + "\n" + stampText(lost));
@@ -48,6 +46,8 @@ void setField(TemplateValues& v, int f, const TemplateValues& from) {
       break;
   }
 }
+
+namespace {
 
 // setField, moving the texts.
 void takeField(TemplateValues& v, int f, TemplateValues& from) {

@@ -70,6 +70,13 @@ void dropStaged(MergeFold& fold);
 // mergeOps of every committed change, without `compacted`.
 MergeResult finishMerge(MergeFold&& fold);
 
+// A copy's id: a UUID made from a hash of the template and the lost change,
+// so that every PC names the copy alike.
+std::string copyIdFor(const std::string& id, const Stamp& lost);
+
+// Field `f` of `from` into `v`.
+void setField(TemplateValues& v, int f, const TemplateValues& from);
+
 // The title of a copy: `title` cut at a character boundary to leave room.
 std::string copyTitle(const std::string& title, const std::string& deviceName);
 

@@ -229,8 +229,10 @@ int cmdUiaLast() {
   return 0;
 }
 
-// `field` of the slot of the process that owns the window of class `cls`.
-int printUiaSlot(const wchar_t* cls, LONG quillmar::UiaCallSlot::*field) {
+// Prints what `say` makes of the call-table slot of the process that owns the
+// window of class `cls`; 1 when there is no such window or slot.
+template <typename Say>
+int printUiaSlotWith(const wchar_t* cls, Say say) {
   HWND hwnd = FindWindowW(cls, nullptr);
   DWORD pid = 0;
   if (!hwnd || !GetWindowThreadProcessId(hwnd, &pid)) return 1;
@@ -242,7 +244,7 @@ int printUiaSlot(const wchar_t* cls, LONG quillmar::UiaCallSlot::*field) {
   if (table) {
     for (const quillmar::UiaCallSlot& slot : table->slots) {
       if (slot.pid != static_cast<LONG>(pid)) continue;
-      print(std::to_wstring(slot.*field));
+      print(say(slot));
       rc = 0;
       break;
     }
@@ -252,26 +254,16 @@ int printUiaSlot(const wchar_t* cls, LONG quillmar::UiaCallSlot::*field) {
   return rc;
 }
 
+// `field` of the slot of the process that owns the window of class `cls`.
+int printUiaSlot(const wchar_t* cls, LONG quillmar::UiaCallSlot::*field) {
+  return printUiaSlotWith(
+      cls, [field](const quillmar::UiaCallSlot& slot) { return std::to_wstring(slot.*field); });
+}
+
 int cmdUiaCalls(const wchar_t* cls) {
-  HWND hwnd = FindWindowW(cls, nullptr);
-  DWORD pid = 0;
-  if (!hwnd || !GetWindowThreadProcessId(hwnd, &pid)) return 1;
-  HANDLE map = OpenFileMappingW(FILE_MAP_READ, FALSE, quillmar::kUiaCallTableName);
-  if (!map) return 1;
-  const auto* table = static_cast<const quillmar::UiaCallTable*>(
-      MapViewOfFile(map, FILE_MAP_READ, 0, 0, sizeof(quillmar::UiaCallTable)));
-  int rc = 1;
-  if (table) {
-    for (const quillmar::UiaCallSlot& slot : table->slots) {
-      if (slot.pid != static_cast<LONG>(pid)) continue;
-      print(std::to_wstring(slot.calls) + L" " + std::to_wstring(slot.readings));
-      rc = 0;
-      break;
-    }
-    UnmapViewOfFile(table);
-  }
-  CloseHandle(map);
-  return rc;
+  return printUiaSlotWith(cls, [](const quillmar::UiaCallSlot& slot) {
+    return std::to_wstring(slot.calls) + L" " + std::to_wstring(slot.readings);
+  });
 }
 
 // By class alone: a case may change the target's title.

@@ -20,39 +20,6 @@ using OpKey = std::tuple<int, std::string, Stamp>;
 
 OpKey keyOf(const Op& op) { return {static_cast<int>(op.kind), op.id, op.stamp}; }
 
-// Copy ids: a UUID made from a hash, so that every PC names the copy alike.
-std::string copyIdFor(const std::string& id, const Stamp& lost) {
-  const std::string h = sha256Hex("quillmar-team-copy\n" + id + "\n" + stampText(lost));
-  return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) +
-         "-" + h.substr(20, 12);
-}
-
-void setField(TemplateValues& v, int f, const TemplateValues& from) {
-  switch (f) {
-    case title:
-      v.title = from.title;
-      break;
-    case trigger:
-      v.trigger = from.trigger;
-      break;
-    case text:
-      v.text = from.text;
-      break;
-    case picture:
-      v.picture = from.picture;
-      break;
-    case dynamicQR:
-      v.dynamicQR = from.dynamicQR;
-      break;
-    case quickReply:
-      v.quickReply = from.quickReply;
-      break;
-    default:
-      v.hotkeySlot = from.hotkeySlot;
-      break;
-  }
-}
-
 struct Group {
   std::vector<std::size_t> edits;  // indices into the op list
   std::vector<std::size_t> removals;
