@@ -500,6 +500,14 @@ struct Driver {
                    static_cast<LPARAM>(number(3)));
       return true;
     }
+    if (c == "post-clip-held") {  // post-clip-held <message> <ms>: posted while the driver
+      // holds the clipboard open for <ms>, as a clipboard manager reading a copy does
+      if (!OpenClipboard(nullptr)) return fail("the clipboard is busy");
+      PostMessageW(main, static_cast<UINT>(number(1)), 0, 0);
+      Sleep(static_cast<DWORD>(number(2)));
+      CloseClipboard();
+      return true;
+    }
     if (c == "clip-set") {  // clip-set <text> [private]: the driver copies a text, marked or not
       if (!OpenClipboard(nullptr)) return fail("the clipboard is busy");
       EmptyClipboard();
